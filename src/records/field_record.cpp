@@ -1,0 +1,87 @@
+#include "field_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "integer_text.h"
+
+namespace smartcar {
+
+namespace {
+
+// No field lies past position 531, so a longer line keeps every field when it is cut to
+// what the buffer holds (599 characters and the NUL).
+constexpr std::size_t kLoadableLength = kDecodeBufferSize - 1;
+
+std::size_t RowCount(const FieldRecord& record) {
+    return static_cast<std::size_t>(record.LastRowIndex) + 1;
+}
+
+}  // namespace
+
+void FieldDecoder::LoadDecodeBuffer(const std::string& line) {
+    Buffer.fill('!');
+    Record.CentreTexts.fill("!");
+    Record.WidthTexts.fill("!");
+    const std::size_t length = std::min(line.size(), kLoadableLength);
+    std::memcpy(Buffer.data(), line.data(), length);
+    Buffer[length] = '\0';
+    Record.RawLine = line;
+}
+
+std::string FieldDecoder::CutField(std::size_t position, std::size_t width) const {
+    if (position >= Buffer.size())
+        return {};
+    const std::size_t end = std::min(position + width, Buffer.size());
+    const char* first = Buffer.data() + position;
+    const char* last = std::find(first, Buffer.data() + end, '\0');
+    return std::string(first, last);
+}
+
+void FieldDecoder::DecodeHeader() {
+    Record.SpeedText = CutField(0, 4);
+    Record.RowCountText = CutField(4, 4);
+}
+
+bool FieldDecoder::DecodeRowCount() {
+    Record.LastRowIndex = ParseIntegerText(Record.RowCountText);
+    return Record.LastRowIndex >= 0 && Record.LastRowIndex < kRowLimit;
+}
+
+void FieldDecoder::DecodeCentres() {
+    Record.Speed = ParseIntegerText(Record.SpeedText);
+    const std::size_t rows = RowCount(Record);
+    for (std::size_t i = 0; i < rows; ++i) {
+        Record.CentreTexts[i] = CutField(kCentresPosition + kRowFieldWidth * i, kRowFieldWidth);
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        Record.RowCentres[i] = ParseIntegerText(Record.CentreTexts[i]);
+    }
+}
+
+void FieldDecoder::DecodePbkTexts() {
+    Record.PText = CutField(kPbkPosition, kPbkFieldWidth);
+    Record.BText = CutField(kPbkPosition + kPbkFieldWidth, kPbkFieldWidth);
+    Record.KText = CutField(kPbkPosition + 2 * kPbkFieldWidth, kPbkFieldWidth);
+}
+
+std::int32_t FieldDecoder::SumPbk() {
+    const std::int64_t p = ParseIntegerText(Record.PText);
+    const std::int64_t b = ParseIntegerText(Record.BText);
+    const std::int64_t k = ParseIntegerText(Record.KText);
+    // Eight-character fields keep the sum inside 32 bits; the wide sum only keeps the
+    // arithmetic defined should someone widen the fields.
+    return static_cast<std::int32_t>(p + b + k);
+}
+
+void FieldDecoder::DecodeWidths() {
+    const std::size_t rows = RowCount(Record);
+    for (std::size_t i = 0; i < rows; ++i) {
+        Record.WidthTexts[i] = CutField(kWidthsPosition + kRowFieldWidth * i, kRowFieldWidth);
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        Record.RowWidths[i] = ParseIntegerText(Record.WidthTexts[i]);
+    }
+}
+
+}  // namespace smartcar

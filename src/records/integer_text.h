@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace smartcar {
+
+// The one text-to-integer conversion of the program, for record fields and for every box
+// and list alike. Throws Error("'<text>' is not a valid integer value") on any text that
+// is not a signed 32-bit decimal or hexadecimal number.
+std::int32_t ParseIntegerText(std::string_view text);
+
+// The same rule without the exception, for callers that only ask whether a text converts.
+bool TryParseIntegerText(std::string_view text, std::int32_t& value);
+
+}  // namespace smartcar

@@ -1,0 +1,95 @@
+#include "record_file.h"
+
+#include <sys/stat.h>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "drive_path.h"
+#include "error.h"
+#include "shared_file.h"
+
+namespace smartcar {
+
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFileMark = '\x1a';
+
+bool FolderExists(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string FormatFieldNumber(std::int32_t number) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%.4d", static_cast<int>(number));
+    return text.data();
+}
+
+std::string BuildRecordFileName(std::int32_t fieldNumber) {
+    return "d:\\data\\" + FormatFieldNumber(fieldNumber) + ".txt";
+}
+
+std::string RecordFileErrorMessage(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+            return FolderExists(path) ? "File not found" : "Invalid filename";
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return "Invalid filename";
+        case EMFILE:
+        case ENFILE:
+            return "Too many open files";
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return "File access denied";
+        default:
+            return "I/O error " + std::to_string(error);
+    }
+}
+
+std::string ReadRecordLine(const std::string& fileName) {
+    return ReadFirstLine(ResolveDrivePath(fileName));
+}
+
+std::string ReadFirstLine(const std::string& path) {
+    SharedReadFile file(path);
+    if (file.Error() != 0)
+        throw Error(RecordFileErrorMessage(file.Error(), path));
+
+    std::string line;
+    std::array<char, 4096> chunk{};
+    bool pendingCr = false;  // a CR whose successor is in the next chunk
+    for (;;) {
+        const long got = file.Read(chunk.data(), chunk.size());
+        if (got < 0)
+            throw Error(RecordFileErrorMessage(file.Error(), path));
+        if (got == 0)
+            return line;  // end of file ends the line; a trailing lone CR is dropped
+        for (long i = 0; i < got; ++i) {
+            const char c = chunk[static_cast<std::size_t>(i)];
+            if (pendingCr) {
+                pendingCr = false;
+                if (c == kLineFeed)
+                    return line;
+            }
+            // Everything from the first NUL on is dropped, so the line is complete there.
+            if (c == '\0' || c == kLineFeed || c == kEndOfFileMark)
+                return line;
+            if (c == kCarriageReturn) {
+                pendingCr = true;  // ends the line only when a LF follows; dropped otherwise
+                continue;
+            }
+            line += c;
+        }
+    }
+}
+
+}  // namespace smartcar

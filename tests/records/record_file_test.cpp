@@ -1,0 +1,161 @@
+#include "records/record_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "records/drive_path.h"
+#include "records/error.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::DriveRootOverride;
+using test::TempDir;
+
+std::string MessageOf(const std::string& fileName) {
+    try {
+        ReadRecordLine(fileName);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(BuildRecordFileName, PadsToFourDigitsAndNeverCuts) {
+    const std::pair<std::int32_t, const char*> table[] = {
+        {0, "d:\\data\\0000.txt"},
+        {7, "d:\\data\\0007.txt"},
+        {12345, "d:\\data\\12345.txt"},
+        {-7, "d:\\data\\-0007.txt"},
+        {-12345, "d:\\data\\-12345.txt"},
+        {1000, "d:\\data\\1000.txt"},
+        {2147483647, "d:\\data\\2147483647.txt"},
+        {-2147483647 - 1, "d:\\data\\-2147483648.txt"},
+    };
+    for (const auto& [number, name] : table)
+        EXPECT_EQ(BuildRecordFileName(number), name);
+}
+
+TEST(DrivePath, MapsTheDriveLetterUnderTheRoot) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    EXPECT_EQ(ResolveDrivePath("d:\\data\\0007.txt"), dir.Path().string() + "/d/data/0007.txt");
+    EXPECT_EQ(ResolveDrivePath("D:\\image\\0001.bmp"), dir.Path().string() + "/d/image/0001.bmp");
+    EXPECT_EQ(ResolveDrivePath("relative\\name.txt"), "relative/name.txt");
+}
+
+TEST(DrivePath, DefaultsToTheWslMountFolder) {
+    DriveRootOverride root("");
+    EXPECT_EQ(ResolveDrivePath("d:\\data\\0001.txt"), "/mnt/d/data/0001.txt");
+}
+
+struct LineCase {
+    const char* what;
+    std::string bytes;
+    std::string line;
+};
+
+TEST(ReadRecordLine, EndsTheLineAsTheLoggerMeansIt) {
+    const LineCase table[] = {
+        {"LF", "abc\ndef", "abc"},
+        {"CR LF", "abc\r\ndef", "abc"},
+        {"Ctrl-Z",
+         "abc\x1a"
+         "def\n",
+         "abc"},
+        {"end of file", "abc", "abc"},
+        {"lone CR dropped", "ab\rcd\n", "abcd"},
+        {"CR at end of file dropped", "abc\r", "abc"},
+        {"CR CR LF", "ab\r\r\nx", "ab"},
+        {"NUL cuts", std::string("abcdef\0gh\n", 10), "abcdef"},
+        {"empty file", "", ""},
+        {"first character ends", "\nabc", ""},
+        {"non-ASCII kept byte for byte", "\xd6\xd0\xce\xc4\xff\n", "\xd6\xd0\xce\xc4\xff"},
+    };
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    for (const auto& c : table) {
+        dir.Write("d/data/0001.txt", c.bytes);
+        EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), c.line) << c.what;
+    }
+}
+
+TEST(ReadRecordLine, ReadsPastItsChunkSizeWithoutLimit) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    // A CR exactly on a chunk boundary must still pair with the LF that follows it.
+    std::string longLine(4095, 'a');
+    dir.Write("d/data/0001.txt", longLine + "\r\nrest");
+    EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), longLine);
+    std::string longer(10000, 'b');
+    dir.Write("d/data/0002.txt", longer + "\r" + "c");
+    EXPECT_EQ(ReadRecordLine("d:\\data\\0002.txt"), longer + "c");
+}
+
+TEST(ReadRecordLine, ReportsTheReadingMessages) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    dir.Write("d/data/0001.txt", "x");
+    std::filesystem::create_directories(dir.Path() / "d/data/0002.txt");
+    EXPECT_EQ(MessageOf("d:\\data\\0009.txt"), "File not found");
+    EXPECT_EQ(MessageOf("q:\\data\\0009.txt"), "Invalid filename");
+    EXPECT_EQ(MessageOf("d:\\data\\0001.txt\\x"), "Invalid filename");
+    EXPECT_EQ(MessageOf("d:\\data\\0002.txt"), "File access denied");
+}
+
+TEST(ReadRecordLine, RefusesAFileAWriterHoldsExclusively) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    const std::string path = dir.Write("d/data/0001.txt", "1234");
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "I/O error " + std::to_string(EWOULDBLOCK));
+    ::close(writer);
+    EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), "1234");
+}
+
+TEST(ReadRecordLine, DeniedWhenTheFileCannotBeRead) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; the mapping is checked below";
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    const std::string path = dir.Write("d/data/0001.txt", "1234");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "File access denied");
+}
+
+TEST(RecordFileErrorMessage, MapsThePlatformCodes) {
+    EXPECT_EQ(RecordFileErrorMessage(EACCES, "/x"), "File access denied");
+    EXPECT_EQ(RecordFileErrorMessage(EPERM, "/x"), "File access denied");
+    EXPECT_EQ(RecordFileErrorMessage(EMFILE, "/x"), "Too many open files");
+    EXPECT_EQ(RecordFileErrorMessage(ENFILE, "/x"), "Too many open files");
+    EXPECT_EQ(RecordFileErrorMessage(EIO, "/x"), "I/O error " + std::to_string(EIO));
+}
+
+TEST(ReadRecordLine, TooManyOpenFiles) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    dir.Write("d/data/0001.txt", "1234");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // Fill the descriptor table up to a small soft limit, then ask for one more.
+    std::vector<int> held;
+    rlimit tight = old;
+    tight.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        held.push_back(fd);
+    const std::string message = MessageOf("d:\\data\\0001.txt");
+    for (int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(message, "Too many open files");
+}
+
+}  // namespace
+}  // namespace smartcar
