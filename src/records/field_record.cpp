@@ -30,17 +30,24 @@ void FieldDecoder::LoadDecodeBuffer(const std::string& line) {
 }
 
 std::string FieldDecoder::CutField(std::size_t position, std::size_t width) const {
-    if (position >= Buffer.size())
-        return {};
+    std::string text;
+    CutFieldInto(text, position, width);
+    return text;
+}
+
+void FieldDecoder::CutFieldInto(std::string& text, std::size_t position, std::size_t width) const {
+    if (position >= Buffer.size()) {
+        text.clear();
+        return;
+    }
     const std::size_t end = std::min(position + width, Buffer.size());
     const char* first = Buffer.data() + position;
-    const char* last = std::find(first, Buffer.data() + end, '\0');
-    return std::string(first, last);
+    text.assign(first, std::find(first, Buffer.data() + end, '\0'));
 }
 
 void FieldDecoder::DecodeHeader() {
-    Record.SpeedText = CutField(0, 4);
-    Record.RowCountText = CutField(4, 4);
+    CutFieldInto(Record.SpeedText, 0, 4);
+    CutFieldInto(Record.RowCountText, 4, 4);
 }
 
 bool FieldDecoder::DecodeRowCount() {
@@ -52,7 +59,7 @@ void FieldDecoder::DecodeCentres() {
     Record.Speed = ParseIntegerText(Record.SpeedText);
     const std::size_t rows = RowCount(Record);
     for (std::size_t i = 0; i < rows; ++i) {
-        Record.CentreTexts[i] = CutField(kCentresPosition + kRowFieldWidth * i, kRowFieldWidth);
+        CutFieldInto(Record.CentreTexts[i], kCentresPosition + kRowFieldWidth * i, kRowFieldWidth);
     }
     for (std::size_t i = 0; i < rows; ++i) {
         Record.RowCentres[i] = ParseIntegerText(Record.CentreTexts[i]);
@@ -60,9 +67,9 @@ void FieldDecoder::DecodeCentres() {
 }
 
 void FieldDecoder::DecodePbkTexts() {
-    Record.PText = CutField(kPbkPosition, kPbkFieldWidth);
-    Record.BText = CutField(kPbkPosition + kPbkFieldWidth, kPbkFieldWidth);
-    Record.KText = CutField(kPbkPosition + 2 * kPbkFieldWidth, kPbkFieldWidth);
+    CutFieldInto(Record.PText, kPbkPosition, kPbkFieldWidth);
+    CutFieldInto(Record.BText, kPbkPosition + kPbkFieldWidth, kPbkFieldWidth);
+    CutFieldInto(Record.KText, kPbkPosition + 2 * kPbkFieldWidth, kPbkFieldWidth);
 }
 
 std::int32_t FieldDecoder::SumPbk() {
@@ -77,7 +84,7 @@ std::int32_t FieldDecoder::SumPbk() {
 void FieldDecoder::DecodeWidths() {
     const std::size_t rows = RowCount(Record);
     for (std::size_t i = 0; i < rows; ++i) {
-        Record.WidthTexts[i] = CutField(kWidthsPosition + kRowFieldWidth * i, kRowFieldWidth);
+        CutFieldInto(Record.WidthTexts[i], kWidthsPosition + kRowFieldWidth * i, kRowFieldWidth);
     }
     for (std::size_t i = 0; i < rows; ++i) {
         Record.RowWidths[i] = ParseIntegerText(Record.WidthTexts[i]);

@@ -51,6 +51,8 @@ class FieldDecoder {
 
     // The field's text: the window's characters up to its first NUL.
     std::string CutField(std::size_t position, std::size_t width) const;
+    // The same, written into an existing text so that decoding in place allocates nothing.
+    void CutFieldInto(std::string& text, std::size_t position, std::size_t width) const;
 
     FieldRecord Record;
     DecodeBuffer Buffer{};

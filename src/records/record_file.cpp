@@ -1,6 +1,7 @@
 #include "record_file.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -73,21 +74,33 @@ std::string ReadFirstLine(const std::string& path) {
             throw Error(RecordFileErrorMessage(file.Error(), path));
         if (got == 0)
             return line;  // end of file ends the line; a trailing lone CR is dropped
-        for (long i = 0; i < got; ++i) {
-            const char c = chunk[static_cast<std::size_t>(i)];
-            if (pendingCr) {
-                pendingCr = false;
-                if (c == kLineFeed)
-                    return line;
-            }
-            // Everything from the first NUL on is dropped, so the line is complete there.
-            if (c == '\0' || c == kLineFeed || c == kEndOfFileMark)
+        const char* at = chunk.data();
+        const char* const end = at + got;
+        if (pendingCr) {
+            pendingCr = false;
+            if (*at == kLineFeed)
                 return line;
-            if (c == kCarriageReturn) {
-                pendingCr = true;  // ends the line only when a LF follows; dropped otherwise
-                continue;
+        }
+        while (at < end) {
+            // Copy the run up to the next character that needs a decision in one go; the
+            // line is long enough for a per-character append to show in the step's cost.
+            const char* stop = std::find_if(at, end, [](char c) {
+                return c == '\0' || c == kLineFeed || c == kCarriageReturn || c == kEndOfFileMark;
+            });
+            line.append(at, stop);
+            if (stop == end)
+                break;
+            // Everything from the first NUL on is dropped, so the line is complete there.
+            if (*stop != kCarriageReturn)
+                return line;
+            // A CR ends the line only when a LF follows; otherwise it is dropped.
+            if (stop + 1 == end) {
+                pendingCr = true;
+                break;
             }
-            line += c;
+            if (stop[1] == kLineFeed)
+                return line;
+            at = stop + 1;
         }
     }
 }

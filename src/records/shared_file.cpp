@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -14,15 +13,8 @@ SharedReadFile::SharedReadFile(const std::string& path) {
         error_ = errno;
         return;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
+    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
         error_ = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error_ = EISDIR;
-    } else if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
-        error_ = errno;
-    }
-    if (error_ != 0) {
         ::close(fd_);
         fd_ = -1;
     }

@@ -8,7 +8,8 @@ namespace smartcar {
 // A file opened for reading only, shared with other readers only. POSIX has no share
 // modes, so the file is held under a shared, non-blocking advisory lock while it is read:
 // a writer that holds an exclusive lock makes the open fail with EWOULDBLOCK instead of
-// letting us read a half-written record or picture. A folder fails the open with EISDIR.
+// letting us read a half-written record or picture. A folder opens, and its first read
+// fails with EISDIR.
 class SharedReadFile {
   public:
     explicit SharedReadFile(const std::string& path);

@@ -12,6 +12,10 @@ struct Converts {
     std::int32_t value;
 };
 
+void PrintTo(const Converts& c, std::ostream* out) {
+    *out << "'" << c.text << "'";
+}
+
 class ParseIntegerTextConverts : public ::testing::TestWithParam<Converts> {};
 
 TEST_P(ParseIntegerTextConverts, GivesTheValue) {

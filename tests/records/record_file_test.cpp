@@ -150,10 +150,24 @@ TEST(ReadRecordLine, TooManyOpenFiles) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
         held.push_back(fd);
-    const std::string message = MessageOf("d:\\data\\0001.txt");
+    // The message is read only after the descriptors are back: the sanitizers' own checks
+    // need a descriptor of their own.
+    std::exception_ptr failure;
+    try {
+        ReadRecordLine("d:\\data\\0001.txt");
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (int fd : held)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_TRUE(failure);
+    std::string message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        message = error.what();
+    }
     EXPECT_EQ(message, "Too many open files");
 }
 

@@ -1,0 +1,96 @@
+// Reading and decoding one full record beside the floor of opening, reading and closing
+// the same file with plain system calls. Goal: read + decode within 1.5x of the floor.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "records/field_record.h"
+#include "records/record_file.h"
+
+namespace {
+
+std::string FullRecordLine() {
+    char field[16];
+    std::string line = "  50  49";
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(field, sizeof field, "%5d", i * 7 - 150);
+        line += field;
+    }
+    line += "     123    -456      78";
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(field, sizeof field, "%5d", 60 - i);
+        line += field;
+    }
+    return line + "\r\n";
+}
+
+struct Fixture {
+    Fixture() {
+        root = std::filesystem::temp_directory_path() /
+               ("smartcar-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "d/data");
+        path = (root / "d/data/0001.txt").string();
+        std::ofstream(path, std::ios::binary) << FullRecordLine();
+        ::setenv("SMARTCAR_DRIVE_ROOT", root.c_str(), 1);
+    }
+    ~Fixture() { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+    std::string path;
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_OpenReadCloseFloor(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    char buffer[4096];
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        benchmark::DoNotOptimize(got);
+    }
+}
+BENCHMARK(BM_OpenReadCloseFloor);
+
+void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
+    TheFixture();
+    smartcar::FieldDecoder decoder;
+    const std::string name = smartcar::BuildRecordFileName(1);
+    for (auto _ : state) {
+        decoder.LoadDecodeBuffer(smartcar::ReadRecordLine(name));
+        decoder.DecodeHeader();
+        decoder.DecodeRowCount();
+        decoder.DecodeCentres();
+        decoder.DecodePbkTexts();
+        benchmark::DoNotOptimize(decoder.SumPbk());
+        decoder.DecodeWidths();
+    }
+}
+BENCHMARK(BM_ReadAndDecodeFullRecord);
+
+void BM_DecodeOnly(benchmark::State& state) {
+    smartcar::FieldDecoder decoder;
+    const std::string line = FullRecordLine().substr(0, 532);
+    for (auto _ : state) {
+        decoder.LoadDecodeBuffer(line);
+        decoder.DecodeHeader();
+        decoder.DecodeRowCount();
+        decoder.DecodeCentres();
+        decoder.DecodePbkTexts();
+        benchmark::DoNotOptimize(decoder.SumPbk());
+        decoder.DecodeWidths();
+    }
+}
+BENCHMARK(BM_DecodeOnly);
+
+}  // namespace
+
+BENCHMARK_MAIN();

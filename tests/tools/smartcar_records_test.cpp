@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::RunCommand;
+using test::TempDir;
+
+const std::string kTool = SMARTCAR_RECORDS_PATH;
+
+// N = 1, centres 10 and -20, p/b/k 1, 2, 3, widths 4 and 5.
+std::string GoodLine() {
+    std::string line = "  52   1   10  -20" + std::string(240, ' ') + "       1       2       3";
+    return line + "    4    5";
+}
+
+TEST(SmartcarRecords, DecodesFilesAsTheReadoutsShowThem) {
+    TempDir dir;
+    const std::string good = dir.Write("good.txt", GoodLine() + "\r\n");
+    const std::string bad = dir.Write("bad.txt", "  52  1x\n");
+    const auto result = RunCommand(kTool + " decode --json " + good + " " + bad);
+    EXPECT_EQ(result.exitCode, 1) << "one file failed";
+    EXPECT_NE(result.output.find("\"centres\":\"10 -20 \""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\"sum\":6"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\"widths\":\"(0)4  (1)5  \""), std::string::npos);
+    EXPECT_NE(result.output.find("\"error\":{\"stage\":\"DecodeRowCount\",\"message\":\"'  1x' "
+                                 "is not a valid integer value\"}"),
+              std::string::npos)
+        << result.output;
+
+    const auto text = RunCommand(kTool + " decode " + good);
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.output.find("  p/b/k: p=       1 | b=       2 | k=       3"), std::string::npos)
+        << text.output;
+}
+
+TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
+    TempDir dir;
+    dir.Write("d/data/0001.txt", GoodLine());
+    dir.Write("d/data/0002.txt", "  52  99");  // rows out of range: shown, not a failure
+    dir.Write("d/data/0004.txt", GoodLine().substr(0, 20));  // cut before p
+    const std::string env = "SMARTCAR_DRIVE_ROOT=" + dir.Path().string() + " ";
+    const auto result = RunCommand(env + kTool + " check 0 4");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output,
+              "d:\\data\\0003.txt: File not found\n"
+              "d:\\data\\0004.txt: '!!!!!!!!' is not a valid integer value\n"
+              "4 fields checked: 2 decoded (1 with the row count out of range), 2 failed\n");
+
+    EXPECT_EQ(RunCommand(env + kTool + " check 0 2").exitCode, 0);
+    EXPECT_EQ(RunCommand(kTool + " check 0 x 2>/dev/null").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace smartcar
