@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <memory>
+
+#include "charts/angular_gauge.h"
+#include "charts/playback_charts.h"
+#include "charts/replay_charts.h"
+#include "error_report.h"
+#include "images/image_player.h"
+#include "images/picture_control.h"
+#include "long_time_format.h"
+#include "playback/controls.h"
+#include "playback/data_playback.h"
+#include "playback/timer.h"
+
+namespace smartcar {
+
+// The one window of the program, Form1, with every control under its design name at its
+// design place. It owns the playback state for the program's lifetime through the two
+// players, and binds each control's click and each timer's tick to its handler.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(const QString& applicationTitle, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Placement and state on first show: centred for the restored size, then maximised.
+    void ShowAsDesigned();
+
+    void Timer3Timer();   // the clock
+    void Button7Click();  // marks on
+    void Button8Click();  // marks off
+
+    // Data transport and settings.
+    Button* Button1;
+    Button* Button2;
+    Button* Button3;
+    Button* Button4;
+    Button* Button5;
+    Button* Button6;
+    Button* Button9;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox2;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label12;
+    QLineEdit* Edit2;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+
+    // Data readouts.
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label11;
+    QLabel* Label13;
+    QLineEdit* Edit1;
+    QLineEdit* Edit3;
+    QLineEdit* Edit9;
+    Memo* Memo1;
+    Memo* Memo2;
+    Memo* Memo3;
+    Memo* Memo4;
+    Memo* Memo5;
+    Memo* Memo6;
+
+    // Charts; the series are the charts' own (Speed, Track).
+    ChartWidget* Chart1;
+    ChartWidget* Chart2;
+    QGroupBox* RadioGroup1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    Button* Button7;
+    Button* Button8;
+
+    // Gauge and clock.
+    QLabel* Label14;
+    AngularGauge* iAngularGauge1;
+    QLabel* Label6;
+
+    // Pictures.
+    QFrame* Panel1;
+    PictureControl* Image1;
+    Button* Button10;
+    Button* Button11;
+    Button* Button12;
+    Button* Button13;
+    Button* Button14;
+    Button* Button15;
+    QGroupBox* GroupBox5;
+    QGroupBox* GroupBox6;
+    QGroupBox* GroupBox7;
+    QGroupBox* GroupBox8;
+    QGroupBox* GroupBox9;
+    QLineEdit* Edit6;
+    QLineEdit* Edit7;
+    QLineEdit* Edit8;
+    QComboBox* ComboBox3;
+    QComboBox* ComboBox4;
+    QCheckBox* CheckBox1;
+
+    // Timers.
+    Timer* Maintimer;
+    Timer* Timer1;
+    Timer* Timer2;
+    Timer* Timer3;
+    Timer* Timer4;
+    Timer* Timer5;
+    Timer* Timer6;
+    Timer* ImageTimer;
+    Timer* Link;
+
+    std::unique_ptr<SpeedChart> Speed;
+    std::unique_ptr<TrackPicture> Track;
+    std::unique_ptr<ReplayCharts> Charts;
+    std::unique_ptr<DataPlayback> Playback;
+    std::unique_ptr<ImagePlayer> Pictures;
+    ErrorReport* Report;
+
+    QScrollArea* Scroller;
+    QWidget* Content;
+
+    static constexpr int kRestoredWidth = 1268;
+    static constexpr int kRestoredHeight = 820;
+    static constexpr int kContentWidth = 1385;
+    static constexpr int kContentHeight = 729;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void BuildComposition();
+    void BindHandlers();
+    void SetFocusOrder();
+
+    TimeFormatSettings timeFormat_;
+};
+
+}  // namespace smartcar

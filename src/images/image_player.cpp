@@ -1,0 +1,77 @@
+#include "image_player.h"
+
+#include "picture_file.h"
+#include "records/integer_text.h"
+#include "records/wrapping.h"
+
+namespace smartcar {
+
+ImagePlayer::ImagePlayer(const ImageControls& controls) : c_(controls) {}
+
+void ImagePlayer::ShowFieldImage() {
+    // A load that fails throws before the control is touched, so it keeps its picture.
+    c_.Image1->SetPicture(LoadPictureFile(BuildPictureFileName(ImageNumber)));
+}
+
+void ImagePlayer::Button10Click() {
+    ImageNumber = 0;
+    ImageNumber = ParseIntegerText(ReadText(c_.Edit8));
+    c_.ImageTimer->SetEnabled(true);
+    SetEnabled(c_.Button10, false);
+    SetEnabled(c_.Button11, true);
+}
+
+void ImagePlayer::ImageTimerTimer() {
+    ImageNumber = Wrapped(std::int64_t{ImageNumber} + 1);
+    ShowFieldImage();
+    // The stop number is an absolute picture number, not a count from the first one.
+    if (ParseIntegerText(ReadText(c_.Edit6)) == ImageNumber)
+        c_.ImageTimer->SetEnabled(false);
+    if (!c_.Button14->isEnabled()) {
+        c_.ImageTimer->SetEnabled(false);
+        SetEnabled(c_.Button14, true);
+    }
+    if (!c_.Button15->isEnabled()) {
+        c_.ImageTimer->SetEnabled(false);
+        SetEnabled(c_.Button15, true);
+    }
+}
+
+void ImagePlayer::Button11Click() {
+    c_.ImageTimer->SetEnabled(false);
+    SetEnabled(c_.Button12, true);
+    SetEnabled(c_.Button11, false);
+}
+
+void ImagePlayer::Button12Click() {
+    c_.ImageTimer->SetEnabled(true);
+    SetEnabled(c_.Button11, true);
+    SetEnabled(c_.Button12, false);
+}
+
+void ImagePlayer::Button13Click() {
+    if (c_.Button10->isEnabled())
+        return;
+    c_.Button10->Click();
+}
+
+void ImagePlayer::Button14Click() {
+    SetEnabled(c_.Button14, false);
+    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox4));
+    ImageNumber = Wrapped(std::int64_t{ImageNumber} - k - 1);
+    c_.ImageTimer->SetEnabled(true);
+}
+
+void ImagePlayer::Button15Click() {
+    SetEnabled(c_.Button15, false);
+    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox4));
+    ImageNumber = Wrapped(std::int64_t{ImageNumber} + k - 1);
+    c_.ImageTimer->SetEnabled(true);
+}
+
+void ImagePlayer::Timer6Timer() {
+    c_.ImageTimer->SetInterval(ParseIntegerText(ReadText(c_.ComboBox3)));
+    SetText(c_.Edit7, QString::number(ImageNumber));
+}
+
+}  // namespace smartcar

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <cstdint>
+
+#include "picture_control.h"
+#include "playback/controls.h"
+#include "playback/timer.h"
+
+namespace smartcar {
+
+// The controls of the main window that the picture player reads and writes.
+struct ImageControls {
+    Timer* ImageTimer = nullptr;
+    PictureControl* Image1 = nullptr;
+    QLineEdit* Edit6 = nullptr;      // stop number
+    QLineEdit* Edit7 = nullptr;      // shows ImageNumber
+    QLineEdit* Edit8 = nullptr;      // first number
+    QComboBox* ComboBox3 = nullptr;  // picture interval
+    QComboBox* ComboBox4 = nullptr;  // step size
+    Button* Button10 = nullptr;      // play
+    Button* Button11 = nullptr;      // pause
+    Button* Button12 = nullptr;      // continue
+    Button* Button14 = nullptr;      // step back
+    Button* Button15 = nullptr;      // step on
+};
+
+// The slide show of field pictures, side by side with the data playback on its own timer.
+class ImagePlayer {
+  public:
+    explicit ImagePlayer(const ImageControls& controls);
+
+    void ShowFieldImage();
+    void Button10Click();    // play
+    void ImageTimerTimer();  // one picture step
+    void Button11Click();    // pause pictures
+    void Button12Click();    // continue pictures
+    void Button13Click();    // replay
+    void Button14Click();    // step K pictures back
+    void Button15Click();    // step K pictures on
+    void Timer6Timer();      // interval poll and number display
+
+    std::int32_t ImageNumber = 0;
+
+  private:
+    const ImageControls c_;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+#include <string>
+
+namespace smartcar {
+
+// A button whose click handler can also be run from code, enabled or not, nested in the
+// caller (restart, replay and the picture link rely on that). A click by the user goes
+// through the handler dispatch; a click from code lets errors reach the caller's dispatch.
+class Button : public QPushButton {
+    Q_OBJECT
+  public:
+    Button(const QString& caption, QWidget* parent);
+
+    void SetClickHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+    void Click();  // the handler itself, whatever the enabled state
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    std::function<void()> handler_;
+};
+
+// A multi-line box that keeps Esc for itself, as a memo does, so Esc there does not end
+// the program. Its text is read and written with CR LF line ends.
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    explicit Memo(QWidget* parent);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Writes that do nothing when the control already holds the value: the polls write every
+// few milliseconds and must neither repaint nor move a cursor or a selection.
+void SetText(QLineEdit* edit, const QString& text);
+void SetCaption(QLabel* label, const QString& text);
+void SetMemoText(Memo* memo, const std::string& crlfText);
+void ClearMemo(Memo* memo);
+void SetEnabled(QWidget* control, bool enabled);
+
+// Texts as the handlers read them: a memo's lines joined by CR LF, a list's chosen item.
+std::string ReadText(const QLineEdit* edit);
+std::string ReadText(const QComboBox* list);
+std::string MemoText(const Memo* memo);
+
+// Record bytes have no fixed code page; each byte is shown as the character of the same
+// number, which keeps every byte and every position.
+QString RecordText(const std::string& bytes);
+
+}  // namespace smartcar

@@ -1,0 +1,149 @@
+#include "data_playback.h"
+
+#include "records/integer_text.h"
+#include "records/readout_texts.h"
+#include "records/record_file.h"
+#include "records/wrapping.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Decimal(std::int32_t value) {
+    return QString::number(value);
+}
+
+}  // namespace
+
+DataPlayback::DataPlayback(const PlaybackControls& controls, PlaybackCharts* charts)
+    : c_(controls), charts_(charts) {}
+
+void DataPlayback::Button2Click() {
+    SpeedSetpoint = ParseIntegerText(ReadText(c_.Edit5));
+    FieldNumber = 0;
+    FieldNumber = ParseIntegerText(ReadText(c_.Edit4));
+    c_.Maintimer->SetEnabled(true);
+    SetEnabled(c_.Button5, true);
+    SetEnabled(c_.Button2, false);
+    if (c_.CheckBox1->isChecked())
+        c_.Button10->Click();
+}
+
+void DataPlayback::MaintimerTimer() {
+    for (Memo* memo : {c_.Memo1, c_.Memo2, c_.Memo3, c_.Memo4, c_.Memo5, c_.Memo6}) {
+        ClearMemo(memo);
+    }
+    if (charts_ != nullptr) {
+        charts_->AddCentreReference();
+        charts_->AddSetpointEnds(SpeedSetpoint);
+    }
+    FieldNumber = Wrapped(std::int64_t{FieldNumber} + 1);
+    const std::string fileName = BuildRecordFileName(FieldNumber);
+    SetText(c_.Edit1, QString::fromStdString(fileName));
+    const std::string line = ReadRecordLine(fileName);
+    SetMemoText(c_.Memo1, line);
+
+    const FieldRecord& record = Decoder.Record;
+    Decoder.LoadDecodeBuffer(line);
+    Decoder.DecodeHeader();
+    SetMemoText(c_.Memo2, record.SpeedText);
+    SetMemoText(c_.Memo3, record.RowCountText);
+    // A row count outside 0 .. 49 is no error: the record is shown as far as it goes and
+    // the stop rules still run.
+    if (Decoder.DecodeRowCount()) {
+        Decoder.DecodeCentres();
+        SetMemoText(c_.Memo4, CentresReadout(record));
+        Decoder.DecodePbkTexts();
+        SetMemoText(c_.Memo5, PbkReadout(record));
+        const std::string widthsHead = WidthsReadoutHead();
+        SetMemoText(c_.Memo6, widthsHead);
+        const std::int32_t sum = Decoder.SumPbk();
+        SetText(c_.Edit9, Decimal(sum));
+        c_.iAngularGauge1->SetPosition(sum);
+        Decoder.DecodeWidths();
+        SetMemoText(c_.Memo6, widthsHead + WidthsReadoutRows(record));
+        if (charts_ != nullptr) {
+            charts_->PlotSpeedPoint(FieldNumber, record.Speed, SpeedSetpoint);
+            charts_->RedrawTrackPicture(record);
+        }
+    }
+
+    const std::int32_t count = ParseIntegerText(ReadText(c_.Edit2));
+    const std::int32_t first = ParseIntegerText(ReadText(c_.Edit4));
+    if (Wrapped(std::int64_t{count} + first) == FieldNumber)
+        c_.Maintimer->SetEnabled(false);
+    SetText(c_.Edit3, Decimal(FieldNumber));
+    // A disabled step button is the only record of a pending single step.
+    if (!c_.Button6->isEnabled()) {
+        c_.Maintimer->SetEnabled(false);
+        SetEnabled(c_.Button6, true);
+    }
+    if (!c_.Button3->isEnabled()) {
+        c_.Maintimer->SetEnabled(false);
+        SetEnabled(c_.Button3, true);
+    }
+}
+
+void DataPlayback::Button1Click() {
+    c_.Maintimer->SetEnabled(false);
+    if (c_.CloseWindow)
+        c_.CloseWindow();
+}
+
+void DataPlayback::Button5Click() {
+    c_.Maintimer->SetEnabled(false);
+    SetEnabled(c_.Button4, true);
+    SetEnabled(c_.Button3, true);
+    SetEnabled(c_.Button6, true);
+    SetEnabled(c_.Button5, false);
+}
+
+void DataPlayback::Button4Click() {
+    SetEnabled(c_.Button5, true);
+    c_.Maintimer->SetEnabled(true);
+    SetEnabled(c_.Button4, false);
+}
+
+void DataPlayback::Button6Click() {
+    SetEnabled(c_.Button6, false);
+    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox2));
+    // The step adds one before it reads, so the shift is one less than the step.
+    FieldNumber = Wrapped(std::int64_t{FieldNumber} - k - 1);
+    c_.Maintimer->SetEnabled(true);
+}
+
+void DataPlayback::Button3Click() {
+    SetEnabled(c_.Button3, false);
+    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox2));
+    FieldNumber = Wrapped(std::int64_t{FieldNumber} + k - 1);
+    c_.Maintimer->SetEnabled(true);
+}
+
+void DataPlayback::Button9Click() {
+    SpeedSetpoint = ParseIntegerText(ReadText(c_.Edit5));
+    c_.Button2->Click();
+    SetEnabled(c_.Button4, false);
+    if (charts_ != nullptr)
+        charts_->SwitchSpeedAxisToAutomatic();
+    SetEnabled(c_.Button2, false);
+}
+
+void DataPlayback::Timer1Timer() {
+    const std::string text = ReadText(c_.Edit2);
+    if (text.empty()) {
+        SetText(c_.Edit2, QStringLiteral("1"));
+        return;
+    }
+    if (ParseIntegerText(text) < 1)
+        SetText(c_.Edit2, QStringLiteral("1"));
+}
+
+void DataPlayback::Timer2Timer() {
+    c_.Maintimer->SetInterval(ParseIntegerText(ReadText(c_.ComboBox1)));
+}
+
+void DataPlayback::Timer4Timer() {
+    SpeedSetpoint = ParseIntegerText(ReadText(c_.Edit5));
+}
+
+}  // namespace smartcar

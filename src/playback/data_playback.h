@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+
+#include "charts/angular_gauge.h"
+#include "charts/playback_charts.h"
+#include "controls.h"
+#include "records/field_record.h"
+#include "timer.h"
+
+namespace smartcar {
+
+// The controls of the main window that the data playback reads and writes, under their
+// design names. The window fills it; tests build the controls alone.
+struct PlaybackControls {
+    Timer* Maintimer = nullptr;
+    QLineEdit* Edit1 = nullptr;  // record file name
+    QLineEdit* Edit2 = nullptr;  // number of fields to play
+    QLineEdit* Edit3 = nullptr;  // current field number
+    QLineEdit* Edit4 = nullptr;  // start field
+    QLineEdit* Edit5 = nullptr;  // speed setpoint
+    QLineEdit* Edit9 = nullptr;  // p + b + k
+    Memo* Memo1 = nullptr;
+    Memo* Memo2 = nullptr;
+    Memo* Memo3 = nullptr;
+    Memo* Memo4 = nullptr;
+    Memo* Memo5 = nullptr;
+    Memo* Memo6 = nullptr;
+    AngularGauge* iAngularGauge1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;  // playback interval
+    QComboBox* ComboBox2 = nullptr;  // step size
+    Button* Button2 = nullptr;       // start
+    Button* Button3 = nullptr;       // step on
+    Button* Button4 = nullptr;       // continue
+    Button* Button5 = nullptr;       // pause
+    Button* Button6 = nullptr;       // step back
+    Button* Button10 = nullptr;      // play pictures, run by the link
+    std::function<void()> CloseWindow;
+};
+
+// The data playback: Start, the timed step, the transport controls and the setting polls.
+// Its state is FieldNumber, SpeedSetpoint and the one decoded record, plus the enabled
+// flags of the timer and buttons, which are the transport states.
+class DataPlayback {
+  public:
+    DataPlayback(const PlaybackControls& controls, PlaybackCharts* charts);
+
+    void Button2Click();    // start
+    void MaintimerTimer();  // one playback step
+    void Button1Click();    // end
+    void Button5Click();    // pause
+    void Button4Click();    // continue
+    void Button6Click();    // step K fields back
+    void Button3Click();    // step K fields on
+    void Button9Click();    // restart
+    void Timer1Timer();     // count guard
+    void Timer2Timer();     // interval poll
+    void Timer4Timer();     // setpoint poll
+
+    std::int32_t FieldNumber = 0;
+    std::int32_t SpeedSetpoint = 0;
+    FieldDecoder Decoder;
+
+  private:
+    const PlaybackControls c_;
+    PlaybackCharts* charts_;
+};
+
+}  // namespace smartcar
