@@ -304,6 +304,14 @@ void TForm1::SetFocusOrder() {
                                                       Image1, Scroller, RadioGroup1}) {
         w->setFocusPolicy(Qt::NoFocus);
     }
+    // Tab reaches only the checked one of the radio pair, as in a radio group.
+    const auto radioFocus = [this] {
+        for (QRadioButton* r : {RadioButton1, RadioButton2}) {
+            r->setFocusPolicy(r->isChecked() ? Qt::StrongFocus : Qt::NoFocus);
+        }
+    };
+    radioFocus();
+    connect(RadioButton1, &QRadioButton::toggled, this, radioFocus);
     Button1->setFocus();
 }
 

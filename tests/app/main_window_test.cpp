@@ -1,0 +1,266 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace smartcar {
+namespace {
+
+class MainWindow : public ::testing::Test {
+  protected:
+    MainWindow() : form(QStringLiteral("smartcar-replay")) {}
+    TForm1 form;
+};
+
+struct Design {
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    const char* text;  // caption or initial content; nullptr when there is none to check
+    bool enabled;
+};
+
+QString TextOf(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i)
+            items << c->itemText(i);
+        return items.join(u',') + u'|' + c->currentText();
+    }
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText();
+    return {};
+}
+
+TEST_F(MainWindow, EveryControlStandsAsDesigned) {
+    const Design table[] = {
+        {"Button2", "Content", {8, 480, 75, 25}, "开始", true},
+        {"Button1", "Content", {8, 512, 75, 25}, "结束", true},
+        {"Button9", "Content", {8, 544, 75, 25}, "重新开始", true},
+        {"Button4", "Content", {96, 480, 75, 25}, "继续", false},
+        {"Button5", "Content", {96, 512, 75, 25}, "暂停", false},
+        {"GroupBox4", "Content", {176, 608, 169, 81}, "重放", true},
+        {"ComboBox2", "GroupBox4", {32, 20, 113, 21}, "1,2,5,10|5", true},
+        {"Button6", "GroupBox4", {6, 48, 75, 25}, "向前", true},
+        {"Button3", "GroupBox4", {86, 48, 75, 25}, "向后", true},
+        {"Label9", "Content", {10, 580, 30, 25}, "从第", true},
+        {"Edit4", "Content", {42, 580, 57, 21}, "0000", true},
+        {"Label10", "Content", {98, 580, 46, 25}, "场开始", true},
+        {"GroupBox1", "Content", {8, 616, 161, 59}, "请输入场数", true},
+        {"Edit2", "GroupBox1", {16, 24, 121, 21}, "", true},
+        {"GroupBox2", "Content", {176, 480, 129, 57}, "速度给定值", true},
+        {"Edit5", "GroupBox2", {24, 24, 89, 21}, "50", true},
+        {"GroupBox3", "Content", {176, 544, 165, 59}, "播放速度", true},
+        {"ComboBox1",
+         "GroupBox3",
+         {24, 20, 89, 21},
+         "25,50,75,100,150,200,250,300,350,400,450,500,550,600|150",
+         true},
+        {"Label12", "Content", {0, 696, 281, 19}, "注意：暂定未捕捉到的点不能超过50个，可改", true},
+        {"Label8", "Content", {312, 488, 81, 25}, "当前场数", true},
+        {"Edit3", "Content", {376, 488, 121, 21}, "", true},
+        {"Label5", "Content", {312, 512, 73, 17}, "当前文件", true},
+        {"Edit1", "Content", {376, 520, 121, 21}, "", true},
+        {"Label1", "Content", {368, 552, 73, 17}, "原始数据", true},
+        {"Memo1", "Content", {352, 576, 137, 65}, "", true},
+        {"Label3", "Content", {360, 648, 73, 19}, "有效行数", true},
+        {"Memo3", "Content", {352, 666, 65, 33}, "", true},
+        {"Label2", "Content", {440, 648, 37, 19}, "速度 ", true},
+        {"Memo2", "Content", {432, 666, 57, 33}, "", true},
+        {"Label4", "Content", {512, 488, 65, 25}, "有效数字", true},
+        {"Memo4", "Content", {504, 512, 81, 65}, "", true},
+        {"Label7", "Content", {600, 488, 65, 25}, "p/b/k值", true},
+        {"Memo5", "Content", {594, 512, 161, 65}, "", true},
+        {"Label11", "Content", {528, 608, 57, 25}, "宽度", true},
+        {"Memo6", "Content", {594, 582, 161, 65}, "", true},
+        {"Label13", "Content", {528, 664, 41, 25}, "P+B+K", true},
+        {"Edit9", "Content", {584, 664, 121, 21}, "Edit9", true},
+        {"Chart1", "Content", {8, 336, 864, 145}, nullptr, true},
+        {"RadioGroup1", "Content", {872, 344, 153, 105}, "速度显示状态", true},
+        {"RadioButton1", "Content", {888, 368, 113, 17}, "【历史记录】", true},
+        {"RadioButton2", "Content", {888, 400, 113, 17}, "【实时】", true},
+        {"Button8", "Content", {872, 456, 75, 25}, "取消X值", false},
+        {"Button7", "Content", {952, 456, 75, 25}, "标出X值", true},
+        {"Chart2", "Content", {8, 8, 1017, 329}, nullptr, true},
+        {"Label14", "Content", {952, 504, 65, 25}, "P+B+K值", true},
+        {"iAngularGauge1", "Content", {928, 544, 377, 185}, nullptr, true},
+        {"Label6", "Content", {1040, 472, 241, 49}, "时间", true},
+        {"Panel1", "Content", {1088, 24, 297, 201}, nullptr, true},
+        {"Image1", "Panel1", {0, 0, 297, 201}, nullptr, true},
+        {"Button10", "Content", {824, 512, 75, 25}, "播放图像", true},
+        {"Button11", "Content", {824, 544, 75, 25}, "暂停图像", false},
+        {"Button12", "Content", {824, 576, 75, 25}, "继续图像", false},
+        {"Button13", "Content", {824, 608, 75, 25}, "重播", true},
+        {"GroupBox8", "Content", {1064, 232, 130, 57}, "请输入起始观看场数", true},
+        {"Edit8", "GroupBox8", {24, 24, 89, 21}, "0000", true},
+        {"GroupBox6", "Content", {1210, 236, 130, 61}, "图像播放速度", true},
+        {"ComboBox3",
+         "GroupBox6",
+         {16, 24, 105, 21},
+         "5,10,15,20,25,30,35,40,45,50,60,70,80,90,100|30",
+         true},
+        {"GroupBox7", "Content", {1066, 296, 130, 57}, "当前图像数", true},
+        {"Edit7", "GroupBox7", {16, 24, 97, 21}, "Edit7", true},
+        {"GroupBox5", "Content", {1208, 310, 130, 59}, "请输入观看的场数", true},
+        {"Edit6", "GroupBox5", {16, 20, 105, 21}, "10", true},
+        {"GroupBox9", "Content", {1064, 360, 130, 57}, "图像重放", true},
+        {"ComboBox4", "GroupBox9", {16, 24, 105, 21}, "1,2,5,10,15,20,30,40,50,60,70|10", true},
+        {"CheckBox1", "Content", {1224, 384, 97, 17}, "视频联播", true},
+        {"Button14", "Content", {1048, 432, 75, 25}, "向左", true},
+        {"Button15", "Content", {1128, 432, 75, 25}, "向右", true},
+    };
+    for (const auto& d : table) {
+        auto* w = form.findChild<QWidget*>(QString::fromLatin1(d.name));
+        ASSERT_NE(w, nullptr) << d.name;
+        EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(d.parent)) << d.name;
+        EXPECT_EQ(w->geometry(), d.geometry) << d.name;
+        if (d.text != nullptr)
+            EXPECT_EQ(TextOf(w), QString::fromUtf8(d.text)) << d.name;
+        EXPECT_EQ(w->isEnabled(), d.enabled) << d.name;
+    }
+    EXPECT_TRUE(form.RadioButton2->isChecked());
+    EXPECT_FALSE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.Memo5->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("智能小车数据分析程序"));
+    EXPECT_EQ(form.Content->size(), QSize(1385, 729));
+}
+
+TEST_F(MainWindow, TimersHaveTheirDesignIntervalsAndStates) {
+    const std::tuple<Timer*, int, bool, bool> table[] = {
+        {form.Maintimer, 150, false, false}, {form.Timer1, 500, true, true},
+        {form.Timer2, 50, true, true},       {form.Timer3, 100, true, true},
+        {form.Timer4, 100, true, true},      {form.Timer5, 1000, true, false},
+        {form.Timer6, 5, true, true},        {form.ImageTimer, 20, false, false},
+        {form.Link, 1, true, false},
+    };
+    for (const auto& [timer, interval, enabled, running] : table) {
+        EXPECT_EQ(timer->Interval(), interval) << timer->objectName().toStdString();
+        EXPECT_EQ(timer->Enabled(), enabled) << timer->objectName().toStdString();
+        EXPECT_EQ(timer->Running(), running)
+            << timer->objectName().toStdString() << ": ticks only with a handler";
+    }
+}
+
+TEST_F(MainWindow, TabFollowsTheDesignOrderSkippingDisabledControls) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button1->setFocus();
+    const std::vector<QWidget*> expected = {
+        form.Button1,  form.Button2,      form.Memo1,     form.Memo2,     form.Memo3,
+        form.Memo4,    form.Edit1,        form.Memo5,     form.Edit2,     form.Edit3,
+        form.Edit4,    form.RadioButton2, form.Edit5,     form.ComboBox1, form.Button7,
+        form.Button6,  form.Button3,      form.ComboBox2, form.Button9,   form.CheckBox1,
+        form.Button10, form.Edit6,        form.Memo6,     form.ComboBox3, form.Edit7,
+        form.Button13, form.Edit8,        form.ComboBox4, form.Button14,  form.Button15,
+        form.Edit9};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected[i])
+            << "step " << i << ": "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : "none");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button15);
+}
+
+TEST_F(MainWindow, EscEndsTheProgramExceptInAMemo) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Memo4->setFocus();
+    QTest::keyClick(form.Memo4, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible()) << "the memo keeps Esc";
+    form.Edit5->setFocus();
+    QTest::keyClick(form.Edit5, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(form.isVisible()) << "Esc with Shift is not the cancel key";
+    QTest::keyClick(form.Edit5, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible()) << "Esc in an edit box clicks the end button";
+}
+
+TEST_F(MainWindow, EnterAndSpaceClickAFocusedButton) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button7->setFocus();
+    QTest::keyClick(form.Button7, Qt::Key_Return);
+    EXPECT_FALSE(form.Button7->isEnabled());
+    EXPECT_TRUE(form.Button8->isEnabled());
+    EXPECT_TRUE(form.Speed->Series1->Look.MarksVisible);
+    form.Button8->setFocus();
+    QTest::keyClick(form.Button8, Qt::Key_Space);
+    EXPECT_TRUE(form.Button7->isEnabled());
+    EXPECT_FALSE(form.Speed->Series1->Look.MarksVisible);
+}
+
+TEST_F(MainWindow, ADisabledButtonsHandlerRunsWhenClickedFromCode) {
+    form.Button4->setEnabled(false);
+    form.Button4->Click();  // continue
+    EXPECT_TRUE(form.Maintimer->Enabled());
+    EXPECT_TRUE(form.Button5->isEnabled());
+    form.Button1->Click();
+}
+
+TEST_F(MainWindow, TheRadioButtonsFormOneExclusivePair) {
+    form.RadioButton1->click();
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.RadioButton2->isChecked());
+    form.RadioButton1->click();
+    EXPECT_TRUE(form.RadioButton1->isChecked()) << "clicking the checked one changes nothing";
+    form.RadioButton2->click();
+    EXPECT_FALSE(form.RadioButton1->isChecked());
+}
+
+TEST_F(MainWindow, TheClockReplacesItsCaptionWithinATick) {
+    QTest::qWait(250);
+    EXPECT_NE(form.Label6->text(), QString::fromUtf8("时间"));
+    EXPECT_TRUE(form.Label6->text().contains(u':') || form.Label6->text().contains(u'.'));
+}
+
+TEST_F(MainWindow, PollsFillTheirBoxesSoonAfterTheStart) {
+    QTest::qWait(700);
+    EXPECT_EQ(form.Edit7->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindow, TheGaugeHoldsPositionsAtTheEndsOfItsRange) {
+    const std::pair<double, double> table[] = {
+        {0, 0}, {123456, 99999}, {-123456, -99999}, {99999, 99999}, {-5, -5}};
+    for (const auto& [set, held] : table) {
+        form.iAngularGauge1->SetPosition(set);
+        EXPECT_EQ(form.iAngularGauge1->Position(), held) << set;
+    }
+    EXPECT_DOUBLE_EQ(AngularGauge::AngleOf(-99999), 180);
+    EXPECT_DOUBLE_EQ(AngularGauge::AngleOf(0), 90);
+    EXPECT_DOUBLE_EQ(AngularGauge::AngleOf(99999), 0);
+}
+
+TEST_F(MainWindow, AnEmptyPictureControlLetsThePanelCaptionShow) {
+    form.show();
+    const QImage shot = form.Panel1->grab().toImage();
+    auto* caption = form.Panel1->findChild<QLabel*>(QStringLiteral("Panel1Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QString::fromUtf8("视频播放区域"));
+    // Some pixel in the middle band is drawn in the text colour.
+    bool dark = false;
+    for (int x = 60; x < 240 && !dark; ++x) {
+        for (int y = 90; y < 110 && !dark; ++y)
+            dark = qGray(shot.pixel(x, y)) < 100;
+    }
+    EXPECT_TRUE(dark);
+}
+
+}  // namespace
+}  // namespace smartcar

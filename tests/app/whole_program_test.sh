@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts the real program on a generated run under an X server, checks its window, starts
+# the playback by clicking 开始, checks that the readouts change on screen, and ends it with Esc.
+# Usage (inside xvfb-run): whole_program_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
+set -euo pipefail
+replay=$1
+sample=$2
+unset QT_QPA_PLATFORM  # the real X platform, not the offscreen one the widget tests use
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+"$sample" --fields 40 "$work/root" >/dev/null
+
+SMARTCAR_DRIVE_ROOT="$work/root" "$replay" >"$work/log" 2>&1 &
+pid=$!
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name '智能小车数据分析程序' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: no window"; cat "$work/log"; exit 1; }
+caption=$(xdotool getwindowname "$window")
+[ "$caption" = "智能小车数据分析程序" ] || { echo "FAIL: caption '$caption'"; exit 1; }
+echo "window caption: $caption"
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area
+readouts() { import -window root -crop "420x230+$((X + 340))+$((Y + 480))" "$1"; }
+readouts "$work/before.png"
+
+# Type a count of 20 fields into 请输入场数, then click 开始.
+xdotool mousemove $((X + 8 + 16 + 60)) $((Y + 616 + 24 + 10)) click 1
+xdotool key ctrl+a
+xdotool type --delay 20 "20"
+xdotool mousemove $((X + 8 + 37)) $((Y + 480 + 12)) click 1
+sleep 2
+readouts "$work/after.png"
+import -window root "${SMARTCAR_SCREENSHOT:-/dev/null}" 2>/dev/null || true
+if cmp -s "$work/before.png" "$work/after.png"; then
+    echo "FAIL: the readouts did not change after 开始"
+    exit 1
+fi
+echo "readouts changed after 开始"
+
+# 开始 disables itself, which moves the focus on to the raw-data memo, and a memo keeps Esc;
+# put the focus in the setpoint box first, as a user would by clicking there.
+xdotool mousemove $((X + 176 + 24 + 40)) $((Y + 480 + 24 + 10)) click 1
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    import -window root /tmp/esc-fail.png; echo "FAIL: Esc did not end the program"
+    exit 1
+fi
+set +e
+wait "$pid"
+code=$?
+set -e
+[ "$code" -eq 0 ] || { echo "FAIL: exit code $code"; cat "$work/log"; exit 1; }
+echo "1 passed, 0 failed"

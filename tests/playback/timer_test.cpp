@@ -1,0 +1,84 @@
+#include "playback/timer.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace smartcar {
+namespace {
+
+// Runs the event loop for a while, calling `during` every `step` milliseconds.
+void RunFor(int milliseconds, int step = 0, const std::function<void()>& during = {}) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next = step;
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (during && step > 0 && clock.elapsed() >= next) {
+            during();
+            next += step;
+        }
+    }
+}
+
+TEST(Timer, UnchangedWritesDoNotRestartTheRunningPeriod) {
+    Timer timer(QStringLiteral("T"), 100, true);
+    int ticks = 0;
+    timer.SetHandler([&] { ++ticks; });
+    // Writing the same values every 10 ms, as the polls do, must let it tick.
+    RunFor(450, 10, [&] {
+        timer.SetInterval(100);
+        timer.SetEnabled(true);
+    });
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(Timer, AChangedIntervalStartsANewFullPeriod) {
+    Timer timer(QStringLiteral("T"), 100, true);
+    int ticks = 0;
+    timer.SetHandler([&] { ++ticks; });
+    // Changing the interval every 40 ms restarts a 100/101 ms period each time: no tick.
+    int flip = 0;
+    RunFor(400, 40, [&] { timer.SetInterval(100 + (++flip % 2)); });
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST(Timer, TicksOnlyWhenEnabledWithAnIntervalAndAHandler) {
+    int ticks = 0;
+    Timer noHandler(QStringLiteral("A"), 10, true);
+    Timer zeroInterval(QStringLiteral("B"), 0, true);
+    zeroInterval.SetHandler([&] { ++ticks; });
+    Timer disabled(QStringLiteral("C"), 10, false);
+    disabled.SetHandler([&] { ++ticks; });
+    RunFor(80);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(noHandler.Running());
+    disabled.SetEnabled(true);
+    RunFor(80);
+    EXPECT_GT(ticks, 0);
+}
+
+TEST(Timer, DisablingInsideItsOwnHandlerStopsIt) {
+    Timer timer(QStringLiteral("T"), 5, true);
+    int ticks = 0;
+    timer.SetHandler([&] {
+        ++ticks;
+        timer.SetEnabled(false);
+    });
+    RunFor(80);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(Timer, ABusyThreadGetsOneTickNotABurst) {
+    Timer timer(QStringLiteral("T"), 10, true);
+    int ticks = 0;
+    timer.SetHandler([&] { ++ticks; });
+    QThread::msleep(120);  // twelve periods missed
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LE(ticks, 2);
+}
+
+}  // namespace
+}  // namespace smartcar
