@@ -17,7 +17,7 @@ namespace smartcar {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderEnd = 26;  // enough to read width and height of any header
+constexpr std::size_t kInfoHeaderEnd = 26;  // the header size, width and height
 
 std::string FullPath(const std::string& path) {
     std::error_code ignored;
@@ -52,21 +52,37 @@ std::int32_t LittleEndian32(const std::vector<char>& bytes, std::size_t at) {
     return static_cast<std::int32_t>(value);
 }
 
-// Refuses a header whose pixel count could never be backed by a file of this size, before
-// any pixel memory is asked for. Compressed bitmaps still need one byte per two pixels at
-// best, so the bound holds for them too.
+std::uint16_t LittleEndian16(const std::vector<char>& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// Refuses a header whose pixels the file cannot hold, before any pixel memory is asked
+// for: a header claiming 100000 x 100000 pixels must not cost gigabytes, and a body cut
+// short must not show as a half-black picture. Uncompressed rows have a known size;
+// run-length bitmaps need at least two bytes per run of 255 pixels.
 void CheckClaimedSize(const std::vector<char>& bytes) {
     if (bytes.size() < kInfoHeaderEnd)
-        return;  // let the reader judge a tiny header
+        NotValid();
     const std::uint32_t headerSize = static_cast<std::uint32_t>(LittleEndian32(bytes, 14));
     if (headerSize < 40)
-        return;  // OS/2 core header: 16-bit sizes, always small
+        return;  // OS/2 core header: 16-bit sizes, left to the reader
+    if (bytes.size() < kFileHeaderSize + 40)
+        NotValid();
     const std::int64_t width = LittleEndian32(bytes, 18);
-    const std::int64_t height = LittleEndian32(bytes, 22);
-    const std::int64_t pixels = std::abs(width) * std::abs(height);
-    constexpr std::int64_t kMostPixelsPerByte = 256;  // RLE4 runs at their densest
-    if (width <= 0 || height == 0 ||
-        pixels / kMostPixelsPerByte > static_cast<std::int64_t>(bytes.size())) {
+    const std::int64_t height = std::abs(static_cast<std::int64_t>(LittleEndian32(bytes, 22)));
+    const std::int64_t bitsPerPixel = LittleEndian16(bytes, 28);
+    const std::uint32_t compression = static_cast<std::uint32_t>(LittleEndian32(bytes, 30));
+    const std::int64_t pixelsAt = static_cast<std::uint32_t>(LittleEndian32(bytes, 10));
+    if (width <= 0 || height == 0 || bitsPerPixel == 0)
+        NotValid();
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    constexpr std::uint32_t kRgb = 0, kBitfields = 3;
+    if (compression == kRgb || compression == kBitfields) {
+        const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        if (pixelsAt + rowBytes * height > size)
+            NotValid();
+    } else if (width * height / 128 > size) {
         NotValid();
     }
 }
