@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <QLocale>
+
+#include "charts/axis.h"
+#include "charts/chart_widget.h"
+#include "charts/series.h"
+#include "records/error.h"
+
+namespace smartcar {
+namespace {
+
+std::vector<ChartPoint> Ordered(SeriesKind kind, const std::vector<ChartPoint>& added,
+                                bool readBetween) {
+    Series s(kind, SeriesLook{});
+    for (const auto& p : added) {
+        s.Add(p.x, p.y);
+        if (readBetween)
+            s.Points();  // an earlier read must not disturb later inserts
+    }
+    return s.Points();
+}
+
+TEST(Series, KeepsAscendingXWithEqualXInTheOrderAdded) {
+    struct Case {
+        const char* what;
+        std::vector<ChartPoint> added;
+        std::vector<ChartPoint> ordered;
+    };
+    const Case table[] = {
+        {"rising", {{1, 0}, {2, 0}, {3, 0}}, {{1, 0}, {2, 0}, {3, 0}}},
+        {"equal x keep arrival order", {{5, 1}, {5, 2}, {5, 3}}, {{5, 1}, {5, 2}, {5, 3}}},
+        {"a falling run lands before the held points",
+         {{105, 7}, {106, 7}, {107, 7}, {95, 7}, {94, 7}, {93, 7}, {100, 7}},
+         {{93, 7}, {94, 7}, {95, 7}, {100, 7}, {105, 7}, {106, 7}, {107, 7}}},
+        {"a later equal x goes after the held ones",
+         {{0, 50}, {70, 50}, {11, 50}, {0, 60}, {70, 60}, {12, 60}},
+         {{0, 50}, {0, 60}, {11, 50}, {12, 60}, {70, 50}, {70, 60}}},
+        {"a re-played field",
+         {{10, 1}, {11, 2}, {12, 3}, {11, 9}},
+         {{10, 1}, {11, 2}, {11, 9}, {12, 3}}},
+    };
+    for (const auto& c : table) {
+        for (SeriesKind kind : {SeriesKind::Line, SeriesKind::Point}) {
+            for (bool readBetween : {false, true}) {
+                EXPECT_EQ(Ordered(kind, c.added, readBetween), c.ordered)
+                    << c.what << (kind == SeriesKind::Line ? " (line)" : " (point)")
+                    << (readBetween ? ", read between adds" : "");
+            }
+        }
+    }
+}
+
+TEST(Series, CountsAndClears) {
+    Series s(SeriesKind::Line, SeriesLook{});
+    s.Add(3, 1);
+    s.Add(-2, 1);
+    EXPECT_EQ(s.Count(), 2u);
+    EXPECT_EQ(s.MinX(), -2);
+    EXPECT_EQ(s.MaxX(), 3);
+    s.Clear();
+    EXPECT_EQ(s.Count(), 0u);
+    EXPECT_TRUE(s.Points().empty());
+}
+
+std::string Refusal(const std::function<void()>& setting) {
+    try {
+        setting();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
+TEST(Axis, RefusesAMinimumAboveTheMaximumAndChangesNothing) {
+    Axis axis(0, 50, false);
+    EXPECT_EQ(Refusal([&] { axis.SetMinimum(51); }), "Axis Minimum Value must be <= Maximum");
+    EXPECT_EQ(Refusal([&] { axis.SetMaximum(-1); }), "Axis Maximum Value must be >= Minimum");
+    EXPECT_EQ(axis.Minimum(), 0);
+    EXPECT_EQ(axis.Maximum(), 50);
+    EXPECT_EQ(Refusal([&] { axis.SetMinimum(50); }), "(accepted)") << "equal is accepted";
+    EXPECT_EQ(Refusal([&] { axis.SetMaximum(50); }), "(accepted)");
+    // From the start window to a far one: maximum first works, minimum first is refused.
+    Axis start(0, 50, false);
+    EXPECT_EQ(Refusal([&] { start.SetMinimum(1001); }), "Axis Minimum Value must be <= Maximum");
+    start.SetMaximum(1051);
+    start.SetMinimum(1001);
+    EXPECT_EQ(start.Minimum(), 1001);
+}
+
+TEST(Axis, AutomaticTakesTheRangeAtDrawingAndKeepsItWhenSwitchedOff) {
+    ChartWidget chart(QStringLiteral("t"), 3, 4, Axis(0, 25, false), Axis(0, 130, false));
+    Series& a = chart.AddSeries(SeriesKind::Line, SeriesLook{});
+    Series& b = chart.AddSeries(SeriesKind::Line, SeriesLook{});
+    chart.BottomAxis.SetAutomatic(true);
+    EXPECT_EQ(chart.BottomAxis.Minimum(), 0) << "switching changes neither value";
+    EXPECT_EQ(chart.BottomAxis.Maximum(), 25);
+    chart.ApplyAutomaticRanges();
+    EXPECT_EQ(chart.BottomAxis.Maximum(), 0) << "no points: 0 .. 0";
+    a.Add(-5, 1);
+    b.Add(80, 1);
+    chart.ApplyAutomaticRanges();
+    EXPECT_EQ(chart.BottomAxis.Minimum(), -5);
+    EXPECT_EQ(chart.BottomAxis.Maximum(), 80);
+    chart.BottomAxis.SetAutomatic(false);
+    a.Add(500, 1);
+    chart.ApplyAutomaticRanges();
+    EXPECT_EQ(chart.BottomAxis.Maximum(), 80) << "kept until set";
+}
+
+TEST(Axis, TheUserRangeIsUndoneToWhatTheProgramSet) {
+    Axis axis(0, 50, false);
+    axis.SetUserRange(200, 100);
+    EXPECT_EQ(axis.Minimum(), 100);
+    EXPECT_EQ(axis.Maximum(), 200);
+    axis.RestoreProgramRange();
+    EXPECT_EQ(axis.Minimum(), 0);
+    EXPECT_EQ(axis.Maximum(), 50);
+}
+
+TEST(FormatAxisNumber, GroupsThousandsAndDropsZeroDecimals) {
+    const std::pair<double, const char*> table[] = {
+        {0, "0"},     {1234, "1,234"},    {-99999, "-99,999"},
+        {2.5, "2.5"}, {1.23456, "1.235"}, {50, "50"}};
+    for (const auto& [value, text] : table) {
+        // The system locale decides the separator; compare against it with the C locale's
+        // own marks replaced.
+        QString expected = QString::fromLatin1(text);
+        const QLocale system = QLocale::system();
+        expected.replace(u',', u'\x1f')
+            .replace(u'.', system.decimalPoint())
+            .replace(QChar(u'\x1f'), system.groupSeparator());
+        EXPECT_EQ(FormatAxisNumber(value), expected) << text;
+    }
+}
+
+}  // namespace
+}  // namespace smartcar
