@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 
@@ -156,9 +157,10 @@ void ChartWidget::Render(QPainter& painter) {
     const QRect plot = PlotArea();
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(QRect(0, static_cast<int>(height() * MarginTop / 100.0), width(),
-                           fontMetrics().height() + 2),
-                     Qt::AlignHCenter | Qt::AlignTop, Title);
+    const QStaticText& title = Label(Title);
+    painter.drawStaticText(QPointF((width() - title.size().width()) / 2,
+                                   static_cast<int>(height() * MarginTop / 100.0)),
+                           title);
     DrawAxes(painter, plot);
 
     const Mapping map = MakeMapping(plot);
@@ -194,10 +196,10 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
         for (double v = std::ceil(m.xmin / xstep) * xstep; v <= m.xmax + xstep * 1e-9; v += xstep) {
             const int px = static_cast<int>(std::lround(m.PixelX(v)));
             painter.drawLine(px, plot.bottom(), px, plot.bottom() + kTickLength);
-            const QString label = FormatAxisNumber(v);
-            const int w = fm.horizontalAdvance(label);
-            painter.drawText(px - w / 2, plot.bottom() + kTickLength + kLabelGap + fm.ascent(),
-                             label);
+            const QStaticText& label = Label(FormatAxisNumber(v));
+            painter.drawStaticText(
+                QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
+                label);
             if (xspan == 0)
                 break;
         }
@@ -208,10 +210,11 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
         for (double v = std::ceil(m.ymin / ystep) * ystep; v <= m.ymax + ystep * 1e-9; v += ystep) {
             const int py = static_cast<int>(std::lround(m.PixelY(v)));
             painter.drawLine(plot.left() - kTickLength, py, plot.left(), py);
-            const QString label = FormatAxisNumber(v);
-            const int w = fm.horizontalAdvance(label);
-            painter.drawText(plot.left() - kTickLength - kLabelGap - w, py + fm.ascent() / 2,
-                             label);
+            const QStaticText& label = Label(FormatAxisNumber(v));
+            painter.drawStaticText(
+                QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
+                        py - fm.height() / 2.0),
+                label);
             if (yspan == 0)
                 break;
         }
@@ -220,20 +223,57 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
 
 void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
                                   const Mapping& map) const {
-    // One marker per distinct pixel: the cost is one pass over the points and one painter
-    // call per marker that can be seen, however many points share a pixel.
+    // One marker per distinct pixel: the cost follows the pixels the points cover, with one
+    // painter call for all markers, however many points share a pixel.
     const QRect plot = map.plot.toRect();
     Occupancy drawn(plot.width() + 1, plot.height() + 1);
     std::vector<QRect> markers;
-    for (const ChartPoint& p : series.Arrival()) {
-        if (!map.Inside(p.x, p.y))
+    const auto claim = [&](long px, int py) {
+        if (!drawn.Claim(static_cast<int>(px) - plot.left(), py - plot.top()))
+            return;
+        markers.emplace_back(static_cast<int>(px) - series.Look.HorizSize,
+                             py - series.Look.VertSize, 2 * series.Look.HorizSize + 1,
+                             2 * series.Look.VertSize + 1);
+    };
+    for (const PointRun& run : series.Runs()) {
+        if (run.y < map.ymin || run.y > map.ymax)
             continue;
-        const int px = static_cast<int>(std::lround(map.PixelX(p.x)));
-        const int py = static_cast<int>(std::lround(map.PixelY(p.y)));
-        if (!drawn.Claim(px - plot.left(), py - plot.top()))
+        const int py = static_cast<int>(std::lround(map.PixelY(run.y)));
+        // The run's points inside the horizontal range: k from first to last.
+        double first = 0;
+        double last = static_cast<double>(run.count - 1);
+        if (run.dx != 0) {
+            const double a = (map.xmin - run.x0) / run.dx;
+            const double b = (map.xmax - run.x0) / run.dx;
+            first = std::max(first, std::ceil(std::min(a, b)));
+            last = std::min(last, std::floor(std::max(a, b)));
+        } else if (run.x0 < map.xmin || run.x0 > map.xmax) {
             continue;
-        markers.emplace_back(px - series.Look.HorizSize, py - series.Look.VertSize,
-                             2 * series.Look.HorizSize + 1, 2 * series.Look.VertSize + 1);
+        }
+        if (first > last)
+            continue;
+        const auto k0 = static_cast<std::size_t>(first);
+        const auto k1 = static_cast<std::size_t>(last);
+        if (std::abs(run.dx * map.sx) <= 1.0) {
+            // Neighbouring points are at most a pixel apart, so every column between the
+            // run's visible ends holds one: walk the columns, not the points.
+            const long c0 = std::lround(map.PixelX(run.X(k0)));
+            const long c1 = std::lround(map.PixelX(run.X(k1)));
+            if (!series.Look.PointerOutline) {
+                // Without an outline the markers of neighbouring columns merge into one
+                // filled bar, which is drawn as that bar.
+                const int left = static_cast<int>(std::min(c0, c1)) - series.Look.HorizSize;
+                const int right = static_cast<int>(std::max(c0, c1)) + series.Look.HorizSize;
+                markers.emplace_back(left, py - series.Look.VertSize, right - left + 1,
+                                     2 * series.Look.VertSize + 1);
+                continue;
+            }
+            for (long c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+                claim(c, py);
+        } else {
+            for (std::size_t k = k0; k <= k1; ++k)
+                claim(std::lround(map.PixelX(run.X(k))), py);
+        }
     }
     if (series.Look.Pointer == PointerStyle::None || markers.empty())
         return;
@@ -242,10 +282,10 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
     if (series.Look.Pointer == PointerStyle::Rectangle) {
         painter.drawRects(markers.data(), static_cast<int>(markers.size()));
     } else {
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        // One antialiased circle drawn once, then copied to every marker.
+        const QImage& sprite = CircleSprite(series.Look);
         for (const QRect& r : markers)
-            painter.drawEllipse(r);
-        painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.drawImage(r.topLeft(), sprite);
     }
 }
 
@@ -354,6 +394,35 @@ void ChartWidget::DrawMarkers(QPainter& painter, const Series& series, const Map
         painter.drawText(box, Qt::AlignCenter, text);
     }
     painter.restore();
+}
+
+const QStaticText& ChartWidget::Label(const QString& text) const {
+    // Labels repeat from paint to paint; their laid-out glyphs are kept, not redone.
+    auto found = labels_.find(text);
+    if (found == labels_.end()) {
+        if (labels_.size() > 512)
+            labels_.clear();
+        QStaticText label(text);
+        label.setTextFormat(Qt::PlainText);
+        label.prepare(QTransform(), font());
+        found = labels_.insert(text, label);
+    }
+    return found.value();
+}
+
+const QImage& ChartWidget::CircleSprite(const SeriesLook& look) const {
+    const QSize size(2 * look.HorizSize + 1, 2 * look.VertSize + 1);
+    if (sprite_.size() != size || spriteColor_ != look.Color) {
+        sprite_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        sprite_.fill(Qt::transparent);
+        QPainter p(&sprite_);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(look.Color);
+        p.setPen(look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
+        p.drawEllipse(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+        spriteColor_ = look.Color;
+    }
+    return sprite_;
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QStaticText>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -49,8 +52,13 @@ class ChartWidget : public QWidget {
     void DrawPointSeries(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawLineSeries(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const;
+    const QStaticText& Label(const QString& text) const;
+    const QImage& CircleSprite(const SeriesLook& look) const;
 
     std::vector<std::unique_ptr<Series>> series_;
+    mutable QHash<QString, QStaticText> labels_;
+    mutable QImage sprite_;
+    mutable QColor spriteColor_;
     QPoint dragStart_;
     QPoint dragNow_;
     Qt::MouseButton dragButton_ = Qt::NoButton;

@@ -67,12 +67,11 @@ void TrackPicture::PlotRowBand(const FieldRecord& record, int row) {
     const std::int64_t w = record.RowWidths[static_cast<std::size_t>(row)];
     const double y = row;
     if (w >= 0) {
-        // The right half rises, the left half falls away from the centre; a width of 99999
-        // puts 200,001 points into the series, which it takes without sorting.
-        for (std::int64_t j = 0; j <= w; ++j)
-            Series2->Add(static_cast<double>(c + kBandOffset + j), y);
-        for (std::int64_t j = 0; j <= w; ++j)
-            Series2->Add(static_cast<double>(c - kBandOffset - j), y);
+        // w + 1 points rising from c + 5, then w + 1 falling from c - 5: a width of 99999
+        // puts 200,001 points into the series, held as two runs.
+        const auto count = static_cast<std::size_t>(w + 1);
+        Series2->AddRun(static_cast<double>(c + kBandOffset), 1, y, count);
+        Series2->AddRun(static_cast<double>(c - kBandOffset), -1, y, count);
     }
     Series5->Add(static_cast<double>(c), y);
 }
