@@ -21,8 +21,9 @@ std::size_t RowCount(const FieldRecord& record) {
 
 void FieldDecoder::LoadDecodeBuffer(const std::string& line) {
     Buffer.fill('!');
-    Record.CentreTexts.fill("!");
-    Record.WidthTexts.fill("!");
+    for (auto* texts : {&Record.CentreTexts, &Record.WidthTexts}) {
+        for (std::string& text : *texts) text.assign(1, '!');
+    }
     const std::size_t length = std::min(line.size(), kLoadableLength);
     std::memcpy(Buffer.data(), line.data(), length);
     Buffer[length] = '\0';
