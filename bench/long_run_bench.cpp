@@ -1,0 +1,113 @@
+// A long run: 100,000 playback steps on the real window (handlers called directly), both
+// charts painted every 100 steps. Prints the step time at the start and at the end, the
+// resident memory along the way and the growth per step. Goal: the end within 1.5x of the
+// start; memory grows only by the charts' history.
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_window.h"
+
+namespace {
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string Line(int field) {
+    char f[32];
+    std::string line;
+    std::snprintf(f, sizeof f, "%4d%4d", 40 + field % 30, 49);
+    line += f;
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(f, sizeof f, "%5d", (field % 200) - 100 + 3 * i);
+        line += f;
+    }
+    std::snprintf(f, sizeof f, "%8d%8d%8d", -field % 5000, 321, 45);
+    line += f;
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(f, sizeof f, "%5d", 60 - i / 2);
+        line += f;
+    }
+    return line + "\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 100000;
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("smartcar-long-" + std::to_string(::getpid()));
+    fs::create_directories(root / "d/data");
+    // 1,000 distinct records; every field number links to one of them, so the run has
+    // 100,000 files without 100,000 copies.
+    for (int f = 1; f <= 1000; ++f) {
+        std::ofstream(root / "d/data" / ("r" + std::to_string(f))) << Line(f);
+    }
+    for (int f = 1; f <= steps; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%.4d.txt", f);
+        fs::create_symlink(root / "d/data" / ("r" + std::to_string((f - 1) % 1000 + 1)),
+                           root / "d/data" / name);
+    }
+    ::setenv("SMARTCAR_DRIVE_ROOT", root.c_str(), 1);
+
+    QApplication application(argc, argv);
+    smartcar::TForm1 form(QStringLiteral("smartcar-replay"));
+    form.Edit2->setText(QString::number(steps + 1));
+    form.Playback->Button2Click();
+    form.Maintimer->SetEnabled(false);  // the steps are driven from here, not by the timer
+    QImage chart1(form.Chart1->size(), QImage::Format_RGB32);
+    QImage chart2(form.Chart2->size(), QImage::Format_RGB32);
+
+    const int window = 1000;
+    double firstWindow = 0;
+    double lastWindow = 0;
+    long rssAfterFirst = 0;
+    QElapsedTimer clock;
+    for (int i = 1; i <= steps; ++i) {
+        clock.start();
+        form.Playback->MaintimerTimer();
+        const double us = clock.nsecsElapsed() / 1000.0;
+        if (i <= window)
+            firstWindow += us;
+        if (i > steps - window)
+            lastWindow += us;
+        // The event loop runs between ticks in the program; without it the window's
+        // posted events would pile up here and read as growth.
+        QApplication::processEvents();
+        if (i % 100 == 0) {
+            QPainter p1(&chart1);
+            form.Chart1->Render(p1);
+            QPainter p2(&chart2);
+            form.Chart2->Render(p2);
+        }
+        if (i == window)
+            rssAfterFirst = ResidentKiB();
+        if (i % 20000 == 0)
+            std::printf("step %6d: resident %ld KiB\n", i, ResidentKiB());
+    }
+    const long rssEnd = ResidentKiB();
+    std::printf("step time, first %d steps: %.1f us\n", window, firstWindow / window);
+    std::printf("step time, last %d steps:  %.1f us (%.2fx)\n", window, lastWindow / window,
+                lastWindow / firstWindow);
+    std::printf("resident after %d steps: %ld KiB, at the end: %ld KiB\n", window, rssAfterFirst,
+                rssEnd);
+    std::printf("growth: %.1f bytes per step; charts hold %zu + %zu + %zu points\n",
+                (rssEnd - rssAfterFirst) * 1024.0 / (steps - window), form.Speed->Series1->Count(),
+                form.Speed->Series4->Count(), form.Track->Series3->Count());
+    fs::remove_all(root);
+    return 0;
+}
