@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "records/drive_path.h"
@@ -120,13 +121,30 @@ TEST(ReadRecordLine, RefusesAFileAWriterHoldsExclusively) {
 }
 
 TEST(ReadRecordLine, DeniedWhenTheFileCannotBeRead) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file; the mapping is checked below";
     TempDir dir;
     DriveRootOverride root(dir.Path());
     const std::string path = dir.Write("d/data/0001.txt", "1234");
+    for (const char* folder : {"", "/d", "/d/data"}) {
+        std::filesystem::permissions(dir.Path().string() + folder,
+                                     std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+    }
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "File access denied");
+    if (::geteuid() != 0) {
+        EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "File access denied");
+        return;
+    }
+    // Root reads every file: ask as an ordinary user, in a child that drops to nobody.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && MessageOf("d:\\data\\0001.txt") == "File access denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as nobody";
 }
 
 TEST(RecordFileErrorMessage, MapsThePlatformCodes) {
