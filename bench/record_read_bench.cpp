@@ -43,6 +43,17 @@ struct Fixture {
     std::string path;
 };
 
+// Every stage the playback step runs on a record decoded in full.
+void DecodeAllStages(smartcar::FieldDecoder& decoder, const std::string& line) {
+    decoder.LoadDecodeBuffer(line);
+    decoder.DecodeHeader();
+    decoder.DecodeRowCount();
+    decoder.DecodeCentres();
+    decoder.DecodePbkTexts();
+    benchmark::DoNotOptimize(decoder.SumPbk());
+    decoder.DecodeWidths();
+}
+
 Fixture& TheFixture() {
     static Fixture fixture;
     return fixture;
@@ -65,13 +76,7 @@ void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
     smartcar::FieldDecoder decoder;
     const std::string name = smartcar::BuildRecordFileName(1);
     for (auto _ : state) {
-        decoder.LoadDecodeBuffer(smartcar::ReadRecordLine(name));
-        decoder.DecodeHeader();
-        decoder.DecodeRowCount();
-        decoder.DecodeCentres();
-        decoder.DecodePbkTexts();
-        benchmark::DoNotOptimize(decoder.SumPbk());
-        decoder.DecodeWidths();
+        DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
     }
 }
 BENCHMARK(BM_ReadAndDecodeFullRecord);
@@ -80,13 +85,7 @@ void BM_DecodeOnly(benchmark::State& state) {
     smartcar::FieldDecoder decoder;
     const std::string line = FullRecordLine().substr(0, 532);
     for (auto _ : state) {
-        decoder.LoadDecodeBuffer(line);
-        decoder.DecodeHeader();
-        decoder.DecodeRowCount();
-        decoder.DecodeCentres();
-        decoder.DecodePbkTexts();
-        benchmark::DoNotOptimize(decoder.SumPbk());
-        decoder.DecodeWidths();
+        DecodeAllStages(decoder, line);
     }
 }
 BENCHMARK(BM_DecodeOnly);

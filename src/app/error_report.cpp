@@ -13,13 +13,13 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
                                 const std::string& message) {
     const QString text = QString::fromStdString(message);
     if (kind == HandlerKind::Timer && quietTimers_.count(source) != 0) {
-        if (statusSource_ != source)
-            statusRepeats_ = 0;
+        // Each quiet timer keeps its own count, so two timers failing in turn do not
+        // reset each other's.
+        const int repeats = ++repeats_[source];
         statusSource_ = source;
-        ++statusRepeats_;
         statusLine_->showMessage(tr("%1 (%2, %3 times since the last report)")
                                      .arg(ReportText(text), QString::fromStdString(source))
-                                     .arg(statusRepeats_));
+                                     .arg(repeats));
         return;
     }
     if (kind == HandlerKind::Timer)
@@ -42,10 +42,12 @@ void ErrorReport::HandlerSucceeded(const std::string& source, HandlerKind kind) 
     if (kind != HandlerKind::Timer || (quietTimers_.empty() && boxTimers_.empty()))
         return;
     boxTimers_.erase(source);
-    if (quietTimers_.erase(source) != 0 && statusSource_ == source) {
+    if (quietTimers_.erase(source) == 0)
+        return;
+    repeats_.erase(source);
+    if (statusSource_ == source) {
         statusLine_->clearMessage();
         statusSource_.clear();
-        statusRepeats_ = 0;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
+#include <map>
 #include <set>
 #include <string>
 
@@ -42,10 +43,10 @@ class ErrorReport : public QObject, public HandlerObserver {
     QString firstMessage_;
     QString latestMessage_;
     int failuresSince_ = 0;
-    std::set<std::string> boxTimers_;    // timers whose failures the box stands for
-    std::set<std::string> quietTimers_;  // box closed on them; counted in the status line
-    std::string statusSource_;
-    int statusRepeats_ = 0;
+    std::set<std::string> boxTimers_;     // timers whose failures the box stands for
+    std::set<std::string> quietTimers_;   // box closed on them; counted in the status line
+    std::map<std::string, int> repeats_;  // failures of each quiet timer since its box
+    std::string statusSource_;            // whose failure the status line shows
 };
 
 }  // namespace smartcar

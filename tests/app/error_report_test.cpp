@@ -65,6 +65,19 @@ TEST_F(ErrorReportPolicy, ATimerThatKeepsFailingCountsInTheStatusLineUntilItSucc
     EXPECT_NE(report.Box(), nullptr) << "after a success a failure is reported again";
 }
 
+TEST_F(ErrorReportPolicy, TwoTimersFailingInTurnKeepTheirOwnCounts) {
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    Fail("ImageTimer", HandlerKind::Timer, "Stream read error");
+    CloseBox();
+    for (int i = 0; i < 3; ++i) {
+        Fail("Maintimer", HandlerKind::Timer, "File not found");
+        Fail("ImageTimer", HandlerKind::Timer, "Stream read error");
+    }
+    EXPECT_TRUE(Status().contains(QStringLiteral("ImageTimer, 3 times"))) << Status().toStdString();
+    report.HandlerSucceeded("Maintimer", HandlerKind::Timer);
+    EXPECT_FALSE(Status().isEmpty()) << "the line shows ImageTimer, which still fails";
+}
+
 TEST_F(ErrorReportPolicy, AFailedClickAlwaysReachesABox) {
     Fail("Timer1", HandlerKind::Timer, "'abc' is not a valid integer value");
     CloseBox();

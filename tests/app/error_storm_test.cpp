@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 
@@ -62,9 +63,9 @@ TEST(ErrorStorm, TenThousandMissingFilesLeaveOneBoxThenACountAndAUsableWindow) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenBoxes(), 0) << "no new box while the same timers keep failing";
     const QString status = form.statusBar()->currentMessage();
-    EXPECT_TRUE(status.contains(QStringLiteral("5000 times")) ||
-                status.contains(QStringLiteral("ImageTimer")))
-        << status.toStdString();
+    const auto count = QRegularExpression(QStringLiteral("(\\d+) times")).match(status);
+    ASSERT_TRUE(count.hasMatch()) << status.toStdString();
+    EXPECT_GE(count.captured(1).toInt(), 5000) << status.toStdString();
     EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "nothing piles up";
     EXPECT_GE(form.Playback->FieldNumber, 10000) << "the real timers tick in between too";
     EXPECT_GE(form.Pictures->ImageNumber, 10000);

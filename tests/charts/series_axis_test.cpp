@@ -5,6 +5,7 @@
 #include "charts/chart_widget.h"
 #include "charts/series.h"
 #include "records/error.h"
+#include "support/failure_of.h"
 
 namespace smartcar {
 namespace {
@@ -63,12 +64,8 @@ TEST(Series, CountsAndClears) {
 }
 
 std::string Refusal(const std::function<void()>& setting) {
-    try {
-        setting();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(accepted)";
+    const std::string message = test::FailureOf(setting);
+    return message == "(no error)" ? "(accepted)" : message;
 }
 
 TEST(Axis, RefusesAMinimumAboveTheMaximumAndChangesNothing) {

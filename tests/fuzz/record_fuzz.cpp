@@ -1,22 +1,18 @@
 // The record path on fuzzed bytes: the file read, every decode stage the playback runs,
 // and the readout texts. Conversion errors are the expected outcome of most inputs.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "records/error.h"
 #include "records/field_record.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
+#include "scratch_file.h"
 
 namespace {
-
-const std::string& ScratchPath() {
-    static const std::string path = "/tmp/smartcar-record-fuzz-" + std::to_string(::getpid()) + ".txt";
-    return path;
-}
 
 smartcar::FieldDecoder& Decoder() {
     static smartcar::FieldDecoder decoder;  // one record reused, as in the program
@@ -26,14 +22,11 @@ smartcar::FieldDecoder& Decoder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(ScratchPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string& path = WriteScratchFile(".txt", data, size);
 
     smartcar::FieldDecoder& d = Decoder();
     try {
-        const std::string line = smartcar::ReadFirstLine(ScratchPath());
+        const std::string line = smartcar::ReadFirstLine(path);
         d.LoadDecodeBuffer(line);
         d.DecodeHeader();
         if (d.DecodeRowCount()) {

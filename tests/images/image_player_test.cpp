@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "records/error.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
@@ -80,12 +81,7 @@ class ImageRig {
             b[i]->setEnabled(s[static_cast<std::size_t>(i) + 1] == '1');
     }
     static std::string FailureOf(const std::function<void()>& handler) {
-        try {
-            handler();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "(no error)";
+        return test::FailureOf(handler);
     }
 
     const ImageControls& C() const { return c_; }

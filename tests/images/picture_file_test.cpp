@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "records/error.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
@@ -24,12 +25,7 @@ std::string Bmp(int width, int height) {
 }
 
 std::string LoadFailure(const std::string& name) {
-    try {
-        LoadPictureFile(name);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return test::FailureOf([&] { LoadPictureFile(name); });
 }
 
 TEST(PictureFile, NamesThePictureOfAField) {

@@ -15,19 +15,21 @@
 #include "playback/data_playback.h"
 #include "playback/timer.h"
 #include "records/error.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace smartcar::test {
 
 // Stands in for the charts and writes down what the step asked of them, in order.
 class RecordingCharts : public PlaybackCharts {
-public:
+  public:
     void AddCentreReference() override { calls.push_back("AddCentreReference"); }
     void AddSetpointEnds(std::int32_t s) override {
         calls.push_back("AddSetpointEnds " + std::to_string(s));
     }
     void PlotSpeedPoint(std::int32_t f, std::int32_t speed, std::int32_t s) override {
-        if (!refusePlotWith.empty()) throw Error(refusePlotWith);
+        if (!refusePlotWith.empty())
+            throw Error(refusePlotWith);
         calls.push_back("PlotSpeedPoint " + std::to_string(f) + " " + std::to_string(speed) + " " +
                         std::to_string(s));
     }
@@ -43,9 +45,11 @@ public:
 // The data playback's controls with their design values, alone, over a drive root of its
 // own in which tests write record files.
 class PlaybackRig {
-public:
+  public:
     PlaybackRig() : root_(dir_.Path()) {
-        auto edit = [this](const char* text) { return new QLineEdit(QString::fromUtf8(text), &window_); };
+        auto edit = [this](const char* text) {
+            return new QLineEdit(QString::fromUtf8(text), &window_);
+        };
         controls_.Maintimer = &Maintimer;
         controls_.Edit1 = edit("");
         controls_.Edit2 = edit("");
@@ -65,7 +69,8 @@ public:
         }
         controls_.ComboBox1->setCurrentText("150");
         controls_.ComboBox2 = new QComboBox(&window_);
-        for (const char* i : {"1", "2", "5", "10"}) controls_.ComboBox2->addItem(i);
+        for (const char* i : {"1", "2", "5", "10"})
+            controls_.ComboBox2->addItem(i);
         controls_.ComboBox2->setCurrentText("5");
         auto button = [this](const char* name, bool enabled) {
             auto* b = new Button(QString::fromLatin1(name), &window_);
@@ -92,14 +97,8 @@ public:
         dir_.Write(name, line + "\r\n");
     }
 
-    // The text of the error a handler raises, or "(no error)".
     static std::string FailureOf(const std::function<void()>& handler) {
-        try {
-            handler();
-        } catch (const Error& error) {
-            return error.what();
-        }
-        return "(no error)";
+        return test::FailureOf(handler);
     }
 
     const PlaybackControls& C() const { return controls_; }
@@ -116,7 +115,7 @@ public:
     int pictureStarts = 0;
     int closes = 0;
 
-private:
+  private:
     TempDir dir_;
     DriveRootOverride root_;
     QWidget window_;

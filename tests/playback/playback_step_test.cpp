@@ -10,10 +10,11 @@ using test::MakeLine;
 using test::PlaybackRig;
 
 class PlaybackStep : public ::testing::Test {
-protected:
+  protected:
     // Ten good records, each with its field number as speed and 3 + field rows.
     void WriteRun(int first, int last) {
-        for (int f = first; f <= last; ++f) rig.WriteRecord(f, MakeLine(f, 3, 10 * f, 1, 2, f, 7));
+        for (int f = first; f <= last; ++f)
+            rig.WriteRecord(f, MakeLine(f, 3, 10 * f, 1, 2, f, 7));
     }
     DataPlayback& P() { return *rig.Playback; }
     PlaybackRig rig;
@@ -53,8 +54,8 @@ TEST_F(PlaybackStep, PlaysTheCountFromTheFieldAfterTheStartFieldAndStops) {
     for (int f = 1; f <= 10; ++f) {
         ASSERT_TRUE(rig.Maintimer.Enabled()) << "stopped early before field " << f;
         P().MaintimerTimer();
-        EXPECT_EQ(rig.Text(rig.C().Edit1), "d:\\data\\" + std::string(f < 10 ? "000" : "00") +
-                                               std::to_string(f) + ".txt");
+        EXPECT_EQ(rig.Text(rig.C().Edit1),
+                  "d:\\data\\" + std::string(f < 10 ? "000" : "00") + std::to_string(f) + ".txt");
     }
     EXPECT_FALSE(rig.Maintimer.Enabled());
     EXPECT_EQ(rig.Text(rig.C().Edit3), "10");
@@ -64,7 +65,8 @@ TEST_F(PlaybackStep, StartFailuresLeaveWhatTheyReached) {
     rig.C().Edit4->setText("");
     rig.C().Edit5->setText("60");
     P().FieldNumber = 7;
-    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().Button2Click(); }), "'' is not a valid integer value");
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().Button2Click(); }),
+              "'' is not a valid integer value");
     EXPECT_EQ(P().SpeedSetpoint, 60);
     EXPECT_EQ(P().FieldNumber, 0);
     EXPECT_FALSE(rig.Maintimer.Enabled());
@@ -96,13 +98,33 @@ TEST_F(PlaybackStep, AFailingStepShowsWhatItReachedAndKeepsTheTimerOn) {
     const std::vector<std::string> fixed = {"AddCentreReference", "AddSetpointEnds 50"};
     const FailingRecord table[] = {
         {"missing file", nullptr, "File not found", false, false, false, "", false, fixed},
-        {"row count", [] { auto l = MakeLine(5, 2, 0, 1, 1, 1, 1); l.replace(4, 4, " 2 x"); return l; },
+        {"row count",
+         [] {
+             auto l = MakeLine(5, 2, 0, 1, 1, 1, 1);
+             l.replace(4, 4, " 2 x");
+             return l;
+         },
          "' 2 x' is not a valid integer value", true, false, false, "", false, fixed},
-        {"speed", [] { auto l = MakeLine(5, 2, 0, 1, 1, 1, 1); l.replace(0, 4, "5 kh"); return l; },
+        {"speed",
+         [] {
+             auto l = MakeLine(5, 2, 0, 1, 1, 1, 1);
+             l.replace(0, 4, "5 kh");
+             return l;
+         },
          "'5 kh' is not a valid integer value", true, false, false, "", false, fixed},
-        {"centre", [] { auto l = MakeLine(5, 2, 0, 1, 1, 1, 1); l.replace(13, 5, "  1.5"); return l; },
+        {"centre",
+         [] {
+             auto l = MakeLine(5, 2, 0, 1, 1, 1, 1);
+             l.replace(13, 5, "  1.5");
+             return l;
+         },
          "'  1.5' is not a valid integer value", true, false, false, "", false, fixed},
-        {"k", [] { auto l = MakeLine(5, 2, 0, 1, 1, 1, 1); l.replace(274, 8, "       -"); return l; },
+        {"k",
+         [] {
+             auto l = MakeLine(5, 2, 0, 1, 1, 1, 1);
+             l.replace(274, 8, "       -");
+             return l;
+         },
          "'       -' is not a valid integer value", true, true, true, "282\r\n", false, fixed},
         {"width", [] { return MakeLine(5, 2, 0, 1, 1, 1, 1).substr(0, 287) + "   x"; },
          "'   x' is not a valid integer value", true, true, true, "282\r\n", true, fixed},
@@ -110,12 +132,14 @@ TEST_F(PlaybackStep, AFailingStepShowsWhatItReachedAndKeepsTheTimerOn) {
     for (const auto& row : table) {
         PlaybackRig r;
         r.WriteRecord(1, MakeLine(9, 1, 0, 10, 20, 30, 5));  // an earlier good record
-        if (row.line) r.WriteRecord(2, row.line());
+        if (row.line)
+            r.WriteRecord(2, row.line());
         r.C().Edit2->setText("100");
         r.Playback->Button2Click();
         r.Playback->MaintimerTimer();
         r.Charts.calls.clear();
-        EXPECT_EQ(PlaybackRig::FailureOf([&] { r.Playback->MaintimerTimer(); }), row.message) << row.what;
+        EXPECT_EQ(PlaybackRig::FailureOf([&] { r.Playback->MaintimerTimer(); }), row.message)
+            << row.what;
         EXPECT_EQ(r.Text(r.C().Edit1), "d:\\data\\0002.txt") << row.what;
         EXPECT_EQ(r.MemoOf(1).empty(), !row.memo1to3) << row.what;
         EXPECT_EQ(r.MemoOf(3).empty(), !row.memo1to3) << row.what;
@@ -140,7 +164,8 @@ TEST_F(PlaybackStep, ARefusedSpeedAxisEndsTheStepBeforeTheTrackPicture) {
     rig.Charts.refusePlotWith = "Axis Maximum Value must be >= Minimum";
     EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }),
               "Axis Maximum Value must be >= Minimum");
-    EXPECT_EQ(rig.Charts.calls, (std::vector<std::string>{"AddCentreReference", "AddSetpointEnds 50"}));
+    EXPECT_EQ(rig.Charts.calls,
+              (std::vector<std::string>{"AddCentreReference", "AddSetpointEnds 50"}));
     EXPECT_EQ(rig.MemoOf(6), "282\r\n(0)7  (1)8  (2)9  (3)10  ");
     EXPECT_EQ(rig.Text(rig.C().Edit3), "1");
 }
@@ -161,7 +186,8 @@ TEST_F(PlaybackStep, RowCountsOutOfRangeShowTheHeaderAndRunTheStopRules) {
         EXPECT_FALSE(r.MemoOf(1).empty());
         EXPECT_TRUE(r.MemoOf(4).empty() && r.MemoOf(5).empty() && r.MemoOf(6).empty()) << rows;
         EXPECT_EQ(r.Text(r.C().Edit9), "60") << rows;
-        EXPECT_EQ(r.Charts.calls, (std::vector<std::string>{"AddCentreReference", "AddSetpointEnds 50"}));
+        EXPECT_EQ(r.Charts.calls,
+                  (std::vector<std::string>{"AddCentreReference", "AddSetpointEnds 50"}));
         EXPECT_EQ(r.Text(r.C().Edit3), "2") << rows;
         EXPECT_FALSE(r.Maintimer.Enabled()) << "the count stop still fires";
     }
@@ -187,7 +213,8 @@ TEST_F(PlaybackStep, EmptiedCountBoxFailsAfterTheRecordIsShown) {
     P().Button2Click();
     P().MaintimerTimer();
     rig.C().Edit2->setText("");
-    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }), "'' is not a valid integer value");
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }),
+              "'' is not a valid integer value");
     EXPECT_EQ(rig.MemoOf(2), "   2");
     EXPECT_EQ(rig.Text(rig.C().Edit3), "1");
     EXPECT_TRUE(rig.Maintimer.Enabled());

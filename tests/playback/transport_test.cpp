@@ -13,9 +13,9 @@ using test::PlaybackRig;
 // Maintimer, Button2, Button5, Button4, Button6, Button3.
 std::string Flags(PlaybackRig& r) {
     std::string s;
-    for (bool on : {r.Maintimer.Enabled(), r.C().Button2->isEnabled(), r.C().Button5->isEnabled(),
-                    r.C().Button4->isEnabled(), r.C().Button6->isEnabled(),
-                    r.C().Button3->isEnabled()}) {
+    for (bool on :
+         {r.Maintimer.Enabled(), r.C().Button2->isEnabled(), r.C().Button5->isEnabled(),
+          r.C().Button4->isEnabled(), r.C().Button6->isEnabled(), r.C().Button3->isEnabled()}) {
         s += on ? '1' : '0';
     }
     return s;
@@ -23,15 +23,18 @@ std::string Flags(PlaybackRig& r) {
 
 void SetFlags(PlaybackRig& r, const std::string& s) {
     r.Maintimer.SetEnabled(s[0] == '1');
-    QWidget* buttons[] = {r.C().Button2, r.C().Button5, r.C().Button4, r.C().Button6, r.C().Button3};
-    for (int i = 0; i < 5; ++i) buttons[i]->setEnabled(s[static_cast<std::size_t>(i) + 1] == '1');
+    QWidget* buttons[] = {r.C().Button2, r.C().Button5, r.C().Button4, r.C().Button6,
+                          r.C().Button3};
+    for (int i = 0; i < 5; ++i)
+        buttons[i]->setEnabled(s[static_cast<std::size_t>(i) + 1] == '1');
 }
 
 // The effect of an action: '1' or '0' sets, '-' leaves the flag as it was.
 std::string Apply(const std::string& before, const std::string& effect) {
     std::string after = before;
     for (std::size_t i = 0; i < effect.size(); ++i) {
-        if (effect[i] != '-') after[i] = effect[i];
+        if (effect[i] != '-')
+            after[i] = effect[i];
     }
     return after;
 }
@@ -64,14 +67,16 @@ TEST(Transport, EveryActionFromEveryStateHasTheTabledEffect) {
 }
 
 class TransportRun : public ::testing::Test {
-protected:
+  protected:
     TransportRun() {
-        for (int f = 1; f <= 60; ++f) rig.WriteRecord(f, MakeLine(f, 1, f, 1, 1, 1, 1));
+        for (int f = 1; f <= 60; ++f)
+            rig.WriteRecord(f, MakeLine(f, 1, f, 1, 1, 1, 1));
         rig.C().Edit2->setText("100");
     }
     DataPlayback& P() { return *rig.Playback; }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) P().MaintimerTimer();
+        for (int i = 0; i < n; ++i)
+            P().MaintimerTimer();
     }
     std::string Shown() { return rig.Text(rig.C().Edit3); }
     void K(const char* k) { rig.C().ComboBox2->setCurrentText(k); }
@@ -155,7 +160,8 @@ TEST_F(TransportRun, RestartBeforeAnyStartStartsAndLeavesStartAndContinueOff) {
 TEST_F(TransportRun, RestartWithLettersInTheSetpointChangesNothing) {
     P().SpeedSetpoint = 42;
     rig.C().Edit5->setText("abc");
-    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().Button9Click(); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().Button9Click(); }),
+              "'abc' is not a valid integer value");
     EXPECT_EQ(Flags(rig), "010011");
     EXPECT_EQ(P().SpeedSetpoint, 42);
     EXPECT_TRUE(rig.Charts.calls.empty());
@@ -169,7 +175,8 @@ TEST_F(TransportRun, AStepBackBeforeTheFirstRecordRunsForwardToIt) {
     P().Button6Click();  // 3 - 11 = -8: the next tick reads -7
     int failures = 0;
     while (rig.Maintimer.Enabled() && failures < 20) {
-        if (PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }) == "File not found") ++failures;
+        if (PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }) == "File not found")
+            ++failures;
     }
     EXPECT_EQ(failures, 8) << "fields -7 .. 0 are missing";
     EXPECT_EQ(Shown(), "1");
@@ -198,7 +205,8 @@ TEST(SettingPolls, TheSetpointFollowsItsBoxAndKeepsItsValueOnABadText) {
     r.Playback->Timer4Timer();
     EXPECT_EQ(r.Playback->SpeedSetpoint, 65);
     r.C().Edit5->setText("");
-    EXPECT_EQ(PlaybackRig::FailureOf([&] { r.Playback->Timer4Timer(); }), "'' is not a valid integer value");
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { r.Playback->Timer4Timer(); }),
+              "'' is not a valid integer value");
     EXPECT_EQ(r.Playback->SpeedSetpoint, 65);
 }
 

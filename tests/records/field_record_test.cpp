@@ -6,6 +6,7 @@
 
 #include "records/error.h"
 #include "records/readout_texts.h"
+#include "support/failure_of.h"
 #include "support/record_lines.h"
 
 namespace smartcar {
@@ -13,14 +14,7 @@ namespace {
 
 using test::MakeLine;
 
-std::string FailureOf(const std::function<void()>& stage) {
-    try {
-        stage();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::FailureOf;
 
 // Runs every stage the way the playback step does and reports how far it got.
 bool DecodeAll(FieldDecoder& d, const std::string& line, std::int32_t* sum = nullptr) {

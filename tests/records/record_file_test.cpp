@@ -9,6 +9,7 @@
 
 #include "records/drive_path.h"
 #include "records/error.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
@@ -18,12 +19,7 @@ using test::DriveRootOverride;
 using test::TempDir;
 
 std::string MessageOf(const std::string& fileName) {
-    try {
-        ReadRecordLine(fileName);
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return test::FailureOf([&] { ReadRecordLine(fileName); });
 }
 
 TEST(BuildRecordFileName, PadsToFourDigitsAndNeverCuts) {
