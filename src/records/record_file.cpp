@@ -66,7 +66,7 @@ std::string ReadFirstLine(const std::string& path) {
         throw Error(RecordFileErrorMessage(file.Error(), path));
 
     std::string line;
-    std::array<char, 4096> chunk{};
+    std::array<char, 4096> chunk;  // filled by the reads; no need to clear it first
     bool pendingCr = false;  // a CR whose successor is in the next chunk
     for (;;) {
         const long got = file.Read(chunk.data(), chunk.size());
