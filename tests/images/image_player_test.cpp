@@ -7,6 +7,7 @@
 #include "records/error.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
+#include "support/transport_flags.h"
 
 namespace smartcar {
 namespace {
@@ -64,21 +65,14 @@ class ImageRig {
         return c_.Image1->Picture().isNull() ? -1 : c_.Image1->Picture().pixelColor(0, 0).red();
     }
 
-    // ImageTimer, Button10, Button11, Button12, Button14, Button15 as "1"/"0".
+    // ImageTimer, Button10, Button11, Button12, Button14, Button15.
     std::string Flags() const {
-        std::string s;
-        for (bool on :
-             {ImageTimer.Enabled(), c_.Button10->isEnabled(), c_.Button11->isEnabled(),
-              c_.Button12->isEnabled(), c_.Button14->isEnabled(), c_.Button15->isEnabled()}) {
-            s += on ? '1' : '0';
-        }
-        return s;
+        return test::Flags(ImageTimer,
+                           {c_.Button10, c_.Button11, c_.Button12, c_.Button14, c_.Button15});
     }
     void SetFlags(const std::string& s) {
-        ImageTimer.SetEnabled(s[0] == '1');
-        QWidget* b[] = {c_.Button10, c_.Button11, c_.Button12, c_.Button14, c_.Button15};
-        for (int i = 0; i < 5; ++i)
-            b[i]->setEnabled(s[static_cast<std::size_t>(i) + 1] == '1');
+        test::SetFlags(ImageTimer,
+                       {c_.Button10, c_.Button11, c_.Button12, c_.Button14, c_.Button15}, s);
     }
     static std::string FailureOf(const std::function<void()>& handler) {
         return test::FailureOf(handler);
@@ -104,14 +98,7 @@ TEST(ImagePlayer, EveryActionFromEveryStateHasTheTabledEffect) {
         std::function<std::string(const std::string&)> effect;
     };
     const auto set = [](const char* e) {
-        return [e](const std::string& before) {
-            std::string after = before;
-            for (std::size_t i = 0; i < after.size(); ++i) {
-                if (e[i] != '-')
-                    after[i] = e[i];
-            }
-            return after;
-        };
+        return [e](const std::string& before) { return test::Apply(before, e); };
     };
     const Action actions[] = {
         {"Play", [](ImagePlayer& p) { p.Button10Click(); }, set("101---")},

@@ -2,6 +2,7 @@
 
 #include "playback_rig.h"
 #include "support/record_lines.h"
+#include "support/transport_flags.h"
 
 namespace smartcar {
 namespace {
@@ -9,35 +10,18 @@ namespace {
 using test::MakeLine;
 using test::PlaybackRig;
 
-// The timer and the five transport buttons, as "1" (on) or "0" (off), in the order
 // Maintimer, Button2, Button5, Button4, Button6, Button3.
 std::string Flags(PlaybackRig& r) {
-    std::string s;
-    for (bool on :
-         {r.Maintimer.Enabled(), r.C().Button2->isEnabled(), r.C().Button5->isEnabled(),
-          r.C().Button4->isEnabled(), r.C().Button6->isEnabled(), r.C().Button3->isEnabled()}) {
-        s += on ? '1' : '0';
-    }
-    return s;
+    return test::Flags(r.Maintimer,
+                       {r.C().Button2, r.C().Button5, r.C().Button4, r.C().Button6, r.C().Button3});
 }
 
 void SetFlags(PlaybackRig& r, const std::string& s) {
-    r.Maintimer.SetEnabled(s[0] == '1');
-    QWidget* buttons[] = {r.C().Button2, r.C().Button5, r.C().Button4, r.C().Button6,
-                          r.C().Button3};
-    for (int i = 0; i < 5; ++i)
-        buttons[i]->setEnabled(s[static_cast<std::size_t>(i) + 1] == '1');
+    test::SetFlags(r.Maintimer,
+                   {r.C().Button2, r.C().Button5, r.C().Button4, r.C().Button6, r.C().Button3}, s);
 }
 
-// The effect of an action: '1' or '0' sets, '-' leaves the flag as it was.
-std::string Apply(const std::string& before, const std::string& effect) {
-    std::string after = before;
-    for (std::size_t i = 0; i < effect.size(); ++i) {
-        if (effect[i] != '-')
-            after[i] = effect[i];
-    }
-    return after;
-}
+using test::Apply;
 
 TEST(Transport, EveryActionFromEveryStateHasTheTabledEffect) {
     const std::pair<const char*, std::string> states[] = {
