@@ -1,6 +1,7 @@
 #include "image_player.h"
 
 #include "picture_file.h"
+#include "playback/single_step.h"
 #include "records/integer_text.h"
 #include "records/wrapping.h"
 
@@ -27,14 +28,8 @@ void ImagePlayer::ImageTimerTimer() {
     // The stop number is an absolute picture number, not a count from the first one.
     if (ParseIntegerText(ReadText(c_.Edit6)) == ImageNumber)
         c_.ImageTimer->SetEnabled(false);
-    if (!c_.Button14->isEnabled()) {
-        c_.ImageTimer->SetEnabled(false);
-        SetEnabled(c_.Button14, true);
-    }
-    if (!c_.Button15->isEnabled()) {
-        c_.ImageTimer->SetEnabled(false);
-        SetEnabled(c_.Button15, true);
-    }
+    CompletePendingStep(c_.Button14, c_.ImageTimer);
+    CompletePendingStep(c_.Button15, c_.ImageTimer);
 }
 
 void ImagePlayer::Button11Click() {
@@ -56,17 +51,11 @@ void ImagePlayer::Button13Click() {
 }
 
 void ImagePlayer::Button14Click() {
-    SetEnabled(c_.Button14, false);
-    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox4));
-    ImageNumber = Wrapped(std::int64_t{ImageNumber} - k - 1);
-    c_.ImageTimer->SetEnabled(true);
+    BeginSingleStep(c_.Button14, c_.ComboBox4, StepDirection::Earlier, ImageNumber, c_.ImageTimer);
 }
 
 void ImagePlayer::Button15Click() {
-    SetEnabled(c_.Button15, false);
-    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox4));
-    ImageNumber = Wrapped(std::int64_t{ImageNumber} + k - 1);
-    c_.ImageTimer->SetEnabled(true);
+    BeginSingleStep(c_.Button15, c_.ComboBox4, StepDirection::Later, ImageNumber, c_.ImageTimer);
 }
 
 void ImagePlayer::Timer6Timer() {

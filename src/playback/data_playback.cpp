@@ -4,6 +4,7 @@
 #include "records/readout_texts.h"
 #include "records/record_file.h"
 #include "records/wrapping.h"
+#include "single_step.h"
 
 namespace smartcar {
 
@@ -73,15 +74,8 @@ void DataPlayback::MaintimerTimer() {
     if (Wrapped(std::int64_t{count} + first) == FieldNumber)
         c_.Maintimer->SetEnabled(false);
     SetText(c_.Edit3, Decimal(FieldNumber));
-    // A disabled step button is the only record of a pending single step.
-    if (!c_.Button6->isEnabled()) {
-        c_.Maintimer->SetEnabled(false);
-        SetEnabled(c_.Button6, true);
-    }
-    if (!c_.Button3->isEnabled()) {
-        c_.Maintimer->SetEnabled(false);
-        SetEnabled(c_.Button3, true);
-    }
+    CompletePendingStep(c_.Button6, c_.Maintimer);
+    CompletePendingStep(c_.Button3, c_.Maintimer);
 }
 
 void DataPlayback::Button1Click() {
@@ -105,18 +99,11 @@ void DataPlayback::Button4Click() {
 }
 
 void DataPlayback::Button6Click() {
-    SetEnabled(c_.Button6, false);
-    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox2));
-    // The step adds one before it reads, so the shift is one less than the step.
-    FieldNumber = Wrapped(std::int64_t{FieldNumber} - k - 1);
-    c_.Maintimer->SetEnabled(true);
+    BeginSingleStep(c_.Button6, c_.ComboBox2, StepDirection::Earlier, FieldNumber, c_.Maintimer);
 }
 
 void DataPlayback::Button3Click() {
-    SetEnabled(c_.Button3, false);
-    const std::int32_t k = ParseIntegerText(ReadText(c_.ComboBox2));
-    FieldNumber = Wrapped(std::int64_t{FieldNumber} + k - 1);
-    c_.Maintimer->SetEnabled(true);
+    BeginSingleStep(c_.Button3, c_.ComboBox2, StepDirection::Later, FieldNumber, c_.Maintimer);
 }
 
 void DataPlayback::Button9Click() {
