@@ -8,14 +8,6 @@
 
 namespace smartcar {
 
-namespace {
-
-QString Decimal(std::int32_t value) {
-    return QString::number(value);
-}
-
-}  // namespace
-
 DataPlayback::DataPlayback(const PlaybackControls& controls, PlaybackCharts* charts)
     : c_(controls), charts_(charts) {}
 
@@ -59,7 +51,7 @@ void DataPlayback::MaintimerTimer() {
         const std::string widthsHead = WidthsReadoutHead();
         SetMemoText(c_.Memo6, widthsHead);
         const std::int32_t sum = Decoder.SumPbk();
-        SetText(c_.Edit9, Decimal(sum));
+        SetText(c_.Edit9, QString::number(sum));
         c_.iAngularGauge1->SetPosition(sum);
         Decoder.DecodeWidths();
         SetMemoText(c_.Memo6, widthsHead + WidthsReadoutRows(record));
@@ -73,7 +65,7 @@ void DataPlayback::MaintimerTimer() {
     const std::int32_t first = ParseIntegerText(ReadText(c_.Edit4));
     if (Wrapped(std::int64_t{count} + first) == FieldNumber)
         c_.Maintimer->SetEnabled(false);
-    SetText(c_.Edit3, Decimal(FieldNumber));
+    SetText(c_.Edit3, QString::number(FieldNumber));
     CompletePendingStep(c_.Button6, c_.Maintimer);
     CompletePendingStep(c_.Button3, c_.Maintimer);
 }
