@@ -22,7 +22,8 @@ std::size_t RowCount(const FieldRecord& record) {
 void FieldDecoder::LoadDecodeBuffer(const std::string& line) {
     Buffer.fill('!');
     for (auto* texts : {&Record.CentreTexts, &Record.WidthTexts}) {
-        for (std::string& text : *texts) text.assign(1, '!');
+        for (std::string& text : *texts)
+            text.assign(1, '!');
     }
     const std::size_t length = std::min(line.size(), kLoadableLength);
     std::memcpy(Buffer.data(), line.data(), length);

@@ -67,7 +67,7 @@ std::string ReadFirstLine(const std::string& path) {
 
     std::string line;
     std::array<char, 4096> chunk;  // filled by the reads; no need to clear it first
-    bool pendingCr = false;  // a CR whose successor is in the next chunk
+    bool pendingCr = false;        // a CR whose successor is in the next chunk
     for (;;) {
         const long got = file.Read(chunk.data(), chunk.size());
         if (got < 0)
@@ -88,6 +88,10 @@ std::string ReadFirstLine(const std::string& path) {
                 return c == '\0' || c == kLineFeed || c == kCarriageReturn || c == kEndOfFileMark;
             });
             line.append(at, stop);
+            if (line.size() >= kLongestRecordLine) {
+                line.resize(kLongestRecordLine);
+                return line;
+            }
             if (stop == end)
                 break;
             // Everything from the first NUL on is dropped, so the line is complete there.

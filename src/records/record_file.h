@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,14 @@ std::string BuildRecordFileName(std::int32_t fieldNumber);
 // Zero-padded "%.4d" as the logger's C runtime writes it; shared with the picture names.
 std::string FormatFieldNumber(std::int32_t number);
 
+// The longest line a record keeps. The decode buffer holds 599 characters and no field
+// lies past position 531; reading on would only cost memory and, shown in the raw-data
+// memo, seconds of text layout for a damaged file with no line end (200 KB: 10 s).
+constexpr std::size_t kLongestRecordLine = 599;
+
 // Opens the named record (a Windows name, resolved through the drive mapping), returns its
-// first line and closes it. Throws Error with the reading messages on failure.
+// first line, cut to kLongestRecordLine characters, and closes it. Throws Error with the
+// reading messages on failure.
 std::string ReadRecordLine(const std::string& fileName);
 
 // Reads the first line of the file at a path of this machine (no drive mapping).

@@ -81,16 +81,18 @@ TEST(ReadRecordLine, EndsTheLineAsTheLoggerMeansIt) {
     }
 }
 
-TEST(ReadRecordLine, ReadsPastItsChunkSizeWithoutLimit) {
+TEST(ReadRecordLine, CutsAnOverlongLineToWhatTheDecoderHolds) {
     TempDir dir;
     DriveRootOverride root(dir.Path());
-    // A CR exactly on a chunk boundary must still pair with the LF that follows it.
-    std::string longLine(4095, 'a');
-    dir.Write("d/data/0001.txt", longLine + "\r\nrest");
-    EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), longLine);
-    std::string longer(10000, 'b');
-    dir.Write("d/data/0002.txt", longer + "\r" + "c");
-    EXPECT_EQ(ReadRecordLine("d:\\data\\0002.txt"), longer + "c");
+    // A damaged record with no line end at all, and lone CRs before the cut that move the
+    // rest of the line left.
+    const std::string digits(5'000'000, '7');
+    dir.Write("d/data/0001.txt", "ab\rcd\r" + digits);
+    const std::string line = ReadRecordLine("d:\\data\\0001.txt");
+    ASSERT_EQ(line.size(), kLongestRecordLine);
+    EXPECT_EQ(line.substr(0, 6), "abcd77");
+    dir.Write("d/data/0002.txt", std::string(598, 'x') + "\r\nrest");
+    EXPECT_EQ(ReadRecordLine("d:\\data\\0002.txt"), std::string(598, 'x'));
 }
 
 TEST(ReadRecordLine, ReportsTheReadingMessages) {
