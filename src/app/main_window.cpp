@@ -49,7 +49,6 @@ Memo* MakeMemo(QWidget* parent, const char* name, int left, int top, int width, 
                                                        : Qt::ScrollBarAlwaysOff);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setTabChangesFocus(true);
-    memo->setUndoRedoEnabled(false);
     return memo;
 }
 
