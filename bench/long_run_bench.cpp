@@ -7,9 +7,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <vector>
 
 #include "app/main_window.h"
 
@@ -73,8 +76,8 @@ int main(int argc, char** argv) {
     QImage chart2(form.Chart2->size(), QImage::Format_RGB32);
 
     const int window = 1000;
-    double firstWindow = 0;
-    double lastWindow = 0;
+    std::vector<double> firstTimes;
+    std::vector<double> lastTimes;
     long rssAfterFirst = 0;
     QElapsedTimer clock;
     for (int i = 1; i <= steps; ++i) {
@@ -82,9 +85,9 @@ int main(int argc, char** argv) {
         form.Playback->MaintimerTimer();
         const double us = clock.nsecsElapsed() / 1000.0;
         if (i <= window)
-            firstWindow += us;
+            firstTimes.push_back(us);
         if (i > steps - window)
-            lastWindow += us;
+            lastTimes.push_back(us);
         // The event loop runs between ticks in the program; without it the window's
         // posted events would pile up here and read as growth.
         QApplication::processEvents();
@@ -100,9 +103,19 @@ int main(int argc, char** argv) {
             std::printf("step %6d: resident %ld KiB\n", i, ResidentKiB());
     }
     const long rssEnd = ResidentKiB();
-    std::printf("step time, first %d steps: %.1f us\n", window, firstWindow / window);
-    std::printf("step time, last %d steps:  %.1f us (%.2fx)\n", window, lastWindow / window,
-                lastWindow / firstWindow);
+    // Medians as well as means: a machine shared with other work adds spikes to either end.
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+    };
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("step time, first %d steps: mean %.1f us, median %.1f us\n", window,
+                mean(firstTimes), median(firstTimes));
+    std::printf("step time, last %d steps:  mean %.1f us, median %.1f us (%.2fx, medians %.2fx)\n",
+                window, mean(lastTimes), median(lastTimes), mean(lastTimes) / mean(firstTimes),
+                median(lastTimes) / median(firstTimes));
     std::printf("resident after %d steps: %ld KiB, at the end: %ld KiB\n", window, rssAfterFirst,
                 rssEnd);
     std::printf("growth: %.1f bytes per step; charts hold %zu + %zu + %zu points\n",
