@@ -52,6 +52,11 @@ class Occupancy {
     std::vector<bool> bits_;
 };
 
+// A marker reaching HorizSize pixels left and right of its point and VertSize above and below.
+QRect MarkerRect(const SeriesLook& look, int px, int py) {
+    return {px - look.HorizSize, py - look.VertSize, 2 * look.HorizSize + 1, 2 * look.VertSize + 1};
+}
+
 }  // namespace
 
 QString FormatAxisNumber(double value) {
@@ -77,9 +82,6 @@ struct ChartWidget::Mapping {
     double left, sx, bottom, sy;  // pixel = left + (x - xmin) * sx; bottom - (y - ymin) * sy
     double PixelX(double x) const { return left + (x - xmin) * sx; }
     double PixelY(double y) const { return bottom - (y - ymin) * sy; }
-    bool Inside(double x, double y) const {
-        return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
-    }
 };
 
 ChartWidget::ChartWidget(const QString& title, double marginLeftRight, double marginTopBottom,
@@ -231,9 +233,7 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
     const auto claim = [&](long px, int py) {
         if (!drawn.Claim(static_cast<int>(px) - plot.left(), py - plot.top()))
             return;
-        markers.emplace_back(static_cast<int>(px) - series.Look.HorizSize,
-                             py - series.Look.VertSize, 2 * series.Look.HorizSize + 1,
-                             2 * series.Look.VertSize + 1);
+        markers.push_back(MarkerRect(series.Look, static_cast<int>(px), py));
     };
     for (const PointRun& run : series.Runs()) {
         if (run.y < map.ymin || run.y > map.ymax)
@@ -275,15 +275,20 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
                 claim(std::lround(map.PixelX(run.X(k))), py);
         }
     }
-    if (series.Look.Pointer == PointerStyle::None || markers.empty())
+    DrawMarkerSet(painter, series.Look, markers);
+}
+
+void ChartWidget::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
+                                const std::vector<QRect>& markers) const {
+    if (look.Pointer == PointerStyle::None || markers.empty())
         return;
-    painter.setBrush(series.Look.Color);
-    painter.setPen(series.Look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
-    if (series.Look.Pointer == PointerStyle::Rectangle) {
+    painter.setBrush(look.Color);
+    painter.setPen(look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
+    if (look.Pointer == PointerStyle::Rectangle) {
         painter.drawRects(markers.data(), static_cast<int>(markers.size()));
     } else {
         // One antialiased circle drawn once, then copied to every marker.
-        const QImage& sprite = CircleSprite(series.Look);
+        const QImage& sprite = CircleSprite(look);
         for (const QRect& r : markers)
             painter.drawImage(r.topLeft(), sprite);
     }
@@ -366,17 +371,12 @@ void ChartWidget::DrawMarkers(QPainter& painter, const Series& series, const Map
             const int py = static_cast<int>(std::lround(map.PixelY(y)));
             if (!drawn.Claim(px - plot.left(), py - plot.top()))
                 continue;
-            markers.emplace_back(px - series.Look.HorizSize, py - series.Look.VertSize,
-                                 2 * series.Look.HorizSize, 2 * series.Look.VertSize);
+            markers.push_back(MarkerRect(series.Look, px, py));
             if (series.Look.MarksVisible)
                 marks.emplace_back(QPoint(px, py), g->x);
         }
     }
-    if (series.Look.Pointer != PointerStyle::None && !markers.empty()) {
-        painter.setBrush(series.Look.Color);
-        painter.setPen(series.Look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
-        painter.drawRects(markers.data(), static_cast<int>(markers.size()));
-    }
+    DrawMarkerSet(painter, series.Look, markers);
     if (marks.empty())
         return;
     // Marks sit centred above their point, lower edge on it, and may leave the plot.

@@ -52,6 +52,8 @@ class ChartWidget : public QWidget {
     void DrawPointSeries(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawLineSeries(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const;
+    void DrawMarkerSet(QPainter& painter, const SeriesLook& look,
+                       const std::vector<QRect>& markers) const;
     const QStaticText& Label(const QString& text) const;
     const QImage& CircleSprite(const SeriesLook& look) const;
 

@@ -5,12 +5,17 @@
 
 namespace smartcar {
 
+namespace {
+
+// Read afresh at each call, so that tests can move the root.
 std::string DriveRoot() {
     const char* root = std::getenv("SMARTCAR_DRIVE_ROOT");
     if (root == nullptr || *root == '\0')
         return "/mnt";
     return root;
 }
+
+}  // namespace
 
 std::string ResolveDrivePath(std::string_view windowsName) {
 #ifdef _WIN32

@@ -11,7 +11,4 @@ namespace smartcar {
 // path. The name shown to the user is always the Windows name; only opening uses this.
 std::string ResolveDrivePath(std::string_view windowsName);
 
-// The root as the program sees it now; read afresh at each call so tests can move it.
-std::string DriveRoot();
-
 }  // namespace smartcar

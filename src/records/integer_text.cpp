@@ -57,8 +57,6 @@ bool ParseDecimal(std::string_view digits, bool negative, std::int32_t& value) {
     return true;
 }
 
-}  // namespace
-
 bool TryParseIntegerText(std::string_view text, std::int32_t& value) {
     const auto nul = text.find('\0');
     if (nul != std::string_view::npos)
@@ -82,6 +80,8 @@ bool TryParseIntegerText(std::string_view text, std::int32_t& value) {
     }
     return ParseDecimal(rest, negative, value);
 }
+
+}  // namespace
 
 std::int32_t ParseIntegerText(std::string_view text) {
     std::int32_t value = 0;

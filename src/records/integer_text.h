@@ -10,7 +10,4 @@ namespace smartcar {
 // is not a signed 32-bit decimal or hexadecimal number.
 std::int32_t ParseIntegerText(std::string_view text);
 
-// The same rule without the exception, for callers that only ask whether a text converts.
-bool TryParseIntegerText(std::string_view text, std::int32_t& value);
-
 }  // namespace smartcar

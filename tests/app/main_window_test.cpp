@@ -125,8 +125,9 @@ TEST_F(MainWindow, EveryControlStandsAsDesigned) {
         ASSERT_NE(w, nullptr) << d.name;
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(d.parent)) << d.name;
         EXPECT_EQ(w->geometry(), d.geometry) << d.name;
-        if (d.text != nullptr)
+        if (d.text != nullptr) {
             EXPECT_EQ(TextOf(w), QString::fromUtf8(d.text)) << d.name;
+        }
         EXPECT_EQ(w->isEnabled(), d.enabled) << d.name;
     }
     EXPECT_TRUE(form.RadioButton2->isChecked());
