@@ -1,13 +1,16 @@
 #include "image_player.h"
 
 #include "picture_file.h"
+#include "playback/handler_dispatch.h"
 #include "playback/single_step.h"
 #include "records/integer_text.h"
 #include "records/wrapping.h"
 
 namespace smartcar {
 
-ImagePlayer::ImagePlayer(const ImageControls& controls) : c_(controls) {}
+ImagePlayer::ImagePlayer(const ImageControls& controls) : c_(controls) {
+    WatchEditing(c_.Edit6);
+}
 
 void ImagePlayer::ShowFieldImage() {
     // A load that fails throws before the control is touched, so it keeps its picture.
@@ -24,9 +27,14 @@ void ImagePlayer::Button10Click() {
 
 void ImagePlayer::ImageTimerTimer() {
     ImageNumber = Wrapped(std::int64_t{ImageNumber} + 1);
-    ShowFieldImage();
+    // The stop rule and a pending step run after a picture that fails to load too, so a
+    // show whose last picture is missing stops there, and a step onto a gap pauses again.
+    RunWithEnding([this] { ShowFieldImage(); }, [this] { EndStep(); });
+}
+
+void ImagePlayer::EndStep() {
     // The stop number is an absolute picture number, not a count from the first one.
-    if (ParseIntegerText(ReadText(c_.Edit6)) == ImageNumber)
+    if (ParseIntegerText(PolledText(c_.Edit6)) == ImageNumber)
         c_.ImageTimer->SetEnabled(false);
     CompletePendingStep(c_.Button14, c_.ImageTimer);
     CompletePendingStep(c_.Button15, c_.ImageTimer);

@@ -45,6 +45,8 @@ class ImagePlayer {
     std::int32_t ImageNumber = 0;
 
   private:
+    void EndStep();  // the stop rule and a pending single step
+
     const ImageControls c_;
 };
 

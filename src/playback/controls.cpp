@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "handler_dispatch.h"
@@ -20,7 +21,73 @@ QString UpToNul(const QString& text) {
     return nul < 0 ? text : text.left(nul);
 }
 
+// Follows one box: the focus, the user's edits and Enter.
+class EditSession : public QObject {
+  public:
+    explicit EditSession(QLineEdit* edit) : QObject(edit), edit_(edit) {
+        setObjectName(QString::fromLatin1(kName));
+        settled_ = edit->text();
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this] { editing_ = true; });
+        connect(edit, &QLineEdit::returnPressed, this, [this] { End(); });
+    }
+
+    static EditSession* Of(const QLineEdit* edit) {
+        return edit->findChild<EditSession*>(QString::fromLatin1(kName),
+                                             Qt::FindDirectChildrenOnly);
+    }
+
+    bool Editing() const { return editing_; }
+    const QString& Settled() const { return settled_; }
+    // A write by the program while the user is not typing is what the box now holds.
+    void Written() {
+        if (!editing_)
+            settled_ = edit_->text();
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // Another window coming up (a report box, a list's popup) does not end the typing;
+        // only the focus moving to another control of the window does.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                End();
+        }
+        return false;
+    }
+
+  private:
+    static constexpr const char* kName = "smartcar-edit-session";
+
+    void End() {
+        editing_ = false;
+        settled_ = edit_->text();
+    }
+
+    QLineEdit* edit_;
+    QString settled_;
+    bool editing_ = false;
+};
+
 }  // namespace
+
+void WatchEditing(QLineEdit* edit) {
+    if (EditSession::Of(edit) == nullptr)
+        new EditSession(edit);
+}
+
+bool IsBeingEdited(const QLineEdit* edit) {
+    const EditSession* session = EditSession::Of(edit);
+    return session != nullptr && session->Editing();
+}
+
+std::string PolledText(const QLineEdit* edit) {
+    const EditSession* session = EditSession::Of(edit);
+    if (session == nullptr || !session->Editing())
+        return ReadText(edit);
+    return session->Settled().toStdString();
+}
 
 Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     connect(this, &QPushButton::clicked, this,
@@ -34,8 +101,10 @@ void Button::Click() {
 
 void Button::keyPressEvent(QKeyEvent* event) {
     // Outside a dialog Qt's buttons take only Space; the window's buttons take Enter too.
+    // The keypad's Enter comes with the keypad modifier; it clicks as Return does.
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
         click();
         return;
     }
@@ -56,8 +125,11 @@ void Memo::keyPressEvent(QKeyEvent* event) {
 
 void SetText(QLineEdit* edit, const QString& text) {
     const QString shown = UpToNul(text);
-    if (edit->text() != shown)
-        edit->setText(shown);
+    if (edit->text() == shown)
+        return;
+    edit->setText(shown);
+    if (EditSession* session = EditSession::Of(edit))
+        session->Written();
 }
 
 void SetCaption(QLabel* label, const QString& text) {
@@ -78,8 +150,16 @@ void ClearMemo(Memo* memo) {
 }
 
 void SetEnabled(QWidget* control, bool enabled) {
-    if (control->isEnabled() != enabled)
-        control->setEnabled(enabled);
+    if (control->isEnabled() == enabled)
+        return;
+    if (!enabled) {
+        // Qt would pass the focus on to the next control in the order; the window takes it.
+        QWidget* window = control->window();
+        QWidget* focused = window->focusWidget();
+        if (focused != nullptr && (focused == control || control->isAncestorOf(focused)))
+            window->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
 }
 
 std::string ReadText(const QLineEdit* edit) {

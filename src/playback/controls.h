@@ -39,12 +39,26 @@ class Memo : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Whether the user is typing into a box: it has had the focus since the user changed its
+// text, and neither Enter nor a move of the focus to another control has ended that. Polls
+// leave such a box alone and read the text it had when the typing began, so a user who
+// clears "50" to type "60" is not interrupted by a report on the empty box. A box the
+// program never watched is never being edited.
+void WatchEditing(QLineEdit* edit);
+bool IsBeingEdited(const QLineEdit* edit);
+// The text the polls go by: the box's text, or while it is being edited the text it had
+// before the typing began.
+std::string PolledText(const QLineEdit* edit);
+
 // Writes that do nothing when the control already holds the value: the polls write every
 // few milliseconds and must neither repaint nor move a cursor or a selection.
 void SetText(QLineEdit* edit, const QString& text);
 void SetCaption(QLabel* label, const QString& text);
 void SetMemoText(Memo* memo, const std::string& crlfText);
 void ClearMemo(Memo* memo);
+// Disabling the focused control leaves the window focused with no control in focus, so a
+// button that disables itself does not hand the keyboard to the next control (a memo
+// would keep Esc; an edit box would be overwritten by the next key).
 void SetEnabled(QWidget* control, bool enabled);
 
 // Texts as the handlers read them: a memo's lines joined by CR LF, a list's chosen item.

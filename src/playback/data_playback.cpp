@@ -1,5 +1,6 @@
 #include "data_playback.h"
 
+#include "handler_dispatch.h"
 #include "records/integer_text.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
@@ -9,7 +10,10 @@
 namespace smartcar {
 
 DataPlayback::DataPlayback(const PlaybackControls& controls, PlaybackCharts* charts)
-    : c_(controls), charts_(charts) {}
+    : c_(controls), charts_(charts) {
+    for (QLineEdit* polled : {c_.Edit2, c_.Edit4, c_.Edit5})
+        WatchEditing(polled);
+}
 
 void DataPlayback::Button2Click() {
     SpeedSetpoint = ParseIntegerText(ReadText(c_.Edit5));
@@ -23,6 +27,12 @@ void DataPlayback::Button2Click() {
 }
 
 void DataPlayback::MaintimerTimer() {
+    // The stop rules run after a failed field too: a run whose last record is missing still
+    // stops at its count, and a single step onto a missing record still pauses again.
+    RunWithEnding([this] { ShowNextField(); }, [this] { EndStep(); });
+}
+
+void DataPlayback::ShowNextField() {
     for (Memo* memo : {c_.Memo1, c_.Memo2, c_.Memo3, c_.Memo4, c_.Memo5, c_.Memo6}) {
         ClearMemo(memo);
     }
@@ -60,9 +70,11 @@ void DataPlayback::MaintimerTimer() {
             charts_->RedrawTrackPicture(record);
         }
     }
+}
 
-    const std::int32_t count = ParseIntegerText(ReadText(c_.Edit2));
-    const std::int32_t first = ParseIntegerText(ReadText(c_.Edit4));
+void DataPlayback::EndStep() {
+    const std::int32_t count = ParseIntegerText(PolledText(c_.Edit2));
+    const std::int32_t first = ParseIntegerText(PolledText(c_.Edit4));
     if (Wrapped(std::int64_t{count} + first) == FieldNumber)
         c_.Maintimer->SetEnabled(false);
     SetText(c_.Edit3, QString::number(FieldNumber));
@@ -108,6 +120,9 @@ void DataPlayback::Button9Click() {
 }
 
 void DataPlayback::Timer1Timer() {
+    // Clearing the box to type 200 must give 200, not 1 and then 1200.
+    if (IsBeingEdited(c_.Edit2))
+        return;
     const std::string text = ReadText(c_.Edit2);
     if (text.empty()) {
         SetText(c_.Edit2, QStringLiteral("1"));
@@ -122,6 +137,9 @@ void DataPlayback::Timer2Timer() {
 }
 
 void DataPlayback::Timer4Timer() {
+    // A half-typed setpoint is no error yet; the value in force stays until typing ends.
+    if (IsBeingEdited(c_.Edit5))
+        return;
     SpeedSetpoint = ParseIntegerText(ReadText(c_.Edit5));
 }
 

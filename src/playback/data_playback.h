@@ -67,6 +67,9 @@ class DataPlayback {
     FieldDecoder Decoder;
 
   private:
+    void ShowNextField();  // steps 1 to 18: the field itself
+    void EndStep();        // the stop test, the field number, a pending single step
+
     const PlaybackControls c_;
     PlaybackCharts* charts_;
 };

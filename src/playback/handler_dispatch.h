@@ -15,6 +15,8 @@ class HandlerObserver {
     virtual void HandlerFailed(const std::string& source, HandlerKind kind,
                                const std::string& message) = 0;
     virtual void HandlerSucceeded(const std::string& source, HandlerKind kind) = 0;
+    // A timer was switched off: whatever was said about its failures is over.
+    virtual void TimerStopped(const std::string& /*source*/) {}
 };
 
 // The observer that RunHandler reports to; null sends failures to standard error.
@@ -24,5 +26,11 @@ HandlerObserver* CurrentHandlerObserver();
 // The one place where the program catches: every click and timer handler is entered here,
 // so an error abandons exactly the handler it arose in and then reaches the error report.
 void RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler);
+
+// For a handler whose last part must run whether or not the first part failed (a playback
+// step stops at its count and completes a pending single step even on a missing record):
+// runs body, then ending, then lets body's error go on to the dispatch. When both fail,
+// ending's error is reported as a failure of its own of the handler being run.
+void RunWithEnding(const std::function<void()>& body, const std::function<void()>& ending);
 
 }  // namespace smartcar

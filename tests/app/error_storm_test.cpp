@@ -44,6 +44,7 @@ TEST(ErrorStorm, TenThousandMissingFilesLeaveOneBoxThenACountAndAUsableWindow) {
     form.ComboBox1->setCurrentText(QStringLiteral("25"));
     form.ComboBox3->setCurrentText(QStringLiteral("5"));
     form.Edit2->setText(QStringLiteral("100000"));
+    form.Edit6->setText(QStringLiteral("100000"));
     form.CheckBox1->setChecked(true);
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     ASSERT_TRUE(form.Maintimer->Enabled());

@@ -163,6 +163,25 @@ TEST(ImagePlayer, AGapIsReportedOnceAndTheShowGoesOn) {
     EXPECT_EQ(r.Shown(), 4);
 }
 
+TEST(ImagePlayer, AMissingLastPictureStillStopsTheShowAndAStepOntoAGapPausesAgain) {
+    ImageRig r;
+    for (int n = 1; n <= 9; ++n)
+        r.WritePicture(n);  // picture 10, the stop number, is missing
+    r.Player->Button10Click();
+    for (int n = 1; n <= 9; ++n)
+        r.Player->ImageTimerTimer();
+    EXPECT_NE(ImageRig::FailureOf([&] { r.Player->ImageTimerTimer(); }), "(no error)");
+    EXPECT_FALSE(r.ImageTimer.Enabled()) << "the stop rule ran after the failed load";
+    EXPECT_EQ(r.Shown(), 9);
+
+    r.C().ComboBox4->setCurrentText("5");
+    r.Player->Button11Click();
+    r.Player->Button15Click();  // 10 + 5: picture 15 is missing too
+    EXPECT_NE(ImageRig::FailureOf([&] { r.Player->ImageTimerTimer(); }), "(no error)");
+    EXPECT_EQ(r.Player->ImageNumber, 15);
+    EXPECT_EQ(r.Flags(), "000111") << "paused again, the step button back";
+}
+
 TEST(ImagePlayer, StepsWhilePausedAndBeforePlay) {
     ImageRig r;
     for (int n = 1; n <= 30; ++n)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "playback/handler_dispatch.h"
+
 #include "playback_rig.h"
 #include "support/record_lines.h"
 
@@ -148,7 +150,7 @@ TEST_F(PlaybackStep, AFailingStepShowsWhatItReachedAndKeepsTheTimerOn) {
         EXPECT_EQ(r.MemoOf(6), row.memo6) << row.what;
         EXPECT_EQ(r.Text(r.C().Edit9), row.newSum ? "3" : "60") << row.what;
         EXPECT_EQ(r.C().iAngularGauge1->Position(), row.newSum ? 3 : 60) << row.what;
-        EXPECT_EQ(r.Text(r.C().Edit3), "1") << row.what << ": Edit3 keeps the last good step";
+        EXPECT_EQ(r.Text(r.C().Edit3), "2") << row.what << ": the step's end runs after a failure";
         EXPECT_EQ(r.Playback->FieldNumber, 2) << row.what;
         EXPECT_TRUE(r.Maintimer.Enabled()) << row.what;
         EXPECT_EQ(r.Charts.calls, row.chartCalls) << row.what;
@@ -167,7 +169,7 @@ TEST_F(PlaybackStep, ARefusedSpeedAxisEndsTheStepBeforeTheTrackPicture) {
     EXPECT_EQ(rig.Charts.calls,
               (std::vector<std::string>{"AddCentreReference", "AddSetpointEnds 50"}));
     EXPECT_EQ(rig.MemoOf(6), "282\r\n(0)7  (1)8  (2)9  (3)10  ");
-    EXPECT_EQ(rig.Text(rig.C().Edit3), "1");
+    EXPECT_EQ(rig.Text(rig.C().Edit3), "2");
 }
 
 TEST_F(PlaybackStep, RowCountsOutOfRangeShowTheHeaderAndRunTheStopRules) {
@@ -201,10 +203,38 @@ TEST_F(PlaybackStep, AMissingRecordMidRunIsReportedAndTheNextTickGoesOn) {
     P().MaintimerTimer();
     P().MaintimerTimer();
     EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }), "File not found");
-    EXPECT_EQ(rig.Text(rig.C().Edit3), "2");
+    EXPECT_EQ(rig.Text(rig.C().Edit3), "3");
     P().MaintimerTimer();
     EXPECT_EQ(rig.Text(rig.C().Edit3), "4");
     EXPECT_EQ(rig.MemoOf(2), "   4");
+}
+
+TEST_F(PlaybackStep, ACountOfOneOnAnEmptyFolderStopsAfterOneFailure) {
+    rig.C().Edit2->setText("1");
+    P().Button2Click();
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }), "Invalid filename");
+    EXPECT_FALSE(rig.Maintimer.Enabled()) << "the run stops at its count";
+    EXPECT_EQ(rig.Text(rig.C().Edit3), "1");
+}
+
+TEST_F(PlaybackStep, WhenTheFieldAndTheStopTestBothFailBothAreReportedFieldFirst) {
+    struct Recorder : HandlerObserver {
+        void HandlerFailed(const std::string& s, HandlerKind, const std::string& m) override {
+            failures.push_back(s + ": " + m);
+        }
+        void HandlerSucceeded(const std::string&, HandlerKind) override {}
+        std::vector<std::string> failures;
+    } recorder;
+    HandlerObserver* const before = CurrentHandlerObserver();
+    SetHandlerObserver(&recorder);
+    P().Button2Click();
+    rig.C().Edit2->setText("x");
+    RunHandler("Maintimer", HandlerKind::Timer, [&] { P().MaintimerTimer(); });
+    SetHandlerObserver(before);
+    EXPECT_EQ(recorder.failures,
+              (std::vector<std::string>{"Maintimer: Invalid filename",
+                                        "Maintimer: 'x' is not a valid integer value"}));
+    EXPECT_TRUE(rig.Maintimer.Enabled());
 }
 
 TEST_F(PlaybackStep, EmptiedCountBoxFailsAfterTheRecordIsShown) {

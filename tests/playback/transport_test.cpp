@@ -151,19 +151,18 @@ TEST_F(TransportRun, RestartWithLettersInTheSetpointChangesNothing) {
     EXPECT_TRUE(rig.Charts.calls.empty());
 }
 
-TEST_F(TransportRun, AStepBackBeforeTheFirstRecordRunsForwardToIt) {
+TEST_F(TransportRun, AStepOntoAMissingRecordPausesAgainLikeOneThatSucceeds) {
     P().Button2Click();
     Ticks(3);
     P().Button5Click();
     K("10");
     P().Button6Click();  // 3 - 11 = -8: the next tick reads -7
-    int failures = 0;
-    while (rig.Maintimer.Enabled() && failures < 20) {
-        if (PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }) == "File not found")
-            ++failures;
-    }
-    EXPECT_EQ(failures, 8) << "fields -7 .. 0 are missing";
-    EXPECT_EQ(Shown(), "1");
+    EXPECT_EQ(PlaybackRig::FailureOf([&] { P().MaintimerTimer(); }), "File not found");
+    EXPECT_EQ(Shown(), "-7");
+    EXPECT_EQ(Flags(rig), "000111") << "paused again, the step button back";
+    P().Button3Click();  // on by 10 from -7: field 3
+    Ticks(1);
+    EXPECT_EQ(Shown(), "3");
     EXPECT_EQ(Flags(rig), "000111");
 }
 
