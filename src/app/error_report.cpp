@@ -1,5 +1,6 @@
 #include "error_report.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include "report_text.h"
@@ -9,21 +10,39 @@ namespace smartcar {
 ErrorReport::ErrorReport(const QString& title, QStatusBar* statusLine, QWidget* parent)
     : QObject(parent), title_(title), statusLine_(statusLine), parent_(parent) {}
 
+void ErrorReport::Describe(const std::string& source, const QString& words,
+                           std::function<QString()> workingOn) {
+    descriptions_[source] = Description{words, std::move(workingOn)};
+}
+
+QString ErrorReport::Where(const std::string& source) const {
+    const auto found = descriptions_.find(source);
+    if (found == descriptions_.end())
+        return QString::fromStdString(source);
+    QString where = found->second.words;
+    if (found->second.workingOn) {
+        const QString on = found->second.workingOn();
+        if (!on.isEmpty())
+            where += QStringLiteral(" · ") + on;
+    }
+    return where;
+}
+
 void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
-                                const std::string& message) {
+                                const std::string& message, const std::string& family) {
     const QString text = QString::fromStdString(message);
-    if (kind == HandlerKind::Timer && quietTimers_.count(source) != 0) {
-        // Each quiet timer keeps its own count, so two timers failing in turn do not
+    const Key key{source, family};
+    if (kind == HandlerKind::Timer && quietFailures_.count(key) != 0) {
+        // Each quiet failure keeps its own count, so two timers failing in turn do not
         // reset each other's.
-        const int repeats = ++repeats_[source];
+        const int repeats = ++repeats_[key];
         statusSource_ = source;
-        statusLine_->showMessage(tr("%1 (%2, %3 times since the last report)")
-                                     .arg(ReportText(text), QString::fromStdString(source))
-                                     .arg(repeats));
+        statusLine_->showMessage(
+            QStringLiteral("%1: %2 (%3 次)").arg(Where(source), ReportText(text)).arg(repeats));
         return;
     }
     if (kind == HandlerKind::Timer)
-        boxTimers_.insert(source);
+        boxFailures_.insert(key);
     if (box_ != nullptr || boxPending_) {
         ++failuresSince_;
         latestMessage_ = text;
@@ -39,12 +58,22 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
 
 void ErrorReport::HandlerSucceeded(const std::string& source, HandlerKind kind) {
     // Runs after every tick of every timer: nothing to do in the usual case.
-    if (kind != HandlerKind::Timer || (quietTimers_.empty() && boxTimers_.empty()))
+    if (kind != HandlerKind::Timer || (quietFailures_.empty() && boxFailures_.empty()))
         return;
-    boxTimers_.erase(source);
-    if (quietTimers_.erase(source) == 0)
+    Forget(source);
+}
+
+void ErrorReport::TimerStopped(const std::string& source) {
+    if (quietFailures_.empty() && boxFailures_.empty())
         return;
-    repeats_.erase(source);
+    Forget(source);
+}
+
+void ErrorReport::Forget(const std::string& source) {
+    const auto ofSource = [&source](const Key& key) { return key.first == source; };
+    std::erase_if(boxFailures_, ofSource);
+    std::erase_if(quietFailures_, ofSource);
+    std::erase_if(repeats_, [&](const auto& entry) { return ofSource(entry.first); });
     if (statusSource_ == source) {
         statusLine_->clearMessage();
         statusSource_.clear();
@@ -55,6 +84,8 @@ void ErrorReport::OpenBox() {
     boxPending_ = false;
     box_ = new QMessageBox(QMessageBox::Critical, title_, ReportText(firstMessage_),
                            QMessageBox::Ok, parent_);
+    // A message quotes what the user typed or what a file holds: never markup.
+    box_->setTextFormat(Qt::PlainText);
     box_->setAttribute(Qt::WA_DeleteOnClose);
     box_->setWindowModality(Qt::ApplicationModal);
     connect(box_, &QMessageBox::finished, this, &ErrorReport::BoxClosed);
@@ -69,13 +100,21 @@ void ErrorReport::UpdateBoxText() {
         box_->setInformativeText({});
         return;
     }
-    box_->setInformativeText(tr("%n more failure(s) since, the latest: %1", nullptr, failuresSince_)
+    box_->setInformativeText(QStringLiteral("此后又失败 %1 次，最近一次：%2")
+                                 .arg(failuresSince_)
                                  .arg(ReportText(latestMessage_)));
+    if (auto* label = box_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 void ErrorReport::BoxClosed() {
-    quietTimers_.insert(boxTimers_.begin(), boxTimers_.end());
-    boxTimers_.clear();
+    // From here on the box is gone for the report, even before Qt deletes it: a failure
+    // that arrives now opens the next box instead of counting in this one.
+    if (box_ != nullptr)
+        box_->deleteLater();
+    box_ = nullptr;
+    quietFailures_.insert(boxFailures_.begin(), boxFailures_.end());
+    boxFailures_.clear();
     failuresSince_ = 0;
 }
 

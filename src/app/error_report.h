@@ -3,9 +3,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "playback/handler_dispatch.h"
 
@@ -13,27 +15,47 @@ namespace smartcar {
 
 // The standard error report, and how it copes with handlers that keep failing.
 // - The box opens after the failing handler has returned (queued), never inside a timer's
-//   delivery, so every timer keeps ticking while it is open.
+//   delivery, so every timer keeps ticking while it is open. Its text is plain text.
 // - At most one box is open; failures while it is open count in it, with the latest message.
-// - A timer whose failure the user has closed a box on opens no new box until it has run
-//   once without failing; meanwhile its repeats count in the status line, which clears when
-//   that timer succeeds. A failed click always reaches a box.
+// - A timer whose failure the user has closed a box on opens no new box for that same
+//   message until it has run once without failing or been switched off; meanwhile its
+//   repeats count in the status line, in the user's words ("数据播放 · 第 12 场 ...").
+//   Another message from the same timer opens a box again. A failed click always does.
 class ErrorReport : public QObject, public HandlerObserver {
     Q_OBJECT
   public:
     ErrorReport(const QString& title, QStatusBar* statusLine, QWidget* parent);
 
-    void HandlerFailed(const std::string& source, HandlerKind kind,
-                       const std::string& message) override;
-    void HandlerSucceeded(const std::string& source, HandlerKind kind) override;
+    // How the status line names a handler's failures: the user's words for it and, read at
+    // the failure, what it was working on (a field number and the file's shown name).
+    void Describe(const std::string& source, const QString& words,
+                  std::function<QString()> workingOn = {});
 
+    void HandlerFailed(const std::string& source, HandlerKind kind, const std::string& message,
+                       const std::string& family) override;
+    void HandlerFailed(const std::string& source, HandlerKind kind, const std::string& message) {
+        HandlerFailed(source, kind, message, message);
+    }
+    void HandlerSucceeded(const std::string& source, HandlerKind kind) override;
+    void TimerStopped(const std::string& source) override;
+
+    // The open box, or null once the user has closed it.
     QMessageBox* Box() const { return box_; }
     int FailuresSinceBox() const { return failuresSince_; }
 
   private:
+    using Key = std::pair<std::string, std::string>;  // source, family
+
     void OpenBox();
     void BoxClosed();
     void UpdateBoxText();
+    void Forget(const std::string& source);
+    QString Where(const std::string& source) const;
+
+    struct Description {
+        QString words;
+        std::function<QString()> workingOn;
+    };
 
     QString title_;
     QStatusBar* statusLine_;
@@ -43,10 +65,11 @@ class ErrorReport : public QObject, public HandlerObserver {
     QString firstMessage_;
     QString latestMessage_;
     int failuresSince_ = 0;
-    std::set<std::string> boxTimers_;     // timers whose failures the box stands for
-    std::set<std::string> quietTimers_;   // box closed on them; counted in the status line
-    std::map<std::string, int> repeats_;  // failures of each quiet timer since its box
-    std::string statusSource_;            // whose failure the status line shows
+    std::map<std::string, Description> descriptions_;
+    std::set<Key> boxFailures_;    // timer failures the open box stands for
+    std::set<Key> quietFailures_;  // box closed on them; counted in the status line
+    std::map<Key, int> repeats_;   // failures of each quiet one since its box
+    std::string statusSource_;     // whose failure the status line shows
 };
 
 }  // namespace smartcar

@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include "images/picture_file.h"
+#include "records/record_file.h"
 #include "report_text.h"
 
 namespace smartcar {
@@ -284,6 +286,27 @@ void TForm1::BindHandlers() {
     Timer6->SetHandler([i] { i->Timer6Timer(); });
     ImageTimer->SetHandler([i] { i->ImageTimerTimer(); });
     // Timer5 and Link have no handler in the design, so they never tick.
+
+    // The status line names a failing handler as the user knows it.
+    Report->Describe("Maintimer", Utf8("数据播放"), [p] {
+        return Utf8("第 %1 场 %2")
+            .arg(p->FieldNumber)
+            .arg(QString::fromStdString(BuildRecordFileName(p->FieldNumber)));
+    });
+    Report->Describe("ImageTimer", Utf8("图像播放"), [i] {
+        return Utf8("第 %1 场 %2")
+            .arg(i->ImageNumber)
+            .arg(QString::fromStdString(BuildPictureFileName(i->ImageNumber)));
+    });
+    Report->Describe("Timer1", Utf8("场数"));
+    Report->Describe("Timer2", Utf8("播放速度"));
+    Report->Describe("Timer3", Utf8("时钟"));
+    Report->Describe("Timer4", Utf8("速度给定值"));
+    Report->Describe("Timer6", Utf8("图像播放速度"));
+    for (Button* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
+                      Button9, Button10, Button11, Button12, Button13, Button14, Button15}) {
+        Report->Describe(b->objectName().toStdString(), b->text());
+    }
 }
 
 void TForm1::SetFocusOrder() {

@@ -37,7 +37,9 @@ std::string SystemDescription(int error) {
 }
 
 [[noreturn]] void CannotOpen(const std::string& path, int error) {
-    throw Error("Cannot open file \"" + FullPath(path) + "\". " + SystemDescription(error));
+    const std::string description = SystemDescription(error);
+    throw Error("Cannot open file \"" + FullPath(path) + "\". " + description,
+                "Cannot open file. " + description);
 }
 
 [[noreturn]] void NotValid() {

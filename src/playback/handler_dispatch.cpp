@@ -4,25 +4,38 @@
 #include <iostream>
 #include <vector>
 
+#include "records/error.h"
+
 namespace smartcar {
 
 namespace {
 
 HandlerObserver* g_observer = nullptr;
 
+struct Failure {
+    std::string message;
+    std::string family;
+};
+
 // The handler RunHandler is running, for a second failure raised inside it.
 struct Running {
     std::string source;
     HandlerKind kind = HandlerKind::Click;
-    std::vector<std::string> endingFailures;  // reported after the handler's own
+    std::vector<Failure> endingFailures;  // reported after the handler's own
 };
 Running* g_running = nullptr;
 
-void Report(const std::string& source, HandlerKind kind, const std::string& message) {
+Failure FailureOf(const std::exception& error) {
+    if (const auto* ours = dynamic_cast<const Error*>(&error))
+        return {ours->what(), ours->Family()};
+    return {error.what(), error.what()};
+}
+
+void Report(const std::string& source, HandlerKind kind, const Failure& failure) {
     if (g_observer == nullptr) {
-        std::cerr << source << ": " << message << "\n";
+        std::cerr << source << ": " << failure.message << "\n";
     } else {
-        g_observer->HandlerFailed(source, kind, message);
+        g_observer->HandlerFailed(source, kind, failure.message, failure.family);
     }
 }
 
@@ -46,9 +59,9 @@ void RunHandler(const std::string& source, HandlerKind kind, const std::function
         handler();
     } catch (const std::exception& error) {
         g_running = outer;
-        Report(source, kind, error.what());
-        for (const std::string& message : running.endingFailures)
-            Report(source, kind, message);
+        Report(source, kind, FailureOf(error));
+        for (const Failure& later : running.endingFailures)
+            Report(source, kind, later);
         return;
     }
     g_running = outer;
@@ -71,9 +84,9 @@ void RunWithEnding(const std::function<void()>& body, const std::function<void()
         ending();
     } catch (const std::exception& error) {
         if (g_running != nullptr) {
-            g_running->endingFailures.emplace_back(error.what());
+            g_running->endingFailures.push_back(FailureOf(error));
         } else {
-            Report("", HandlerKind::Click, error.what());
+            Report("", HandlerKind::Click, FailureOf(error));
         }
     }
     std::rethrow_exception(failure);

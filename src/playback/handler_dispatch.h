@@ -12,8 +12,9 @@ enum class HandlerKind { Click, Timer };
 class HandlerObserver {
   public:
     virtual ~HandlerObserver() = default;
+    // family: what the failure is, without what it names (the message itself for most).
     virtual void HandlerFailed(const std::string& source, HandlerKind kind,
-                               const std::string& message) = 0;
+                               const std::string& message, const std::string& family) = 0;
     virtual void HandlerSucceeded(const std::string& source, HandlerKind kind) = 0;
     // A timer was switched off: whatever was said about its failures is over.
     virtual void TimerStopped(const std::string& /*source*/) {}

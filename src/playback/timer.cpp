@@ -17,6 +17,15 @@ void Timer::SetEnabled(bool enabled) {
         return;
     enabled_ = enabled;
     Rearm();
+    // Switched off inside its own tick, the timer says so once the tick, and the report of
+    // a failure in it, are over.
+    if (!enabled_ && !ticking_)
+        NotifyStopped();
+}
+
+void Timer::NotifyStopped() {
+    if (HandlerObserver* observer = CurrentHandlerObserver())
+        observer->TimerStopped(objectName().toStdString());
 }
 
 void Timer::SetInterval(int interval) {
@@ -46,7 +55,12 @@ void Timer::Rearm() {
 void Timer::timerEvent(QTimerEvent* event) {
     if (event->timerId() != id_)
         return;
+    const bool wasEnabled = enabled_;
+    ticking_ = true;
     RunHandler(objectName().toStdString(), HandlerKind::Timer, handler_);
+    ticking_ = false;
+    if (wasEnabled && !enabled_)
+        NotifyStopped();
 }
 
 }  // namespace smartcar

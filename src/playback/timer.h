@@ -28,10 +28,12 @@ class Timer : public QObject {
 
   private:
     void Rearm();
+    void NotifyStopped();
 
     bool enabled_;
     int interval_;
     int id_ = 0;
+    bool ticking_ = false;
     std::function<void()> handler_;
 };
 

@@ -53,18 +53,18 @@ void FieldDecoder::DecodeHeader() {
 }
 
 bool FieldDecoder::DecodeRowCount() {
-    Record.LastRowIndex = ParseIntegerText(Record.RowCountText);
+    Record.LastRowIndex = ParseRecordField(Record.RowCountText);
     return Record.LastRowIndex >= 0 && Record.LastRowIndex < kRowLimit;
 }
 
 void FieldDecoder::DecodeCentres() {
-    Record.Speed = ParseIntegerText(Record.SpeedText);
+    Record.Speed = ParseRecordField(Record.SpeedText);
     const std::size_t rows = RowCount(Record);
     for (std::size_t i = 0; i < rows; ++i) {
         CutFieldInto(Record.CentreTexts[i], kCentresPosition + kRowFieldWidth * i, kRowFieldWidth);
     }
     for (std::size_t i = 0; i < rows; ++i) {
-        Record.RowCentres[i] = ParseIntegerText(Record.CentreTexts[i]);
+        Record.RowCentres[i] = ParseRecordField(Record.CentreTexts[i]);
     }
 }
 
@@ -75,9 +75,9 @@ void FieldDecoder::DecodePbkTexts() {
 }
 
 std::int32_t FieldDecoder::SumPbk() {
-    const std::int64_t p = ParseIntegerText(Record.PText);
-    const std::int64_t b = ParseIntegerText(Record.BText);
-    const std::int64_t k = ParseIntegerText(Record.KText);
+    const std::int64_t p = ParseRecordField(Record.PText);
+    const std::int64_t b = ParseRecordField(Record.BText);
+    const std::int64_t k = ParseRecordField(Record.KText);
     // Eight-character fields keep the sum inside 32 bits; the wide sum only keeps the
     // arithmetic defined should someone widen the fields.
     return static_cast<std::int32_t>(p + b + k);
@@ -89,7 +89,7 @@ void FieldDecoder::DecodeWidths() {
         CutFieldInto(Record.WidthTexts[i], kWidthsPosition + kRowFieldWidth * i, kRowFieldWidth);
     }
     for (std::size_t i = 0; i < rows; ++i) {
-        Record.RowWidths[i] = ParseIntegerText(Record.WidthTexts[i]);
+        Record.RowWidths[i] = ParseRecordField(Record.WidthTexts[i]);
     }
 }
 

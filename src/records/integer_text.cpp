@@ -57,6 +57,8 @@ bool ParseDecimal(std::string_view digits, bool negative, std::int32_t& value) {
     return true;
 }
 
+}  // namespace
+
 bool TryParseIntegerText(std::string_view text, std::int32_t& value) {
     const auto nul = text.find('\0');
     if (nul != std::string_view::npos)
@@ -81,14 +83,35 @@ bool TryParseIntegerText(std::string_view text, std::int32_t& value) {
     return ParseDecimal(rest, negative, value);
 }
 
-}  // namespace
-
 std::int32_t ParseIntegerText(std::string_view text) {
     std::int32_t value = 0;
     if (!TryParseIntegerText(text, value)) {
         throw Error("'" + std::string(text) + "' is not a valid integer value");
     }
     return value;
+}
+
+std::int32_t ParseRecordField(std::string_view field) {
+    std::int32_t value = 0;
+    if (!TryParseIntegerText(field, value)) {
+        throw Error("'" + RecordBytesAsUtf8(field) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+std::string RecordBytesAsUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text.push_back(c);
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
 }
 
 }  // namespace smartcar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 namespace smartcar {
@@ -9,7 +10,12 @@ namespace {
 
 class ErrorReportPolicy : public ::testing::Test {
   protected:
-    ErrorReportPolicy() : report(QStringLiteral("smartcar-replay"), window.statusBar(), &window) {}
+    ErrorReportPolicy() : report(QStringLiteral("smartcar-replay"), window.statusBar(), &window) {
+        report.Describe("Maintimer", QString::fromUtf8("数据播放"), [this] {
+            return QString::fromUtf8("第 %1 场 d:\\data\\%1.txt").arg(field);
+        });
+        report.Describe("ImageTimer", QString::fromUtf8("图像播放"));
+    }
 
     void Fail(const char* source, HandlerKind kind, const char* message) {
         report.HandlerFailed(source, kind, message);
@@ -24,6 +30,7 @@ class ErrorReportPolicy : public ::testing::Test {
 
     QMainWindow window;
     ErrorReport report;
+    int field = 1098;
 };
 
 TEST_F(ErrorReportPolicy, OneBoxWithTheMessageTheFullStopAndTheTitle) {
@@ -55,9 +62,8 @@ TEST_F(ErrorReportPolicy, ATimerThatKeepsFailingCountsInTheStatusLineUntilItSucc
     Fail("Maintimer", HandlerKind::Timer, "File not found");
     Fail("Maintimer", HandlerKind::Timer, "File not found");
     EXPECT_EQ(report.Box(), nullptr) << "no new box before a success";
-    EXPECT_TRUE(Status().contains(QStringLiteral("File not found.")));
-    EXPECT_TRUE(Status().contains(QStringLiteral("Maintimer")));
-    EXPECT_TRUE(Status().contains(QStringLiteral("2 times")));
+    EXPECT_EQ(Status(), QString::fromUtf8(
+                            "数据播放 · 第 1098 场 d:\\data\\1098.txt: File not found. (2 次)"));
 
     report.HandlerSucceeded("Maintimer", HandlerKind::Timer);
     EXPECT_TRUE(Status().isEmpty());
@@ -73,7 +79,7 @@ TEST_F(ErrorReportPolicy, TwoTimersFailingInTurnKeepTheirOwnCounts) {
         Fail("Maintimer", HandlerKind::Timer, "File not found");
         Fail("ImageTimer", HandlerKind::Timer, "Stream read error");
     }
-    EXPECT_TRUE(Status().contains(QStringLiteral("ImageTimer, 3 times"))) << Status().toStdString();
+    EXPECT_EQ(Status(), QString::fromUtf8("图像播放: Stream read error. (3 次)"));
     report.HandlerSucceeded("Maintimer", HandlerKind::Timer);
     EXPECT_FALSE(Status().isEmpty()) << "the line shows ImageTimer, which still fails";
 }
@@ -93,6 +99,59 @@ TEST_F(ErrorReportPolicy, ATimerThatSucceedsWhileTheBoxIsOpenIsNotSilencedByIt) 
     CloseBox();
     Fail("ImageTimer", HandlerKind::Timer, "Stream read error");
     EXPECT_NE(report.Box(), nullptr);
+}
+
+TEST_F(ErrorReportPolicy, AQuietTimerWithANewMessageOpensABoxAgain) {
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    CloseBox();
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    EXPECT_EQ(report.Box(), nullptr);
+    Fail("Maintimer", HandlerKind::Timer, "I/O error 32");
+    ASSERT_NE(report.Box(), nullptr) << "silenced per message, not per timer";
+    EXPECT_EQ(report.Box()->text(), QStringLiteral("I/O error 32."));
+}
+
+TEST_F(ErrorReportPolicy, TheStatusLineClearsWhenTheFailingTimerIsSwitchedOff) {
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    CloseBox();
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    ASSERT_FALSE(Status().isEmpty());
+    report.TimerStopped("ImageTimer");
+    EXPECT_FALSE(Status().isEmpty()) << "another timer's stop leaves it";
+    report.TimerStopped("Maintimer");
+    EXPECT_TRUE(Status().isEmpty());
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    EXPECT_NE(report.Box(), nullptr) << "a new run's failure is reported in a box again";
+}
+
+TEST_F(ErrorReportPolicy, AFailureWhileTheBoxIsClosingOpensTheNextBox) {
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    QMessageBox* first = report.Box();
+    ASSERT_NE(first, nullptr);
+    first->done(QMessageBox::Ok);  // closed, not yet deleted: no event loop has run
+    report.HandlerFailed("Button2", HandlerKind::Click, "'x' is not a valid integer value");
+    QApplication::processEvents();
+    ASSERT_NE(report.Box(), nullptr);
+    EXPECT_EQ(report.Box()->text(), QStringLiteral("'x' is not a valid integer value."));
+    EXPECT_EQ(report.FailuresSinceBox(), 0);
+}
+
+TEST_F(ErrorReportPolicy, MessagesShowAsPlainText) {
+    Fail("Button2", HandlerKind::Click, "'<b>5' is not a valid integer value");
+    Fail("Timer4", HandlerKind::Timer, "'<i>6</i>' is not a valid integer value");
+    ASSERT_NE(report.Box(), nullptr);
+    // Both the message and the count of later failures: a label in rich text would show
+    // "5" in bold and hide the angle brackets.
+    int plainLabels = 0;
+    for (QLabel* label : report.Box()->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("<b>5")) ||
+            label->text().contains(QStringLiteral("<i>6</i>"))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            ++plainLabels;
+        }
+    }
+    EXPECT_EQ(plainLabels, 2);
+    EXPECT_EQ(report.Box()->text(), QStringLiteral("'<b>5' is not a valid integer value."));
 }
 
 }  // namespace

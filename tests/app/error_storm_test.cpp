@@ -64,9 +64,12 @@ TEST(ErrorStorm, TenThousandMissingFilesLeaveOneBoxThenACountAndAUsableWindow) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenBoxes(), 0) << "no new box while the same timers keep failing";
     const QString status = form.statusBar()->currentMessage();
-    const auto count = QRegularExpression(QStringLiteral("(\\d+) times")).match(status);
+    const auto count =
+        QRegularExpression(
+            QString::fromUtf8("^(数据播放|图像播放) · 第 \\d+ 场 .*\\((\\d+) 次\\)$"))
+            .match(status);
     ASSERT_TRUE(count.hasMatch()) << status.toStdString();
-    EXPECT_GE(count.captured(1).toInt(), 5000) << status.toStdString();
+    EXPECT_GE(count.captured(2).toInt(), 5000) << status.toStdString();
     EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "nothing piles up";
     EXPECT_GE(form.Playback->FieldNumber, 10000) << "the real timers tick in between too";
     EXPECT_GE(form.Pictures->ImageNumber, 10000);

@@ -219,7 +219,8 @@ TEST_F(PlaybackStep, ACountOfOneOnAnEmptyFolderStopsAfterOneFailure) {
 
 TEST_F(PlaybackStep, WhenTheFieldAndTheStopTestBothFailBothAreReportedFieldFirst) {
     struct Recorder : HandlerObserver {
-        void HandlerFailed(const std::string& s, HandlerKind, const std::string& m) override {
+        void HandlerFailed(const std::string& s, HandlerKind, const std::string& m,
+                           const std::string&) override {
             failures.push_back(s + ": " + m);
         }
         void HandlerSucceeded(const std::string&, HandlerKind) override {}

@@ -152,6 +152,17 @@ TEST(FieldDecoder, AFailingStageKeepsWhatItAndEarlierStagesSet) {
     EXPECT_EQ(d.Record.WidthTexts[0], "!") << "the load reset every text slot";
 }
 
+TEST(FieldDecoder, AFieldWithBytesAbove127IsQuotedAsTheMemosShowIt) {
+    FieldDecoder d;
+    std::string line = MakeLine(5, 0, 0, 1, 1, 1, 1);
+    line.replace(0, 4, "\xe9\xb5 7");  // shown as "é" and "µ" in the memos
+    d.LoadDecodeBuffer(line);
+    d.DecodeHeader();
+    ASSERT_TRUE(d.DecodeRowCount());
+    EXPECT_EQ(FailureOf([&] { d.DecodeCentres(); }),
+              "'\xc3\xa9\xc2\xb5 7' is not a valid integer value");
+}
+
 TEST(FieldDecoder, CutsOverlongLinesToTheBuffer) {
     FieldDecoder d;
     std::string line = MakeLine(1, 49, 0, 1, 1, 1, 1) + std::string(5000, '9');
