@@ -206,6 +206,91 @@ TEST_F(MainWindow, EnterAndSpaceClickAFocusedButton) {
     EXPECT_FALSE(form.Speed->Series1->Look.MarksVisible);
 }
 
+TEST_F(MainWindow, KeypadEnterClicksAFocusedButtonAsReturnDoes) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button7->setFocus();
+    QTest::keyClick(form.Button7, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(form.Speed->Series1->Look.MarksVisible);
+}
+
+// A button that disables itself, clicked with the mouse, leaves the window focused with no
+// control in focus: Esc still ends the program, typed keys go nowhere.
+TEST_F(MainWindow, AClickedButtonThatDisablesItselfLeavesNoControlFocused) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Edit2->setText(QStringLiteral("200"));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    ASSERT_FALSE(form.Button2->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &form) << "not Memo1, which would keep Esc";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7 "));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("200"));
+    EXPECT_FALSE(form.Button5->isEnabled() && form.Button4->isEnabled()) << "nothing clicked";
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible()) << "Esc clicks the end button";
+}
+
+TEST_F(MainWindow, SpaceTwiceOnAStepButtonStepsOnce) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.ComboBox4->setFocus();
+    QTest::keyClick(form.ComboBox4, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.Button14);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(form.Pictures->ImageNumber, -11) << "one step of K = 10 back";
+    EXPECT_EQ(QApplication::focusWidget(), &form);
+}
+
+TEST_F(MainWindow, AFocusedButtonDisabledByTheProgramLeavesNoControlFocused) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button4->setEnabled(true);
+    form.Button4->setFocus();
+    form.Button9->Click();  // restart disables continue
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &form);
+}
+
+// Typing key by key while the polls tick: the count box and the setpoint box are left
+// alone until the typing ends, then their rules hold as before.
+TEST_F(MainWindow, PollsLeaveABoxAloneWhileTheUserTypesIntoIt) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Edit2->setText(QStringLiteral("5"));
+    QTest::mouseClick(form.Edit2, Qt::LeftButton);
+    QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+    QTest::qWait(650);  // the count guard ticks on the empty box
+    EXPECT_EQ(form.Edit2->text(), QString());
+    QTest::keyClicks(form.Edit2, QStringLiteral("200"));
+    QTest::qWait(550);
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("200"));
+
+    QTest::mouseClick(form.Edit5, Qt::LeftButton);  // ends the typing in the count box
+    QTest::keyClick(form.Edit5, Qt::Key_End);
+    QTest::keyClick(form.Edit5, Qt::Key_Backspace);
+    QTest::keyClick(form.Edit5, Qt::Key_Backspace);
+    QTest::qWait(250);  // the setpoint poll ticks on the empty box
+    EXPECT_EQ(form.Report->Box(), nullptr) << "no report takes the keys away";
+    QTest::keyClicks(form.Edit5, QStringLiteral("60"));
+    EXPECT_EQ(form.Edit5->text(), QStringLiteral("60"));
+    EXPECT_EQ(form.Playback->SpeedSetpoint, 50) << "the value in force until the typing ends";
+    QTest::keyClick(form.Edit5, Qt::Key_Return);
+    QTest::qWait(150);
+    EXPECT_EQ(form.Playback->SpeedSetpoint, 60);
+
+    // Once the typing has ended the guard acts on what the box holds, as before.
+    QTest::mouseClick(form.Edit2, Qt::LeftButton);
+    QTest::keyClick(form.Edit2, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+    QTest::keyClick(form.Edit2, Qt::Key_Tab);
+    QTest::qWait(550);
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("1"));
+}
+
 TEST_F(MainWindow, ADisabledButtonsHandlerRunsWhenClickedFromCode) {
     form.Button4->setEnabled(false);
     form.Button4->Click();  // continue

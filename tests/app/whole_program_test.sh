@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on a generated run under an X server, checks its window, starts
-# the playback by clicking 开始, checks that the readouts change on screen, and ends it with Esc.
+# the playback by clicking 开始, checks that the readouts change on screen, and ends it with
+# Esc pressed straight after that click.
 # Usage (inside xvfb-run): whole_program_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
 set -euo pipefail
 replay=$1
@@ -44,9 +45,8 @@ if cmp -s "$work/before.png" "$work/after.png"; then
 fi
 echo "readouts changed after 开始"
 
-# 开始 disables itself, which moves the focus on to the raw-data memo, and a memo keeps Esc;
-# put the focus in the setpoint box first, as a user would by clicking there.
-xdotool mousemove $((X + 176 + 24 + 40)) $((Y + 480 + 24 + 10)) click 1
+# 开始 disabled itself under the mouse click; the focus stays with the window, not with the
+# raw-data memo (which would keep Esc), so Esc right away ends the program.
 xdotool key Escape
 for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
