@@ -50,7 +50,10 @@ std::string RecordFileErrorMessage(int error, const std::string& path) {
         case EACCES:
         case EPERM:
         case EISDIR:
+        case kNotARegularFile:
             return "File access denied";
+        case kFileInUse:
+            return "I/O error 32";  // the code of a sharing violation
         default:
             return "I/O error " + std::to_string(error);
     }

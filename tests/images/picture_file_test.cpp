@@ -1,10 +1,15 @@
 #include "images/picture_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QImage>
 
 #include "records/error.h"
+#include "records/shared_file.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +78,102 @@ TEST(PictureFile, EveryBadFileGivesItsMessage) {
     EXPECT_EQ(LoadFailure("d:\\image\\0005.bmp"), "Bitmap image is not valid");
     EXPECT_EQ(LoadFailure("d:\\image\\0006.bmp"), "Bitmap image is not valid");
     EXPECT_EQ(LoadFailure("d:\\image\\0007.bmp"), "Bitmap image is not valid");
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// An 8-bit run-length picture of one colour whose rows after the fourth are never written:
+// the data ends early with the end-of-bitmap code, as an encoder of a blank picture may do.
+std::string EarlyEndingRle8(std::uint32_t width, std::uint32_t height) {
+    std::string data;
+    for (int row = 0; row < 4; ++row) {
+        for (std::uint32_t left = width; left > 0;) {
+            const std::uint32_t run = std::min<std::uint32_t>(left, 255);
+            data += {static_cast<char>(run), '\0'};
+            left -= run;
+        }
+        data += {'\0', '\0'};  // end of line
+    }
+    data += {'\0', '\1'};  // end of bitmap
+    std::string header(14 + 40, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    const std::string palette = {30, static_cast<char>(200), 10, 0};  // index 0, stored B G R
+    Put32(header, 2, static_cast<std::uint32_t>(header.size() + palette.size() + data.size()));
+    Put32(header, 10, static_cast<std::uint32_t>(header.size() + palette.size()));
+    Put32(header, 14, 40);
+    Put32(header, 18, width);
+    Put32(header, 22, height);
+    header[26] = 1;  // planes
+    header[28] = 8;  // bits per pixel
+    header[30] = 1;  // BI_RLE8
+    Put32(header, 34, static_cast<std::uint32_t>(data.size()));
+    Put32(header, 46, 1);  // colours used
+    return header + palette + data;
+}
+
+TEST(PictureFile, ARunLengthPictureThatEndsEarlyLoads) {
+    TempDir dir;
+    const std::string rle = EarlyEndingRle8(1000, 1000);
+    ASSERT_LT(rle.size(), 1100u);
+    const std::string path = dir.Write("blank.bmp", rle);
+    const QImage image = LoadPicturePath(path);
+    ASSERT_EQ(image.size(), QSize(1000, 1000));
+    EXPECT_EQ(image.pixelColor(0, 999), QColor(10, 200, 30)) << "a written row";
+    EXPECT_EQ(image.pixelColor(999, 0), QColor(10, 200, 30)) << "a row after the end code";
+}
+
+TEST(PictureFile, HeadersWhoseSizesOverflowAreNotValid) {
+    TempDir dir;
+    // Width 0x7FFFFFFF at 32 bits by 0x80000000 rows: the pixel bytes overflow 64 bits.
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {
+        {0x7FFFFFFFu, 0x80000000u}, {0x7FFFFFFFu, 0x7FFFFFFFu}, {1u, 0x80000000u}};
+    for (const auto& [width, height] : sizes) {
+        std::string bmp = Bmp(8, 8);
+        Put32(bmp, 18, width);
+        Put32(bmp, 22, height);
+        bmp[28] = 32;
+        const std::string path = dir.Write("overflow.bmp", bmp);
+        EXPECT_EQ(test::FailureOf([&] { LoadPicturePath(path); }), "Bitmap image is not valid")
+            << width << " x " << height;
+    }
+}
+
+TEST(PictureFile, ReadsOnlyWhatTheHeaderSaysThePictureNeeds) {
+    TempDir dir;
+    const std::string bmp = Bmp(16, 12);
+    const std::string path = dir.Write("padded.bmp", bmp);
+    std::filesystem::resize_file(path, 500u << 20);  // 500 MB, sparse
+    EXPECT_EQ(ReadPictureBytes(path).size(), bmp.size());
+    EXPECT_EQ(LoadPicturePath(path).size(), QSize(16, 12));
+}
+
+TEST(PictureFile, AFileInUseAFifoAndAFileSystemWithoutLocks) {
+    TempDir dir;
+    const std::string path = dir.Write("0001.bmp", Bmp(8, 8));
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(test::FailureOf([&] { LoadPicturePath(path); }),
+              "Cannot open file \"" + path +
+                  "\". The process cannot access the file because it is being used by another "
+                  "process");
+    ::close(writer);
+
+    const LockFunction before = SetLockFunction([](int, int) {
+        errno = ENOLCK;
+        return -1;
+    });
+    EXPECT_EQ(LoadPicturePath(path).size(), QSize(8, 8)) << "read without the lock";
+    SetLockFunction(before);
+
+    const std::string fifo = (dir.Path() / "0002.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(test::FailureOf([&] { LoadPicturePath(fifo); }),
+              "Cannot open file \"" + fifo + "\". Not a regular file");
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "records/drive_path.h"
 #include "records/error.h"
+#include "records/shared_file.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
 
@@ -113,9 +115,37 @@ TEST(ReadRecordLine, RefusesAFileAWriterHoldsExclusively) {
     const int writer = ::open(path.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "I/O error " + std::to_string(EWOULDBLOCK));
+    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "I/O error 32") << "the file is in use";
     ::close(writer);
     EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), "1234");
+}
+
+// A file system without locks (NFS without its lock daemon, SMB, FUSE, the Windows drives
+// under WSL) answers the lock call with an error of its own: the file is read all the same.
+TEST(ReadRecordLine, ReadsWithoutTheLockWhereTheFileSystemHasNone) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    dir.Write("d/data/0001.txt", "1234");
+    static int refusal = 0;
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
+        refusal = error;
+        const LockFunction before = SetLockFunction([](int, int) {
+            errno = refusal;
+            return -1;
+        });
+        EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "(no error)") << error;
+        EXPECT_EQ(ReadRecordLine("d:\\data\\0001.txt"), "1234") << error;
+        SetLockFunction(before);
+    }
+}
+
+TEST(ReadRecordLine, AFifoOrADeviceIsRefusedAtOnce) {
+    TempDir dir;
+    DriveRootOverride root(dir.Path());
+    std::filesystem::create_directories(dir.Path() / "d/data");
+    ASSERT_EQ(::mkfifo((dir.Path() / "d/data/0001.txt").c_str(), 0600), 0);
+    EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "File access denied") << "no writer: no wait";
+    EXPECT_EQ(test::FailureOf([] { ReadFirstLine("/dev/zero"); }), "File access denied");
 }
 
 TEST(ReadRecordLine, DeniedWhenTheFileCannotBeRead) {
