@@ -68,9 +68,51 @@ Outcome Decode(FieldDecoder& decoder, const std::string& file, bool throughDrive
     return out;
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when the bytes there
+// are not one (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// A JSON string of UTF-8 text: well-formed sequences as they stand, every byte that is
+// not part of one as the Latin-1 character of the same number, so the output is always
+// valid UTF-8 JSON and a file name in UTF-8 comes back as written.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceAt(text, at);
+            if (length != 0) {
+                out.append(text, at, length);
+                at += length;
+                continue;
+            }
+        }
+        ++at;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -88,9 +130,6 @@ std::string JsonString(const std::string& text) {
                 out += "\\t";
                 break;
             default:
-                // Record bytes are single-byte text of no fixed code page; each byte above
-                // 127 is written as the Latin-1 character of the same number, so the JSON
-                // stays valid UTF-8 and the bytes can be recovered exactly.
                 if (c < 0x20 || c >= 0x7f) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
@@ -103,6 +142,49 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+// Text for a terminal: control characters (C0, DEL and C1) and bytes that are not UTF-8
+// written as \xNN, so a damaged record or name can never send an escape sequence.
+std::string TerminalSafe(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned value) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", value);
+        out += escaped;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f) {
+                escape(c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) {
+            escape(c);
+            ++at;
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f) {
+            escape(static_cast<unsigned char>(text[at + 1]));  // U+0080 .. U+009F
+            at += 2;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+// A record's bytes as the memos show them (each byte the character of the same number).
+std::optional<std::string> Shown(const std::optional<std::string>& bytes) {
+    if (!bytes)
+        return bytes;
+    return RecordBytesAsUtf8(*bytes);
+}
+
 void PrintJson(const Outcome& o) {
     std::string json = "{\"file\":" + JsonString(o.file);
     auto text = [&](const char* key, const std::optional<std::string>& v) {
@@ -113,14 +195,14 @@ void PrintJson(const Outcome& o) {
         if (v)
             json += std::string(",\"") + key + "\":" + std::to_string(*v);
     };
-    text("line", o.line);
-    text("speedText", o.speedText);
-    text("rowCountText", o.rowCountText);
+    text("line", Shown(o.line));
+    text("speedText", Shown(o.speedText));
+    text("rowCountText", Shown(o.rowCountText));
     if (o.rowsInRange)
         json += std::string(",\"rowsInRange\":") + (*o.rowsInRange ? "true" : "false");
     number("speed", o.speed);
     text("centres", o.centres);
-    text("pbk", o.pbk);
+    text("pbk", Shown(o.pbk));
     number("sum", o.sum);
     text("widths", o.widths);
     if (!o.error.empty()) {
@@ -131,9 +213,9 @@ void PrintJson(const Outcome& o) {
 }
 
 void PrintText(const Outcome& o) {
-    std::cout << o.file << "\n";
+    std::cout << TerminalSafe(o.file) << "\n";
     auto line = [](const char* label, const std::string& value) {
-        std::cout << "  " << label << ": " << value << "\n";
+        std::cout << "  " << label << ": " << TerminalSafe(value) << "\n";
     };
     auto oneLine = [](std::string s) {
         for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;)
@@ -141,17 +223,17 @@ void PrintText(const Outcome& o) {
         return s;
     };
     if (o.line)
-        line("line", *o.line);
+        line("line", *Shown(o.line));
     if (o.speedText)
-        line("speed", "'" + *o.speedText + "'");
+        line("speed", "'" + *Shown(o.speedText) + "'");
     if (o.rowCountText)
-        line("rows", "'" + *o.rowCountText + "'");
+        line("rows", "'" + *Shown(o.rowCountText) + "'");
     if (o.rowsInRange && !*o.rowsInRange)
         line("rows", "out of range, nothing more is decoded");
     if (o.centres)
         line("centres", *o.centres);
     if (o.pbk)
-        line("p/b/k", oneLine(*o.pbk));
+        line("p/b/k", oneLine(*Shown(o.pbk)));
     if (o.sum)
         line("sum", std::to_string(*o.sum));
     if (o.widths)
@@ -210,7 +292,7 @@ int CheckCommand(const std::vector<std::string>& args) {
         const Outcome o = Decode(decoder, name, true);
         if (!o.error.empty()) {
             ++failed;
-            std::cout << name << ": " << o.error << "\n";
+            std::cout << name << ": " << TerminalSafe(o.error) << "\n";
         } else if (o.rowsInRange && !*o.rowsInRange) {
             ++outOfRange;
         }

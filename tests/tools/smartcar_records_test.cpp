@@ -37,6 +37,33 @@ TEST(SmartcarRecords, DecodesFilesAsTheReadoutsShowThem) {
         << text.output;
 }
 
+TEST(SmartcarRecords, JsonIsValidUtf8ForAnyFileName) {
+    TempDir dir;
+    const std::string utf8 = dir.Write("\xe8\xbd\xa8\xe8\xbf\xb9-\xc3\xa9.txt", GoodLine());
+    const std::string latin1 = dir.Write("run-\xe9\xff.txt", GoodLine());
+    const auto result = RunCommand(kTool + " decode --json '" + utf8 + "' '" + latin1 + "'");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find("{\"file\":\"" + utf8 + "\""), std::string::npos)
+        << "a UTF-8 name comes back as written: " << result.output;
+    EXPECT_NE(result.output.find("run-\\u00e9\\u00ff.txt\""), std::string::npos)
+        << "bytes that are not UTF-8 are escaped: " << result.output;
+}
+
+TEST(SmartcarRecords, TextOutputEscapesControlCharactersOfARecord) {
+    TempDir dir;
+    std::string line = GoodLine();
+    line.replace(0, 4, "\x1b[2J");  // clear screen, as a damaged record might hold
+    line[300] = '\x9b';             // the one-byte CSI
+    const std::string file = dir.Write("esc.txt", line);
+    const auto result = RunCommand(kTool + " decode " + file);
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no raw escape";
+    EXPECT_EQ(result.output.find("\xc2\x9b"), std::string::npos) << "no C1 control either";
+    EXPECT_NE(result.output.find("  speed: '\\x1b[2J'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("error: '\\x1b[2J' is not a valid integer value"),
+              std::string::npos)
+        << result.output;
+}
+
 TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
     TempDir dir;
     dir.Write("d/data/0001.txt", GoodLine());
