@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
+#include <QWindow>
 
 #include "images/picture_file.h"
 #include "records/record_file.h"
@@ -202,7 +203,7 @@ void TForm1::BuildComposition() {
                                                       RadioButton2, Button8, Button7}) {
         w->raise();
     }
-    for (QLabel* label : {Label8, Label5})
+    for (QLabel* label : {Label8, Label5, Label10})
         label->lower();
 
     // Timers, with their design intervals and states; handlers are bound below.
@@ -338,11 +339,20 @@ void TForm1::SetFocusOrder() {
     Button1->setFocus();
 }
 
+QRect RestoredClientGeometry(const QSize& screen, const QMargins& frame) {
+    const int left = std::max(0, (screen.width() - TForm1::kRestoredWidth) / 2);
+    const int top = std::max(0, (screen.height() - TForm1::kRestoredHeight) / 2);
+    return {left + frame.left(), top + frame.top(),
+            TForm1::kRestoredWidth - frame.left() - frame.right(),
+            TForm1::kRestoredHeight - frame.top() - frame.bottom()};
+}
+
 void TForm1::ShowAsDesigned() {
-    const QRect area = screen()->geometry();
-    const int left = std::max(0, (area.width() - kRestoredWidth) / 2);
-    const int top = std::max(0, (area.height() - kRestoredHeight) / 2);
-    setGeometry(left, top, kRestoredWidth, kRestoredHeight);
+    // The design's size and place are those of the outer frame. Most platforms report the
+    // frame only once the window is shown, so the first restore places it again.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(RestoredClientGeometry(screen()->geometry().size(), frame));
+    restorePending_ = true;
     showMaximized();
     Button1->setFocus();
 }
@@ -378,6 +388,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange)
         timeFormat_ = TimeFormatFromLocale(QLocale::system());
+    if (event->type() == QEvent::WindowStateChange && restorePending_ &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized) &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        restorePending_ = false;
+        const QMargins frame =
+            windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+        if (!frame.isNull())
+            setGeometry(RestoredClientGeometry(screen()->geometry().size(), frame));
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -151,6 +151,11 @@ class TForm1 : public QMainWindow {
     void SetFocusOrder();
 
     TimeFormatSettings timeFormat_;
+    bool restorePending_ = false;  // the first restore places the outer frame as designed
 };
+
+// Where the restored window's client area goes so that its outer frame is the design's
+// 1268 x 820, centred on the screen, at the top-left corner of a smaller one.
+QRect RestoredClientGeometry(const QSize& screen, const QMargins& frame);
 
 }  // namespace smartcar

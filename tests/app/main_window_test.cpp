@@ -139,6 +139,26 @@ TEST_F(MainWindow, EveryControlStandsAsDesigned) {
     EXPECT_EQ(form.Content->size(), QSize(1385, 729));
 }
 
+TEST_F(MainWindow, LabelsLieBeneathTheBoxesThatOverlapThem) {
+    const std::tuple<const char*, QPoint, QWidget*> overlaps[] = {
+        {"Label10 under Edit4", {98, 590}, form.Edit4},
+        {"Label8 under Edit3", {380, 495}, form.Edit3},
+        {"Label5 under Edit1", {380, 524}, form.Edit1},
+    };
+    for (const auto& [what, at, box] : overlaps) {
+        QWidget* top = form.Content->childAt(at);
+        EXPECT_TRUE(top == box || box->isAncestorOf(top)) << what;
+    }
+}
+
+TEST(RestoredWindow, TheOuterFrameHasTheDesignSizeCentredOrAtTheCorner) {
+    const QMargins frame(4, 24, 4, 4);
+    EXPECT_EQ(RestoredClientGeometry({1600, 900}, frame), QRect(170, 64, 1260, 792));
+    EXPECT_EQ(RestoredClientGeometry({1024, 768}, frame), QRect(4, 24, 1260, 792));
+    EXPECT_EQ(RestoredClientGeometry({1920, 1080}, {}), QRect(326, 130, 1268, 820))
+        << "no frame reported: the client area takes the design size";
+}
+
 TEST_F(MainWindow, TimersHaveTheirDesignIntervalsAndStates) {
     const std::tuple<Timer*, int, bool, bool> table[] = {
         {form.Maintimer, 150, false, false}, {form.Timer1, 500, true, true},
