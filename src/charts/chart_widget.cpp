@@ -6,6 +6,8 @@
 #include <QStaticText>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace smartcar {
 
@@ -13,14 +15,22 @@ namespace {
 
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
-constexpr int kDragThreshold = 4;
+constexpr int kMostTicks = 1000;  // every tick loop ends by count, whatever the doubles do
+constexpr double kSmallestTickStep = 0.001;
+// Points this far outside the plot are drawn as if here; no line from them can reach it.
+constexpr double kFarPixels = 1e6;
 const QColor kMarkFill(255, 255, 128);
 
-// A tick step of 1, 2 or 5 times a power of ten that leaves room for the labels.
+int Pixel(double value) {
+    return static_cast<int>(std::floor(std::clamp(value, -kFarPixels, kFarPixels) + 0.5));
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that leaves room for the labels; never
+// below a thousandth, so that labels of three decimals stay distinct.
 double NiceStep(double span, double pixels, double labelPixels) {
-    if (span <= 0 || pixels <= 0)
+    if (!(span > 0) || pixels <= 0)
         return 1;
-    const double wanted = span * std::max(labelPixels, 1.0) / pixels;
+    const double wanted = std::max(span * std::max(labelPixels, 1.0) / pixels, kSmallestTickStep);
     const double power = std::pow(10.0, std::floor(std::log10(wanted)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
         if (factor * power >= wanted)
@@ -29,17 +39,31 @@ double NiceStep(double span, double pixels, double labelPixels) {
     return 10 * power;
 }
 
+// The tick values of [low, high] at the step: at most kMostTicks of them.
+template <class Draw>
+void ForEachTick(double low, double high, double step, Draw draw) {
+    const double first = std::ceil(low / step);
+    const double last = std::floor(high / step + 1e-9);
+    if (!std::isfinite(first) || !std::isfinite(last) || last < first)
+        return;
+    const double count = std::min(last - first + 1, static_cast<double>(kMostTicks));
+    for (int i = 0; i < static_cast<int>(count); ++i)
+        draw((first + i) * step);
+}
+
 // Marks a pixel of the plot as drawn; true the first time.
 class Occupancy {
   public:
-    Occupancy(int width, int height)
-        : width_(std::max(width, 0)),
-          height_(std::max(height, 0)),
-          bits_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
-    bool Claim(int x, int y) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    explicit Occupancy(const QRect& area)
+        : area_(area),
+          bits_(static_cast<std::size_t>(std::max(area.width(), 0)) *
+                static_cast<std::size_t>(std::max(area.height(), 0))) {}
+    bool Claim(QPoint at) {
+        if (!area_.contains(at))
             return false;
-        auto cell = bits_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + x;
+        auto cell = bits_.begin() +
+                    static_cast<std::ptrdiff_t>(at.y() - area_.top()) * area_.width() +
+                    (at.x() - area_.left());
         if (*cell)
             return false;
         *cell = true;
@@ -47,14 +71,22 @@ class Occupancy {
     }
 
   private:
-    int width_;
-    int height_;
+    QRect area_;
     std::vector<bool> bits_;
 };
 
-// A marker reaching HorizSize pixels left and right of its point and VertSize above and below.
-QRect MarkerRect(const SeriesLook& look, int px, int py) {
-    return {px - look.HorizSize, py - look.VertSize, 2 * look.HorizSize + 1, 2 * look.VertSize + 1};
+// Of markers drawn one over another, a later one at the same pixel covers an earlier one
+// exactly (the same opaque shape), so only the last at each pixel needs drawing, in the
+// order of those last ones: the same pixels as drawing them all.
+std::vector<QPoint> LastAtEachPixel(const std::vector<QPoint>& centres, const QRect& plot) {
+    Occupancy drawn(plot);
+    std::vector<QPoint> kept;
+    for (auto at = centres.rbegin(); at != centres.rend(); ++at) {
+        if (drawn.Claim(*at))
+            kept.push_back(*at);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 }  // namespace
@@ -77,11 +109,18 @@ QString FormatAxisNumber(double value) {
 }
 
 struct ChartWidget::Mapping {
-    QRectF plot;
+    QRect plot;
     double xmin, xmax, ymin, ymax;
     double left, sx, bottom, sy;  // pixel = left + (x - xmin) * sx; bottom - (y - ymin) * sy
     double PixelX(double x) const { return left + (x - xmin) * sx; }
     double PixelY(double y) const { return bottom - (y - ymin) * sy; }
+    int Column(double x) const { return Pixel(PixelX(x)); }
+    int Row(double y) const { return Pixel(PixelY(y)); }
+    QPoint At(double x, double y) const { return {Column(x), Row(y)}; }
+    // Points outside either axis range are held but get no marker.
+    bool Inside(double x, double y) const {
+        return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
+    }
 };
 
 ChartWidget::ChartWidget(const QString& title, double marginLeftRight, double marginTopBottom,
@@ -93,7 +132,8 @@ ChartWidget::ChartWidget(const QString& title, double marginLeftRight, double ma
       MarginTop(marginTopBottom),
       MarginBottom(marginTopBottom),
       BottomAxis(bottomAxis),
-      LeftAxis(leftAxis) {}
+      LeftAxis(leftAxis),
+      zoom_(BottomAxis, LeftAxis) {}
 
 Series& ChartWidget::AddSeries(SeriesKind kind, const SeriesLook& look) {
     series_.push_back(std::make_unique<Series>(kind, look));
@@ -141,12 +181,19 @@ ChartWidget::Mapping ChartWidget::MakeMapping(const QRect& plot) const {
             }
         }
     }
-    const double width = std::max(1.0, plot.width() - 2 * inset);
+    // The first and the last row and column of the plot are its frame: the ends of the
+    // ranges lie on it.
+    const double width = std::max(1.0, plot.width() - 1 - 2 * inset);
+    const double height = std::max(1.0, plot.height() - 1.0);
     m.left = plot.left() + inset;
     m.sx = width / (m.xmax > m.xmin ? m.xmax - m.xmin : 1.0);
     m.bottom = plot.bottom();
-    m.sy = plot.height() / (m.ymax > m.ymin ? m.ymax - m.ymin : 1.0);
+    m.sy = height / (m.ymax > m.ymin ? m.ymax - m.ymin : 1.0);
     return m;
+}
+
+QPoint ChartWidget::PixelOf(double x, double y) const {
+    return MakeMapping(PlotArea()).At(x, y);
 }
 
 void ChartWidget::paintEvent(QPaintEvent*) {
@@ -167,7 +214,7 @@ void ChartWidget::Render(QPainter& painter) {
 
     const Mapping map = MakeMapping(plot);
     painter.save();
-    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    painter.setClipRect(plot);
     for (const auto& s : series_) {
         if (s->Kind() == SeriesKind::Line) {
             DrawLineSeries(painter, *s, map);
@@ -176,10 +223,10 @@ void ChartWidget::Render(QPainter& painter) {
         }
     }
     painter.restore();
-    if (dragButton_ == Qt::LeftButton) {
+    if (zoom_.Dragging()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(dragStart_, dragNow_).normalized());
+        painter.drawRect(zoom_.DragRect());
     }
 }
 
@@ -187,7 +234,7 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
     const QFontMetrics fm = painter.fontMetrics();
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot);
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
     const Mapping m = MakeMapping(plot);
 
     const double xspan = m.xmax - m.xmin;
@@ -195,50 +242,62 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
         xspan, plot.width(),
         fm.horizontalAdvance(FormatAxisNumber(std::max(std::abs(m.xmin), std::abs(m.xmax)))) + 12);
     if (xspan >= 0) {
-        for (double v = std::ceil(m.xmin / xstep) * xstep; v <= m.xmax + xstep * 1e-9; v += xstep) {
-            const int px = static_cast<int>(std::lround(m.PixelX(v)));
+        ForEachTick(m.xmin, xspan == 0 ? m.xmin : m.xmax, xstep, [&](double v) {
+            const int px = m.Column(v);
             painter.drawLine(px, plot.bottom(), px, plot.bottom() + kTickLength);
             const QStaticText& label = Label(FormatAxisNumber(v));
             painter.drawStaticText(
                 QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
                 label);
-            if (xspan == 0)
-                break;
-        }
+        });
     }
     const double yspan = m.ymax - m.ymin;
     const double ystep = NiceStep(yspan, plot.height(), fm.height() + 4);
     if (yspan >= 0) {
-        for (double v = std::ceil(m.ymin / ystep) * ystep; v <= m.ymax + ystep * 1e-9; v += ystep) {
-            const int py = static_cast<int>(std::lround(m.PixelY(v)));
+        ForEachTick(m.ymin, yspan == 0 ? m.ymin : m.ymax, ystep, [&](double v) {
+            const int py = m.Row(v);
             painter.drawLine(plot.left() - kTickLength, py, plot.left(), py);
             const QStaticText& label = Label(FormatAxisNumber(v));
             painter.drawStaticText(
                 QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
                         py - fm.height() / 2.0),
                 label);
-            if (yspan == 0)
-                break;
-        }
+        });
     }
 }
 
 void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
                                   const Mapping& map) const {
-    // One marker per distinct pixel: the cost follows the pixels the points cover, with one
-    // painter call for all markers, however many points share a pixel.
-    const QRect plot = map.plot.toRect();
-    Occupancy drawn(plot.width() + 1, plot.height() + 1);
-    std::vector<QRect> markers;
-    const auto claim = [&](long px, int py) {
-        if (!drawn.Claim(static_cast<int>(px) - plot.left(), py - plot.top()))
-            return;
-        markers.push_back(MarkerRect(series.Look, static_cast<int>(px), py));
+    if (series.Look.Pointer == PointerStyle::None)
+        return;
+    if (series.Look.Pointer == PointerStyle::Rectangle && !series.Look.PointerOutline) {
+        DrawBands(painter, series, map);
+        return;
+    }
+    std::vector<QPoint> centres;
+    for (const ChartPoint& p : series.Points()) {
+        if (map.Inside(p.x, p.y))
+            centres.push_back(map.At(p.x, p.y));
+    }
+    DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
+}
+
+void ChartWidget::DrawBands(QPainter& painter, const Series& series, const Mapping& map) const {
+    // Filled rectangles of one colour without an outline: what shows is their union, in
+    // whatever order they are drawn. So the points are walked in the order added, as runs,
+    // one marker per distinct pixel, and a run whose neighbouring points are at most a
+    // pixel apart (every column between its ends holds one) becomes one bar.
+    const SeriesLook& look = series.Look;
+    Occupancy drawn(map.plot);
+    std::vector<QRect> rects;
+    const auto marker = [&look](int px, int py, int right) {
+        return QRect(QPoint(px - look.HorizSize, py - look.VertSize),
+                     QPoint(right + look.HorizSize, py + look.VertSize));
     };
     for (const PointRun& run : series.Runs()) {
         if (run.y < map.ymin || run.y > map.ymax)
             continue;
-        const int py = static_cast<int>(std::lround(map.PixelY(run.y)));
+        const int py = map.Row(run.y);
         // The run's points inside the horizontal range: k from first to last.
         double first = 0;
         double last = static_cast<double>(run.count - 1);
@@ -247,6 +306,11 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
             const double b = (map.xmax - run.x0) / run.dx;
             first = std::max(first, std::ceil(std::min(a, b)));
             last = std::min(last, std::floor(std::max(a, b)));
+            // The division may land a hair off; the range rule itself decides the ends.
+            while (first <= last && !map.Inside(run.X(static_cast<std::size_t>(first)), run.y))
+                ++first;
+            while (last >= first && !map.Inside(run.X(static_cast<std::size_t>(last)), run.y))
+                --last;
         } else if (run.x0 < map.xmin || run.x0 > map.xmax) {
             continue;
         }
@@ -255,43 +319,49 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
         const auto k0 = static_cast<std::size_t>(first);
         const auto k1 = static_cast<std::size_t>(last);
         if (std::abs(run.dx * map.sx) <= 1.0) {
-            // Neighbouring points are at most a pixel apart, so every column between the
-            // run's visible ends holds one: walk the columns, not the points.
-            const long c0 = std::lround(map.PixelX(run.X(k0)));
-            const long c1 = std::lround(map.PixelX(run.X(k1)));
-            if (!series.Look.PointerOutline) {
-                // Without an outline the markers of neighbouring columns merge into one
-                // filled bar, which is drawn as that bar.
-                const int left = static_cast<int>(std::min(c0, c1)) - series.Look.HorizSize;
-                const int right = static_cast<int>(std::max(c0, c1)) + series.Look.HorizSize;
-                markers.emplace_back(left, py - series.Look.VertSize, right - left + 1,
-                                     2 * series.Look.VertSize + 1);
-                continue;
-            }
-            for (long c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
-                claim(c, py);
-        } else {
-            for (std::size_t k = k0; k <= k1; ++k)
-                claim(std::lround(map.PixelX(run.X(k))), py);
+            const int c0 = map.Column(run.X(k0));
+            const int c1 = map.Column(run.X(k1));
+            rects.push_back(marker(std::min(c0, c1), py, std::max(c0, c1)));
+            continue;
+        }
+        for (std::size_t k = k0; k <= k1; ++k) {
+            const QPoint at(map.Column(run.X(k)), py);
+            if (drawn.Claim(at))
+                rects.push_back(marker(at.x(), py, at.x()));
         }
     }
-    DrawMarkerSet(painter, series.Look, markers);
+    if (rects.empty())
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.Color);
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
 }
 
 void ChartWidget::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
-                                const std::vector<QRect>& markers) const {
-    if (look.Pointer == PointerStyle::None || markers.empty())
+                                const std::vector<QPoint>& centres) const {
+    if (look.Pointer == PointerStyle::None || centres.empty())
         return;
-    painter.setBrush(look.Color);
-    painter.setPen(look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
-    if (look.Pointer == PointerStyle::Rectangle) {
-        painter.drawRects(markers.data(), static_cast<int>(markers.size()));
-    } else {
-        // One antialiased circle drawn once, then copied to every marker.
+    const int h = look.HorizSize;
+    const int v = look.VertSize;
+    if (look.Pointer == PointerStyle::Circle) {
         const QImage& sprite = CircleSprite(look);
-        for (const QRect& r : markers)
-            painter.drawImage(r.topLeft(), sprite);
+        for (const QPoint& c : centres)
+            painter.drawImage(QPoint(c.x() - h, c.y() - v), sprite);
+        return;
     }
+    painter.setBrush(look.Color);
+    if (!look.PointerOutline) {
+        painter.setPen(Qt::NoPen);
+        for (const QPoint& c : centres)
+            painter.drawRect(QRect(c.x() - h, c.y() - v, 2 * h + 1, 2 * v + 1));
+        return;
+    }
+    // Outlined, one at a time: each marker's outline over the fill of those before it.
+    // With the pen, the outline takes the rectangle's last row and column too, so the
+    // marker is 2h + 1 by 2v + 1 pixels in all.
+    painter.setPen(QPen(Qt::black, 1));
+    for (const QPoint& c : centres)
+        painter.drawRect(QRect(c.x() - h, c.y() - v, 2 * h, 2 * v));
 }
 
 void ChartWidget::DrawLineSeries(QPainter& painter, const Series& series,
@@ -299,99 +369,116 @@ void ChartWidget::DrawLineSeries(QPainter& painter, const Series& series,
     const auto& groups = series.Groups();
     if (groups.empty())
         return;
-    // The visible groups and one neighbour on each side, so lines run out to the edge.
-    const auto byX = [](const XGroup& g, double x) { return g.x < x; };
-    auto first = std::lower_bound(groups.begin(), groups.end(), map.xmin, byX);
-    auto last = std::upper_bound(groups.begin(), groups.end(), map.xmax,
-                                 [](double x, const XGroup& g) { return x < g.x; });
-    if (first != groups.begin())
-        --first;
-    if (last != groups.end())
-        ++last;
-
     if (series.Look.LineVisible) {
-        // M4: each pixel column is reduced to its first, lowest, highest and last point,
-        // which draws the same pixels as the whole line at 1-pixel width.
-        std::vector<QPointF> line;
-        long column = 0;
-        bool open = false;
-        double columnX = 0, entry = 0, exit = 0, top = 0, bottom = 0;  // pixels
+        // The groups whose column lies in the plot, and one neighbour on each side: every
+        // segment of the whole line that reaches the plot starts or ends among them.
+        const auto column = [&map](const XGroup& g) { return map.Column(g.x); };
+        auto first = std::partition_point(groups.begin(), groups.end(), [&](const XGroup& g) {
+            return column(g) < map.plot.left();
+        });
+        auto last = std::partition_point(
+            first, groups.end(), [&](const XGroup& g) { return column(g) <= map.plot.right(); });
+        if (first != groups.begin())
+            --first;
+        if (last != groups.end())
+            ++last;
+        // M4: the points of one pixel column are all on one vertical, where the segments
+        // between them cover exactly the rows from the lowest to the highest; so each
+        // column keeps its first, highest, lowest and last point.
+        std::vector<QPoint> line;
+        int at = 0, entry = 0, exit = 0, top = 0, bottom = 0;
+        std::size_t points = 0;
         const auto flush = [&] {
-            line.emplace_back(columnX, entry);
-            if (top != entry || bottom != entry || exit != entry) {
-                line.emplace_back(columnX, top);
-                line.emplace_back(columnX, bottom);
-                line.emplace_back(columnX, exit);
+            line.emplace_back(at, entry);
+            if (points > 1) {
+                line.emplace_back(at, top);
+                line.emplace_back(at, bottom);
+                line.emplace_back(at, exit);
             }
         };
         for (auto g = first; g != last; ++g) {
-            const double px = map.PixelX(g->x);
-            const long c = std::lround(std::clamp(px, -1e9, 1e9));
-            const double groupTop = map.PixelY(g->maxY);
-            const double groupBottom = map.PixelY(g->minY);
-            if (open && c == column) {
+            const int c = column(*g);
+            const int groupTop = map.Row(g->maxY);
+            const int groupBottom = map.Row(g->minY);
+            if (points > 0 && c == at) {
                 top = std::min(top, groupTop);
                 bottom = std::max(bottom, groupBottom);
-                exit = map.PixelY(g->ys.back());
+                exit = map.Row(g->ys.back());
+                points += g->ys.size();
                 continue;
             }
-            if (open)
+            if (points > 0)
                 flush();
-            open = true;
-            column = c;
-            columnX = px;
-            entry = map.PixelY(g->ys.front());
-            exit = map.PixelY(g->ys.back());
+            at = c;
+            entry = map.Row(g->ys.front());
+            exit = map.Row(g->ys.back());
             top = groupTop;
             bottom = groupBottom;
+            points = g->ys.size();
         }
-        if (open)
+        if (points > 0)
             flush();
+        // Segment by segment, each with both of its end pixels: a polyline's joins leave out
+        // pixels depending on the turns before them, which a reduction would change.
+        std::vector<QLine> segments;
+        segments.reserve(line.size());
+        for (std::size_t i = 1; i < line.size(); ++i)
+            segments.emplace_back(line[i - 1], line[i]);
         painter.setPen(QPen(series.Look.Color, 1));
-        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        painter.drawLines(segments.data(), static_cast<int>(segments.size()));
     }
-    if (series.Look.Pointer != PointerStyle::None || series.Look.MarksVisible) {
+    if (series.Look.Pointer != PointerStyle::None || series.Look.MarksVisible)
         DrawMarkers(painter, series, map);
-    }
 }
 
 void ChartWidget::DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const {
     const auto& groups = series.Groups();
     const auto byX = [](const XGroup& g, double x) { return g.x < x; };
-    const auto first = std::lower_bound(groups.begin(), groups.end(), map.xmin, byX);
-    const QRect plot = map.plot.toRect();
-    Occupancy drawn(plot.width() + 1, plot.height() + 1);
-    std::vector<QRect> markers;
-    std::vector<std::pair<QPoint, double>> marks;
-    for (auto g = first; g != groups.end() && g->x <= map.xmax; ++g) {
-        const int px = static_cast<int>(std::lround(map.PixelX(g->x)));
+    std::vector<QPoint> centres;
+    for (auto g = std::lower_bound(groups.begin(), groups.end(), map.xmin, byX);
+         g != groups.end() && g->x <= map.xmax; ++g) {
         for (double y : g->ys) {
-            if (y < map.ymin || y > map.ymax)
-                continue;
-            const int py = static_cast<int>(std::lround(map.PixelY(y)));
-            if (!drawn.Claim(px - plot.left(), py - plot.top()))
-                continue;
-            markers.push_back(MarkerRect(series.Look, px, py));
-            if (series.Look.MarksVisible)
-                marks.emplace_back(QPoint(px, py), g->x);
+            if (map.Inside(g->x, y))
+                centres.push_back(map.At(g->x, y));
         }
     }
-    DrawMarkerSet(painter, series.Look, markers);
-    if (marks.empty())
+    DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
+    if (!series.Look.MarksVisible)
         return;
-    // Marks sit centred above their point, lower edge on it, and may leave the plot.
+    // Marks sit centred above their point, lower edge on it, and may leave the plot. A
+    // mark covers an earlier one with the same text at the same place exactly.
+    struct Mark {
+        QPoint at;
+        QString text;
+    };
+    std::vector<Mark> marks;
+    std::set<std::tuple<int, int, QString>> seen;
+    std::size_t next = centres.size();
+    for (auto g = std::make_reverse_iterator(
+             std::upper_bound(groups.begin(), groups.end(), map.xmax,
+                              [](double x, const XGroup&g) { return x < g.x; }));
+         g != groups.rend() && g->x >= map.xmin; ++g) {
+        for (auto y = g->ys.rbegin(); y != g->ys.rend(); ++y) {
+            if (!map.Inside(g->x, *y))
+                continue;
+            const QPoint at = centres[--next];
+            QString text = FormatAxisNumber(g->x);
+            if (seen.emplace(at.x(), at.y(), text).second)
+                marks.push_back({at, std::move(text)});
+        }
+    }
+    std::reverse(marks.begin(), marks.end());
     painter.save();
     painter.setClipping(false);
     painter.setPen(Qt::black);
     painter.setBrush(kMarkFill);
     const QFontMetrics fm = painter.fontMetrics();
-    for (const auto& [at, x] : marks) {
-        const QString text = FormatAxisNumber(x);
-        const int w = fm.horizontalAdvance(text) + 4;
+    for (const Mark& mark : marks) {
+        const int w = fm.horizontalAdvance(mark.text) + 4;
         const int h = fm.height() + 2;
-        const QRect box(at.x() - w / 2, at.y() - h, w, h);
+        const QRect box(mark.at.x() - w / 2, mark.at.y() - h, w, h);
         painter.drawRect(box);
-        painter.drawText(box, Qt::AlignCenter, text);
+        painter.drawText(box, Qt::AlignCenter, mark.text);
     }
     painter.restore();
 }
@@ -411,67 +498,39 @@ const QStaticText& ChartWidget::Label(const QString& text) const {
 }
 
 const QImage& ChartWidget::CircleSprite(const SeriesLook& look) const {
+    // Drawn once without antialiasing, so every pixel is either the marker's or clear: a
+    // marker copied over itself, or over an equal one, changes nothing.
     const QSize size(2 * look.HorizSize + 1, 2 * look.VertSize + 1);
     if (sprite_.size() != size || spriteColor_ != look.Color) {
         sprite_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         sprite_.fill(Qt::transparent);
         QPainter p(&sprite_);
-        p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(look.Color);
-        p.setPen(look.PointerOutline ? QPen(Qt::black) : QPen(Qt::NoPen));
-        p.drawEllipse(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+        p.setPen(look.PointerOutline ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
+        p.drawEllipse(QRect(0, 0, 2 * look.HorizSize, 2 * look.VertSize));
         spriteColor_ = look.Color;
     }
     return sprite_;
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event) {
-    dragButton_ = event->button();
-    dragStart_ = dragNow_ = event->position().toPoint();
-    dragMinX_ = BottomAxis.Minimum();
-    dragMaxX_ = BottomAxis.Maximum();
-    dragMinY_ = LeftAxis.Minimum();
-    dragMaxY_ = LeftAxis.Maximum();
+    zoom_.Press(event->button(), event->position().toPoint());
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
-    dragNow_ = event->position().toPoint();
-    if (dragButton_ == Qt::RightButton) {
-        // Scrolling moves both axes by the distance dragged, in axis units.
-        const QRect plot = PlotArea();
-        const double dx =
-            (dragNow_.x() - dragStart_.x()) * (dragMaxX_ - dragMinX_) / std::max(1, plot.width());
-        const double dy =
-            (dragNow_.y() - dragStart_.y()) * (dragMaxY_ - dragMinY_) / std::max(1, plot.height());
-        BottomAxis.SetUserRange(dragMinX_ - dx, dragMaxX_ - dx);
-        LeftAxis.SetUserRange(dragMinY_ + dy, dragMaxY_ + dy);
-    }
-    update();
+    if (zoom_.Move(event->position().toPoint(), PlotArea()))
+        update();
 }
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const Qt::MouseButton button = dragButton_;
-    dragButton_ = Qt::NoButton;
-    dragNow_ = event->position().toPoint();
-    const QPoint moved = dragNow_ - dragStart_;
-    if (button == Qt::LeftButton && moved.x() > kDragThreshold && moved.y() > kDragThreshold) {
-        // A rectangle dragged to the lower right zooms into it.
-        const Mapping m = MakeMapping(PlotArea());
-        const auto toX = [&](int px) { return m.xmin + (px - m.left) / m.sx; };
-        const auto toY = [&](int py) { return m.ymin + (m.bottom - py) / m.sy; };
-        BottomAxis.SetUserRange(toX(dragStart_.x()), toX(dragNow_.x()));
-        LeftAxis.SetUserRange(toY(dragNow_.y()), toY(dragStart_.y()));
-    } else if (button == Qt::LeftButton && moved.x() < -kDragThreshold) {
-        // Dragged to the left: undo the zoom, as a chart user expects.
-        BottomAxis.RestoreProgramRange();
-        LeftAxis.RestoreProgramRange();
-    }
+    const Mapping m = MakeMapping(PlotArea());
+    zoom_.Release(event->position().toPoint(),
+                  ChartZoom::View{m.plot, m.left, m.sx, m.bottom, m.sy, m.xmin, m.ymin});
     update();
 }
 
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent*) {
-    BottomAxis.RestoreProgramRange();
-    LeftAxis.RestoreProgramRange();
+    zoom_.GoBack();
     update();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "axis.h"
+#include "chart_zoom.h"
 #include "series.h"
 
 namespace smartcar {
@@ -18,6 +19,13 @@ QString FormatAxisNumber(double value);
 // A two-dimensional chart with a title, no legend, margins in per cent, an unfilled plot
 // area in a thin black frame and a single-line border. Changes only schedule a repaint; the
 // chart is drawn once per paint, and its cost follows the pixels drawn, not the points.
+//
+// What it draws is defined by the plain way: every series in turn, a line series as the
+// segments between its consecutive points in stored order (each segment drawn whole, end
+// pixels included), then its markers point by point, then its
+// marks (not clipped); a point series' markers point by point in ascending x; each point
+// at PixelOf, markers and marks only for points inside both axis ranges, lines and
+// markers clipped to the plot. The fast paths give exactly those pixels.
 class ChartWidget : public QWidget {
     Q_OBJECT
   public:
@@ -25,11 +33,15 @@ class ChartWidget : public QWidget {
                 Axis bottomAxis, Axis leftAxis, QWidget* parent = nullptr);
 
     Series& AddSeries(SeriesKind kind, const SeriesLook& look);
+    const std::vector<std::unique_ptr<Series>>& AllSeries() const { return series_; }
 
     // Takes the automatic range, if any, as a drawing does; paint calls it first.
     void ApplyAutomaticRanges();
-    // Where the points go at the chart's current size.
+    // Where the points go at the chart's current size; the frame is its outline, the axis
+    // minimum on its bottom row and left column, the maximum on its top row and right one.
     QRect PlotArea() const;
+    // The pixel of a point with the axes as they stand (after ApplyAutomaticRanges).
+    QPoint PixelOf(double x, double y) const;
     // Draws the chart as paint does, for tests and for benchmarks.
     void Render(QPainter& painter);
 
@@ -50,10 +62,11 @@ class ChartWidget : public QWidget {
     Mapping MakeMapping(const QRect& plot) const;
     void DrawAxes(QPainter& painter, const QRect& plot) const;
     void DrawPointSeries(QPainter& painter, const Series& series, const Mapping& map) const;
+    void DrawBands(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawLineSeries(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const;
     void DrawMarkerSet(QPainter& painter, const SeriesLook& look,
-                       const std::vector<QRect>& markers) const;
+                       const std::vector<QPoint>& centres) const;
     const QStaticText& Label(const QString& text) const;
     const QImage& CircleSprite(const SeriesLook& look) const;
 
@@ -61,10 +74,7 @@ class ChartWidget : public QWidget {
     mutable QHash<QString, QStaticText> labels_;
     mutable QImage sprite_;
     mutable QColor spriteColor_;
-    QPoint dragStart_;
-    QPoint dragNow_;
-    Qt::MouseButton dragButton_ = Qt::NoButton;
-    double dragMinX_ = 0, dragMaxX_ = 0, dragMinY_ = 0, dragMaxY_ = 0;
+    ChartZoom zoom_;
 };
 
 }  // namespace smartcar

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <random>
 
 #include "charts/chart_widget.h"
 
@@ -42,6 +45,55 @@ TEST_F(ChartMouse, ARightDragScrollsAndCanLeaveTheMinimumAboveTheNextField) {
     EXPECT_FALSE(chart.BottomAxis.Automatic());
     // The program's next maximum below that minimum is refused, as the playback expects.
     EXPECT_THROW(chart.BottomAxis.SetMaximum(40), std::exception);
+}
+
+QImage Paint(ChartWidget& chart) {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.Render(painter);
+    return image;
+}
+
+// Zoom after zoom into ever smaller rectangles far out on the axis: every paint returns,
+// and no zoom leaves a span too small for distinct labels of three decimals.
+TEST(ChartZoomStorm, AThousandRandomZoomsAtLargeValuesEachPaintReturns) {
+    ChartWidget chart(QStringLiteral("t"), 3, 4, Axis(999000, 1001000, false), Axis(0, 130, false));
+    chart.resize(864, 145);
+    chart.show();
+    Series& s = chart.AddSeries(SeriesKind::Line, SeriesLook{});
+    for (int f = 999000; f <= 1001000; f += 7)
+        s.Add(f, f % 130);
+    std::mt19937 random(11);
+    for (int i = 0; i < 1000; ++i) {
+        const QRect plot = chart.PlotArea();
+        std::uniform_int_distribution<> x(plot.left(), plot.right() - 8);
+        std::uniform_int_distribution<> y(plot.top(), plot.bottom() - 8);
+        const QPoint from(x(random), y(random));
+        const int size = i % 3 == 0 ? 5 : std::uniform_int_distribution<>(5, 200)(random);
+        const QPoint to(std::min(from.x() + size, plot.right()),
+                        std::min(from.y() + size, plot.bottom()));
+        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_GE(chart.BottomAxis.Maximum() - chart.BottomAxis.Minimum(), 0.0099) << "zoom " << i;
+        ASSERT_GE(chart.LeftAxis.Maximum() - chart.LeftAxis.Minimum(), 0.0099) << "zoom " << i;
+        Paint(chart);
+        if (i % 200 == 199)
+            QTest::mouseDClick(&chart, Qt::LeftButton, Qt::NoModifier, from);
+    }
+    EXPECT_GT(chart.BottomAxis.Minimum(), 998000);
+}
+
+TEST(ChartZoomStorm, TicksEndByCountEvenBelowTheSpacingOfDoubles) {
+    for (const auto& [low, high] : std::initializer_list<std::pair<double, double>>{
+             {1e6, 1e6 + 1e-9}, {1e15, 1e15 + 0.25}, {-1e300, 1e300}, {5, 5}}) {
+        ChartWidget chart(QStringLiteral("t"), 3, 4, Axis(low, high, false),
+                          Axis(low, high, false));
+        chart.resize(864, 145);
+        Paint(chart);  // returns
+    }
+    EXPECT_GE(ChartZoom::SmallestSpan(1e15, 1e15), 1.0) << "coarser doubles, a wider smallest span";
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "chart_zoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace smartcar {
+
+namespace {
+constexpr int kDragThreshold = 4;
+constexpr double kSmallestTickStep = 0.001;  // labels show three decimals
+constexpr double kTicksAtSmallestSpan = 10;
+}  // namespace
+
+double ChartZoom::SmallestSpan(double low, double high) {
+    const double magnitude = std::max(std::abs(low), std::abs(high));
+    // Ten steps of the distance between neighbouring doubles there, whatever the labels.
+    const double grain = std::nextafter(magnitude, INFINITY) - magnitude;
+    return std::max(kSmallestTickStep * kTicksAtSmallestSpan, 1e4 * grain);
+}
+
+void ChartZoom::SetBoundedRange(Axis& axis, double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return;
+    if (low > high)
+        std::swap(low, high);
+    const double smallest = SmallestSpan(low, high);
+    if (high - low < smallest) {
+        const double centre = low / 2 + high / 2;
+        low = centre - smallest / 2;
+        high = centre + smallest / 2;
+    }
+    axis.SetUserRange(low, high);
+}
+
+void ChartZoom::Press(Qt::MouseButton button, QPoint at) {
+    button_ = button;
+    start_ = now_ = at;
+    minX_ = bottom_.Minimum();
+    maxX_ = bottom_.Maximum();
+    minY_ = left_.Minimum();
+    maxY_ = left_.Maximum();
+}
+
+bool ChartZoom::Move(QPoint at, const QRect& plot) {
+    now_ = at;
+    if (button_ == Qt::RightButton) {
+        // Scrolling moves both axes by the distance dragged, in axis units.
+        const double dx = (now_.x() - start_.x()) * (maxX_ - minX_) / std::max(1, plot.width());
+        const double dy = (now_.y() - start_.y()) * (maxY_ - minY_) / std::max(1, plot.height());
+        SetBoundedRange(bottom_, minX_ - dx, maxX_ - dx);
+        SetBoundedRange(left_, minY_ + dy, maxY_ + dy);
+    }
+    return button_ != Qt::NoButton;
+}
+
+void ChartZoom::Release(QPoint at, const View& view) {
+    const Qt::MouseButton button = button_;
+    button_ = Qt::NoButton;
+    now_ = at;
+    const QPoint moved = now_ - start_;
+    if (button == Qt::LeftButton && moved.x() > kDragThreshold && moved.y() > kDragThreshold) {
+        SetBoundedRange(bottom_, view.ValueX(start_.x()), view.ValueX(now_.x()));
+        SetBoundedRange(left_, view.ValueY(now_.y()), view.ValueY(start_.y()));
+    } else if (button == Qt::LeftButton && moved.x() < -kDragThreshold) {
+        GoBack();
+    }
+}
+
+void ChartZoom::GoBack() {
+    bottom_.RestoreProgramRange();
+    left_.RestoreProgramRange();
+}
+
+}  // namespace smartcar
