@@ -2,6 +2,8 @@
 //   smartcar-records decode [--json] FILE...   what the playback step would show per file
 //   smartcar-records check FIRST COUNT          decodes fields FIRST+1 .. FIRST+COUNT from the
 //                                               fixed data folder and lists the failures
+//   smartcar-records survey RUN_FOLDER [--json] is the run whole: records, pictures, gaps,
+//                                               pairing, failures, speed
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -9,172 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "records/drive_path.h"
 #include "records/error.h"
 #include "records/field_record.h"
 #include "records/integer_text.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
+#include "runs/record_outcome.h"
+#include "runs/run_survey.h"
+#include "runs/survey_report.h"
+#include "runs/text_escapes.h"
 
 namespace smartcar {
 namespace {
 
-// What one record file gave, stage by stage; fields a failed stage did not reach stay unset.
-struct Outcome {
-    std::string file;
-    std::optional<std::string> line;
-    std::optional<std::string> speedText, rowCountText;
-    std::optional<bool> rowsInRange;
-    std::optional<std::int32_t> speed;
-    std::optional<std::string> centres;
-    std::optional<std::string> pbk;
-    std::optional<std::int32_t> sum;
-    std::optional<std::string> widths;
-    std::string failedStage;
-    std::string error;
-};
+using Outcome = RecordOutcome;
 
 Outcome Decode(FieldDecoder& decoder, const std::string& file, bool throughDrive) {
-    Outcome out;
+    Outcome out = DecodeRecordFile(decoder, throughDrive ? ResolveDrivePath(file) : file);
     out.file = file;
-    FieldRecord& r = decoder.Record;
-    // The same stages, in the same order, as the playback step; the stage name says where
-    // a record went wrong so that the user can find the field in the line.
-    std::string stage = "ReadRecordLine";
-    try {
-        out.line = throughDrive ? ReadRecordLine(file) : ReadFirstLine(file);
-        decoder.LoadDecodeBuffer(*out.line);
-        decoder.DecodeHeader();
-        out.speedText = r.SpeedText;
-        out.rowCountText = r.RowCountText;
-        stage = "DecodeRowCount";
-        out.rowsInRange = decoder.DecodeRowCount();
-        if (!*out.rowsInRange)
-            return out;
-        stage = "DecodeCentres";
-        decoder.DecodeCentres();
-        out.speed = r.Speed;
-        out.centres = CentresReadout(r);
-        decoder.DecodePbkTexts();
-        out.pbk = PbkReadout(r);
-        stage = "SumPbk";
-        out.sum = decoder.SumPbk();
-        stage = "DecodeWidths";
-        decoder.DecodeWidths();
-        out.widths = WidthsReadoutRows(r);
-    } catch (const Error& error) {
-        out.failedStage = stage;
-        out.error = error.what();
-    }
-    return out;
-}
-
-// The length of the well-formed UTF-8 sequence at text[at], or 0 when the bytes there
-// are not one (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
-std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-// A JSON string of UTF-8 text: well-formed sequences as they stand, every byte that is
-// not part of one as the Latin-1 character of the same number, so the output is always
-// valid UTF-8 JSON and a file name in UTF-8 comes back as written.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceAt(text, at);
-            if (length != 0) {
-                out.append(text, at, length);
-                at += length;
-                continue;
-            }
-        }
-        ++at;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c >= 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-// Text for a terminal: control characters (C0, DEL and C1) and bytes that are not UTF-8
-// written as \xNN, so a damaged record or name can never send an escape sequence.
-std::string TerminalSafe(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto escape = [&out](unsigned value) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", value);
-        out += escaped;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f) {
-                escape(c);
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++at;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceAt(text, at);
-        if (length == 0) {
-            escape(c);
-            ++at;
-        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f) {
-            escape(static_cast<unsigned char>(text[at + 1]));  // U+0080 .. U+009F
-            at += 2;
-        } else {
-            out.append(text, at, length);
-            at += length;
-        }
-    }
     return out;
 }
 
@@ -244,8 +99,35 @@ void PrintText(const Outcome& o) {
 
 int Usage() {
     std::cerr << "usage: smartcar-records decode [--json] FILE...\n"
-                 "       smartcar-records check FIRST COUNT\n";
+                 "       smartcar-records check FIRST COUNT\n"
+                 "       smartcar-records survey RUN_FOLDER [--json]\n";
     return 2;
+}
+
+// Exit 0 when the run is whole and clean, 1 when anything is missing or fails, 2 when the
+// folder cannot be surveyed.
+int SurveyCommand(const std::vector<std::string>& args) {
+    bool json = false;
+    std::vector<std::string> folders;
+    for (const auto& a : args) {
+        if (a == "--json") {
+            json = true;
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (folders.size() != 1)
+        return Usage();
+    RunSurvey survey;
+    try {
+        survey = SurveyRun(folders[0]);
+    } catch (const Error& error) {
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
+        return 2;
+    }
+    std::cout << (json ? SurveyJson(survey) + "\n"
+                       : TerminalSafe(SurveyText(survey, ReportLanguage::English)));
+    return survey.WholeAndClean() ? 0 : 1;
 }
 
 int DecodeCommand(const std::vector<std::string>& args) {
@@ -314,5 +196,7 @@ int main(int argc, char** argv) {
         return smartcar::DecodeCommand(rest);
     if (args[0] == "check")
         return smartcar::CheckCommand(rest);
+    if (args[0] == "survey")
+        return smartcar::SurveyCommand(rest);
     return smartcar::Usage();
 }

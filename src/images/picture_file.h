@@ -3,7 +3,6 @@
 #include <QImage>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace smartcar {
 
@@ -18,9 +17,5 @@ QImage LoadPictureFile(const std::string& windowsName);
 
 // The same for a path of this machine.
 QImage LoadPicturePath(const std::string& path);
-
-// The bytes of the picture file that loading reads: the whole file, or as much of it as
-// its header says the picture can use. Throws the "Cannot open file" error.
-std::vector<char> ReadPictureBytes(const std::string& path);
 
 }  // namespace smartcar

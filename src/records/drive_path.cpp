@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace smartcar {
 
@@ -15,7 +17,36 @@ std::string DriveRoot() {
     return root;
 }
 
+std::map<char, std::string>& OpenedFolders() {
+    static std::map<char, std::string> folders;
+    return folders;
+}
+
+char DriveKey(char drive) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+}
+
 }  // namespace
+
+std::string DriveFolder(char drive) {
+    const auto found = OpenedFolders().find(DriveKey(drive));
+    if (found != OpenedFolders().end())
+        return found->second;
+    std::string path = DriveRoot();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path + '/' + DriveKey(drive);
+}
+
+void SetDriveFolder(char drive, std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty()) {
+        OpenedFolders().erase(DriveKey(drive));
+    } else {
+        OpenedFolders()[DriveKey(drive)] = std::move(folder);
+    }
+}
 
 std::string ResolveDrivePath(std::string_view windowsName) {
 #ifdef _WIN32
@@ -24,11 +55,7 @@ std::string ResolveDrivePath(std::string_view windowsName) {
     std::string path;
     std::string_view rest = windowsName;
     if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        path = DriveRoot();
-        if (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        path += '/';
-        path += static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+        path = DriveFolder(rest[0]);
         rest.remove_prefix(2);
         if (!rest.empty() && rest[0] != '\\' && rest[0] != '/')
             path += '/';

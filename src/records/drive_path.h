@@ -11,4 +11,10 @@ namespace smartcar {
 // path. The name shown to the user is always the Windows name; only opening uses this.
 std::string ResolveDrivePath(std::string_view windowsName);
 
+// The folder drive X: stands for: the one the user opened for it, else the default above.
+std::string DriveFolder(char drive);
+// Makes drive X: stand for a folder (a run the user opened); an empty folder goes back to
+// the default. Called from the window's thread only.
+void SetDriveFolder(char drive, std::string folder);
+
 }  // namespace smartcar

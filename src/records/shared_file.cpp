@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 namespace smartcar {
@@ -27,7 +28,9 @@ SharedReadFile::SharedReadFile(const std::string& path) {
         return;
     }
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
+    const bool known = ::fstat(fd_, &info) == 0;
+    size_ = known ? static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)) : 0;
+    if (!known) {
         error_ = errno;
     } else if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         error_ = kNotARegularFile;

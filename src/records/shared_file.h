@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace smartcar {
@@ -32,9 +33,13 @@ class SharedReadFile {
     // Bytes read into data (0 at the end of the file), or -1 with Error() set.
     long Read(char* data, std::size_t size);
 
+    // The file's size in bytes when it was opened.
+    std::uint64_t Size() const { return size_; }
+
   private:
     int fd_ = -1;
     int error_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 // The lock call, replaceable so that tests can play a file system that refuses locks.

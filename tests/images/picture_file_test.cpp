@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "records/error.h"
+#include "records/picture_header.h"
 #include "records/shared_file.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"

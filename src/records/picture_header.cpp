@@ -1,0 +1,195 @@
+#include "picture_header.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "error.h"
+#include "shared_file.h"
+
+namespace smartcar {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderEnd = 26;  // the header size, width and height
+constexpr const char* kNotValid = "Bitmap image is not valid";
+
+std::string FullPath(const std::string& path) {
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+// The system's description without the trailing blanks, line breaks and periods, so that
+// the report's own "." rule gives one full stop.
+std::string SystemDescription(int error) {
+    std::string text = error == kFileInUse
+                           ? "The process cannot access the file because it is being used by "
+                             "another process"
+                       : error == kNotARegularFile ? "Not a regular file"
+                                                   : std::strerror(error);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                             text.back() == '.')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::uint32_t LittleEndian32(const std::vector<char>& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
+
+std::uint16_t LittleEndian16(const std::vector<char>& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
+
+// What the header says about the pixels, with every product checked: a header is outside
+// input, and a width of 0x7FFFFFFF at 32 bits by 0x80000000 rows overflows 64 bits.
+struct Claim {
+    bool known = false;  // an info header we can reason about
+    std::uint64_t pixelsAt = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t bitsPerPixel = 0;
+    std::uint32_t compression = kRgb;
+};
+
+Claim ReadClaim(const std::vector<char>& bytes) {
+    Claim claim;
+    if (bytes.size() < kFileHeaderSize + 40 || LittleEndian32(bytes, 14) < 40)
+        return claim;  // an OS/2 core header or a stub: left to the reader
+    claim.known = true;
+    claim.pixelsAt = LittleEndian32(bytes, 10);
+    const auto width = static_cast<std::int32_t>(LittleEndian32(bytes, 18));
+    const auto height = static_cast<std::int32_t>(LittleEndian32(bytes, 22));
+    claim.width = width <= 0 ? 0 : static_cast<std::uint64_t>(width);
+    claim.height = height < 0 ? 0u - static_cast<std::uint64_t>(static_cast<std::int64_t>(height))
+                              : static_cast<std::uint64_t>(height);
+    claim.bitsPerPixel = LittleEndian16(bytes, 28);
+    claim.compression = LittleEndian32(bytes, 30);
+    return claim;
+}
+
+// The bytes an uncompressed picture needs, or false when that does not fit 64 bits.
+bool UncompressedSize(const Claim& claim, std::uint64_t& size) {
+    std::uint64_t rowBits = 0;
+    std::uint64_t pixelBytes = 0;
+    if (__builtin_mul_overflow(claim.width, claim.bitsPerPixel, &rowBits) ||
+        __builtin_add_overflow(rowBits, 31u, &rowBits))
+        return false;
+    const std::uint64_t rowBytes = rowBits / 32 * 4;
+    return !__builtin_mul_overflow(rowBytes, claim.height, &pixelBytes) &&
+           !__builtin_add_overflow(claim.pixelsAt, pixelBytes, &size);
+}
+
+// How much of the file a picture can use, so that a huge file behind a small header is
+// not read at every tick. Run-length data is at its longest when every pixel is a run of
+// its own (two bytes), with an end-of-line code per row and the end-of-bitmap code.
+std::uint64_t BytesWorthReading(const Claim& claim) {
+    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+    if (!claim.known)
+        return kAll;
+    std::uint64_t size = 0;
+    if (claim.compression == kRgb || claim.compression == kBitfields)
+        return UncompressedSize(claim, size) ? size : kAll;
+    if (claim.compression == kRle8 || claim.compression == kRle4) {
+        std::uint64_t pixels = 0;
+        if (__builtin_mul_overflow(claim.width, claim.height, &pixels) ||
+            __builtin_mul_overflow(pixels + claim.height + 1, 2u, &size) ||
+            __builtin_add_overflow(size, claim.pixelsAt, &size))
+            return kAll;
+        return size;
+    }
+    return kAll;
+}
+
+}  // namespace
+
+Error CannotOpenPicture(const std::string& path, int error) {
+    const std::string description = SystemDescription(error);
+    return Error("Cannot open file \"" + FullPath(path) + "\". " + description,
+                 "Cannot open file. " + description);
+}
+
+const char* PictureHeaderFault(const std::vector<char>& bytes, std::uint64_t fileSize) {
+    if (bytes.size() < kFileHeaderSize)
+        return "Stream read error";
+    if (bytes[0] != 'B' || bytes[1] != 'M' || bytes.size() < kInfoHeaderEnd)
+        return kNotValid;
+    // Refuses a header whose pixels the file cannot hold, before any pixel memory is asked
+    // for: a header claiming 100000 x 100000 pixels must not cost gigabytes, and a body cut
+    // short must not show as a half-black picture. Only uncompressed rows have a size known
+    // in advance; a run-length picture may end early with its end-of-bitmap code, so it is
+    // left to the reader (whose allocation limit guards the pixel memory).
+    if (LittleEndian32(bytes, 14) < 40)
+        return nullptr;  // OS/2 core header: 16-bit sizes, left to the reader
+    const Claim claim = ReadClaim(bytes);
+    if (!claim.known || claim.width == 0 || claim.height == 0 || claim.bitsPerPixel == 0)
+        return kNotValid;
+    std::uint64_t size = 0;
+    if ((claim.compression == kRgb || claim.compression == kBitfields) &&
+        (!UncompressedSize(claim, size) || size > fileSize))
+        return kNotValid;
+    return nullptr;
+}
+
+std::vector<char> ReadPictureBytes(const std::string& path) {
+    SharedReadFile file(path);
+    if (file.Error() != 0)
+        throw CannotOpenPicture(path, file.Error());
+    std::vector<char> bytes;
+    std::uint64_t wanted = std::numeric_limits<std::uint64_t>::max();
+    std::array<char, 65536> chunk{};
+    while (bytes.size() < wanted) {
+        const std::uint64_t room = wanted - bytes.size();
+        const long got = file.Read(
+            chunk.data(), static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), room)));
+        if (got < 0)
+            throw CannotOpenPicture(path, file.Error());
+        if (got == 0)
+            break;
+        const bool hadHeader = bytes.size() >= kFileHeaderSize + 40;
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+        if (!hadHeader && bytes.size() >= kFileHeaderSize + 40 && bytes[0] == 'B' &&
+            bytes[1] == 'M') {
+            wanted = BytesWorthReading(ReadClaim(bytes));
+        }
+    }
+    if (bytes.size() > wanted)
+        bytes.resize(static_cast<std::size_t>(wanted));
+    return bytes;
+}
+
+std::string PictureHeaderProblem(const std::string& path) {
+    SharedReadFile file(path);
+    if (file.Error() != 0)
+        return CannotOpenPicture(path, file.Error()).what();
+    std::vector<char> bytes(kFileHeaderSize + 40);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const long read = file.Read(bytes.data() + got, bytes.size() - got);
+        if (read < 0)
+            return CannotOpenPicture(path, file.Error()).what();
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    if (bytes.empty())
+        return {};  // an empty picture, not an error
+    const char* fault = PictureHeaderFault(bytes, file.Size());
+    return fault == nullptr ? std::string() : fault;
+}
+
+}  // namespace smartcar

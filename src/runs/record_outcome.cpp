@@ -1,0 +1,45 @@
+#include "record_outcome.h"
+
+#include "records/error.h"
+#include "records/readout_texts.h"
+#include "records/record_file.h"
+
+namespace smartcar {
+
+RecordOutcome DecodeRecordFile(FieldDecoder& decoder, const std::string& path) {
+    RecordOutcome out;
+    out.file = path;
+    FieldRecord& r = decoder.Record;
+    // The stage name says where a record went wrong, so that the user can find the field
+    // in the line. This is the one place a run's walk through its records catches: each
+    // record's error is its result, as each handler's error is the window's report.
+    std::string stage = "ReadRecordLine";
+    try {
+        out.line = ReadFirstLine(path);
+        decoder.LoadDecodeBuffer(*out.line);
+        decoder.DecodeHeader();
+        out.speedText = r.SpeedText;
+        out.rowCountText = r.RowCountText;
+        stage = "DecodeRowCount";
+        out.rowsInRange = decoder.DecodeRowCount();
+        if (!*out.rowsInRange)
+            return out;
+        stage = "DecodeCentres";
+        decoder.DecodeCentres();
+        out.speed = r.Speed;
+        out.centres = CentresReadout(r);
+        decoder.DecodePbkTexts();
+        out.pbk = PbkReadout(r);
+        stage = "SumPbk";
+        out.sum = decoder.SumPbk();
+        stage = "DecodeWidths";
+        decoder.DecodeWidths();
+        out.widths = WidthsReadoutRows(r);
+    } catch (const Error& error) {
+        out.failedStage = stage;
+        out.error = error.what();
+    }
+    return out;
+}
+
+}  // namespace smartcar

@@ -1,0 +1,243 @@
+#include "survey_report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "records/record_file.h"
+#include "text_escapes.h"
+
+namespace smartcar {
+
+namespace {
+
+struct Words {
+    const char* folder;
+    const char* noDataFolder;
+    const char* noImageFolder;
+    const char* records;
+    const char* pictures;
+    const char* missingRecords;
+    const char* missingPictures;
+    const char* withoutPicture;
+    const char* withoutRecord;
+    const char* failedRecords;
+    const char* failedPictures;
+    const char* rowsOutOfRange;
+    const char* speed;  // min, mean, max, count
+    const char* noSpeed;
+    const char* stray;
+    const char* none;
+    const char* whole;
+    const char* notWhole;
+    const char* cancelled;
+    const char* dash;
+};
+
+const Words kEnglish{
+    "run folder: ",
+    "no data folder",
+    "no image folder",
+    "records: ",
+    "pictures: ",
+    "missing records: ",
+    "missing pictures: ",
+    "records without a picture: ",
+    "pictures without a record: ",
+    "records that fail: ",
+    "pictures that fail: ",
+    "records with the row count out of range: ",
+    "speed: min %d, mean %.2f, max %d (over %zu records)",
+    "speed: no record decoded",
+    "stray files: ",
+    "none",
+    "the run is whole and clean",
+    "the run is not whole or not clean",
+    "the survey was cancelled",
+    "-",
+};
+
+const Words kChinese{
+    "运行文件夹：",
+    "没有 data 文件夹",
+    "没有 image 文件夹",
+    "记录：",
+    "图像：",
+    "缺记录：",
+    "缺图像：",
+    "有记录无图像：",
+    "有图像无记录：",
+    "解码失败的记录：",
+    "图像头有误：",
+    "有效行数超出范围的记录：",
+    "速度：最小 %d，平均 %.2f，最大 %d（共 %zu 个记录）",
+    "速度：没有解码成功的记录",
+    "多余的文件：",
+    "无",
+    "运行完整，没有错误",
+    "运行不完整或有错误",
+    "概况已取消",
+    "–",
+};
+
+std::string Number(std::int32_t n) {
+    return FormatFieldNumber(n);
+}
+
+std::string Ranges(const std::vector<NumberRange>& ranges, const Words& w) {
+    if (ranges.empty())
+        return w.none;
+    std::string text;
+    for (const NumberRange& r : ranges) {
+        if (!text.empty())
+            text += ", ";
+        text += Number(r.first);
+        if (r.last != r.first)
+            text += w.dash + Number(r.last);
+    }
+    return text;
+}
+
+std::string Count(const std::vector<std::int32_t>& numbers, const Words& w) {
+    if (numbers.empty())
+        return "0";
+    return std::to_string(numbers.size()) + " (" + Number(numbers.front()) + w.dash +
+           Number(numbers.back()) + ")";
+}
+
+std::string JsonRanges(const std::vector<NumberRange>& ranges) {
+    std::string json = "[";
+    for (const NumberRange& r : ranges) {
+        if (json.size() > 1)
+            json += ",";
+        json += "[" + std::to_string(r.first) + "," + std::to_string(r.last) + "]";
+    }
+    return json + "]";
+}
+
+std::string JsonNumbers(const std::vector<std::int32_t>& numbers) {
+    if (numbers.empty())
+        return "{\"count\":0}";
+    return "{\"count\":" + std::to_string(numbers.size()) +
+           ",\"first\":" + std::to_string(numbers.front()) +
+           ",\"last\":" + std::to_string(numbers.back()) + "}";
+}
+
+}  // namespace
+
+std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
+    const Words& w = language == ReportLanguage::English ? kEnglish : kChinese;
+    std::string text = w.folder + survey.folder + "\n";
+    if (!survey.hasData)
+        text += std::string(w.noDataFolder) + "\n";
+    if (!survey.hasImage)
+        text += std::string(w.noImageFolder) + "\n";
+    text += w.records + Count(survey.records, w) + "\n";
+    text += w.pictures + Count(survey.pictures, w) + "\n";
+    text += w.missingRecords + Ranges(survey.recordGaps, w) + "\n";
+    text += w.missingPictures + Ranges(survey.pictureGaps, w) + "\n";
+    text += w.withoutPicture + Ranges(survey.withoutPicture, w) + "\n";
+    text += w.withoutRecord + Ranges(survey.withoutRecord, w) + "\n";
+    text += w.failedRecords +
+            (survey.failedRecords.empty() ? std::string(w.none)
+                                          : std::to_string(survey.failedRecords.size())) +
+            "\n";
+    for (const FailedRecord& f : survey.failedRecords)
+        text += "  " + Number(f.field) + " " + f.stage + ": " + f.message + "\n";
+    text += w.failedPictures +
+            (survey.failedPictures.empty() ? std::string(w.none)
+                                           : std::to_string(survey.failedPictures.size())) +
+            "\n";
+    for (const FailedPicture& f : survey.failedPictures)
+        text += "  " + Number(f.field) + ": " + f.message + "\n";
+    text += w.rowsOutOfRange + std::to_string(survey.rowsOutOfRange) + "\n";
+    if (survey.speeds == 0) {
+        text += std::string(w.noSpeed) + "\n";
+    } else {
+        char line[160];
+        std::snprintf(line, sizeof line, w.speed, survey.speedMin, survey.speedMean,
+                      survey.speedMax, survey.speeds);
+        text += std::string(line) + "\n";
+    }
+    text += w.stray;
+    if (survey.strayFiles.empty())
+        text += w.none;
+    for (std::size_t i = 0; i < survey.strayFiles.size(); ++i)
+        text += (i == 0 ? "" : ", ") + survey.strayFiles[i];
+    text += "\n";
+    if (survey.cancelled)
+        text += std::string(w.cancelled) + "\n";
+    text += std::string(survey.WholeAndClean() ? w.whole : w.notWhole) + "\n";
+    return text;
+}
+
+std::string SurveyJson(const RunSurvey& survey) {
+    std::string json = "{\"folder\":" + JsonString(survey.folder);
+    json += std::string(",\"hasData\":") + (survey.hasData ? "true" : "false");
+    json += std::string(",\"hasImage\":") + (survey.hasImage ? "true" : "false");
+    json += ",\"records\":" + JsonNumbers(survey.records);
+    json += ",\"pictures\":" + JsonNumbers(survey.pictures);
+    json += ",\"recordGaps\":" + JsonRanges(survey.recordGaps);
+    json += ",\"pictureGaps\":" + JsonRanges(survey.pictureGaps);
+    json += ",\"withoutPicture\":" + JsonRanges(survey.withoutPicture);
+    json += ",\"withoutRecord\":" + JsonRanges(survey.withoutRecord);
+    json += ",\"failedRecords\":[";
+    for (std::size_t i = 0; i < survey.failedRecords.size(); ++i) {
+        const FailedRecord& f = survey.failedRecords[i];
+        json += (i == 0 ? "" : ",") + std::string("{\"field\":") + std::to_string(f.field) +
+                ",\"stage\":" + JsonString(f.stage) + ",\"message\":" + JsonString(f.message) + "}";
+    }
+    json += "],\"failedPictures\":[";
+    for (std::size_t i = 0; i < survey.failedPictures.size(); ++i) {
+        const FailedPicture& f = survey.failedPictures[i];
+        json += (i == 0 ? "" : ",") + std::string("{\"field\":") + std::to_string(f.field) +
+                ",\"message\":" + JsonString(f.message) + "}";
+    }
+    json += "],\"strayFiles\":[";
+    for (std::size_t i = 0; i < survey.strayFiles.size(); ++i)
+        json += (i == 0 ? "" : ",") + JsonString(survey.strayFiles[i]);
+    json += "],\"rowsOutOfRange\":" + std::to_string(survey.rowsOutOfRange);
+    if (survey.speeds == 0) {
+        json += ",\"speed\":null";
+    } else {
+        char speed[160];
+        std::snprintf(speed, sizeof speed,
+                      ",\"speed\":{\"records\":%zu,\"min\":%d,\"mean\":%.6g,\"max\":%d}",
+                      survey.speeds, survey.speedMin, survey.speedMean, survey.speedMax);
+        json += speed;
+    }
+    json += std::string(",\"cancelled\":") + (survey.cancelled ? "true" : "false");
+    json += std::string(",\"wholeAndClean\":") + (survey.WholeAndClean() ? "true" : "false");
+    return json + "}";
+}
+
+std::string SurveySummary(const RunSurvey& survey) {
+    if (!survey.hasData && !survey.hasImage)
+        return "没有 data 和 image 文件夹";
+    std::string text = "记录 " + Count(survey.records, kChinese);
+    text += " · 图像 " + std::to_string(survey.pictures.size());
+    // Missing: the numbers from the first to the last field of either kind that lack one.
+    std::int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const auto* numbers : {&survey.records, &survey.pictures}) {
+        if (!numbers->empty()) {
+            low = std::min<std::int64_t>(low, numbers->front());
+            high = std::max<std::int64_t>(high, numbers->back());
+        }
+    }
+    const std::int64_t fields = high >= low ? high - low + 1 : 0;
+    const std::int64_t missingRecords = fields - static_cast<std::int64_t>(survey.records.size());
+    const std::int64_t missingPictures = fields - static_cast<std::int64_t>(survey.pictures.size());
+    if (missingRecords != 0)
+        text += " · 缺记录 " + std::to_string(missingRecords);
+    if (missingPictures != 0)
+        text += " · 缺图像 " + std::to_string(missingPictures);
+    if (!survey.failedRecords.empty())
+        text += " · 解码失败 " + std::to_string(survey.failedRecords.size());
+    if (!survey.failedPictures.empty())
+        text += " · 图像有误 " + std::to_string(survey.failedPictures.size());
+    if (!survey.strayFiles.empty())
+        text += " · 多余文件 " + std::to_string(survey.strayFiles.size());
+    return text;
+}
+
+}  // namespace smartcar

@@ -1,0 +1,153 @@
+#include "runs/run_survey.h"
+
+#include <gtest/gtest.h>
+
+#include "records/error.h"
+#include "runs/survey_report.h"
+#include "support/record_lines.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::MakeLine;
+using test::TempDir;
+
+// A 2 x 2 picture, 24 bits, rows bottom-up: the smallest whole bitmap file.
+std::string TinyBmp() {
+    std::string bmp(14 + 40 + 16, '\0');
+    const auto put = [&bmp](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bmp.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, 2);
+    put(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    return bmp;
+}
+
+// Fields 1 .. 12 with known faults: record 4 missing, pictures 6 and 7 missing, a picture
+// 13 with no record, record 9 failing, record 10 with 50 rows, picture 11 cut short, and
+// names the logger never writes.
+class KnownRun : public ::testing::Test {
+  protected:
+    KnownRun() {
+        for (int f = 1; f <= 12; ++f) {
+            char name[32];
+            if (f != 4) {
+                std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+                std::string line = MakeLine(40 + f, 2, 0, 1, 2, 3, 4);
+                if (f == 9)
+                    line.replace(0, 4, " 4O ");
+                if (f == 10)
+                    line.replace(4, 4, "  50");
+                dir.Write(name, line + "\r\n");
+            }
+            if (f != 6 && f != 7) {
+                std::snprintf(name, sizeof name, "d/image/%.4d.bmp", f);
+                dir.Write(name, f == 11 ? TinyBmp().substr(0, 60) : TinyBmp());
+            }
+        }
+        dir.Write("d/image/0013.bmp", TinyBmp());
+        dir.Write("d/data/0001 copy.txt", "x");
+        dir.Write("d/data/00002.txt", "x");
+        dir.Write("d/image/notes.md", "x");
+        folder = (dir.Path() / "d").string();
+    }
+    TempDir dir;
+    std::string folder;
+};
+
+TEST_F(KnownRun, TheTextReportSaysWhatIsMissingAndWhatFails) {
+    const RunSurvey survey = SurveyRun(folder);
+    EXPECT_FALSE(survey.WholeAndClean());
+    EXPECT_EQ(SurveyText(survey, ReportLanguage::English),
+              "run folder: " + folder +
+                  "\n"
+                  "records: 11 (0001-0012)\n"
+                  "pictures: 11 (0001-0013)\n"
+                  "missing records: 0004\n"
+                  "missing pictures: 0006-0007\n"
+                  "records without a picture: 0006-0007\n"
+                  "pictures without a record: 0004, 0013\n"
+                  "records that fail: 1\n"
+                  "  0009 DecodeCentres: ' 4O ' is not a valid integer value\n"
+                  "pictures that fail: 1\n"
+                  "  0011: Bitmap image is not valid\n"
+                  "records with the row count out of range: 1\n"
+                  "speed: min 41, mean 46.11, max 52 (over 9 records)\n"
+                  "stray files: data/00002.txt, data/0001 copy.txt, image/notes.md\n"
+                  "the run is not whole or not clean\n");
+    EXPECT_EQ(SurveySummary(survey),
+              "记录 11 (0001–0012) · 图像 11 · 缺记录 2 · 缺图像 2 · 解码失败 1 · 图像有误 1 · "
+              "多余文件 3");
+}
+
+TEST_F(KnownRun, TheJsonReportHoldsTheSame) {
+    const RunSurvey survey = SurveyRun(folder);
+    EXPECT_EQ(SurveyJson(survey),
+              "{\"folder\":\"" + folder +
+                  "\",\"hasData\":true,\"hasImage\":true,"
+                  "\"records\":{\"count\":11,\"first\":1,\"last\":12},"
+                  "\"pictures\":{\"count\":11,\"first\":1,\"last\":13},"
+                  "\"recordGaps\":[[4,4]],\"pictureGaps\":[[6,7]],"
+                  "\"withoutPicture\":[[6,7]],\"withoutRecord\":[[4,4],[13,13]],"
+                  "\"failedRecords\":[{\"field\":9,\"stage\":\"DecodeCentres\","
+                  "\"message\":\"' 4O ' is not a valid integer value\"}],"
+                  "\"failedPictures\":[{\"field\":11,\"message\":\"Bitmap image is not valid\"}],"
+                  "\"strayFiles\":[\"data/00002.txt\",\"data/0001 copy.txt\",\"image/notes.md\"],"
+                  "\"rowsOutOfRange\":1,"
+                  "\"speed\":{\"records\":9,\"min\":41,\"mean\":46.1111,\"max\":52},"
+                  "\"cancelled\":false,\"wholeAndClean\":false}");
+}
+
+TEST(RunSurvey, AWholeRunIsCleanAndBadFoldersAreSaidPlainly) {
+    TempDir dir;
+    for (int f : {-1, 0, 9999, 10000}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+        dir.Write(name, MakeLine(50, 0, 0, 1, 1, 1, 1));
+    }
+    dir.Write("d/image/-0001.bmp", TinyBmp());
+    const RunSurvey gappy = SurveyRun((dir.Path() / "d").string());
+    EXPECT_EQ(gappy.records, (std::vector<std::int32_t>{-1, 0, 9999, 10000}));
+    EXPECT_EQ(gappy.recordGaps, (std::vector<NumberRange>{{1, 9998}}));
+
+    TempDir whole;
+    for (int f = 1; f <= 3; ++f) {
+        whole.Write("d/data/000" + std::to_string(f) + ".txt", MakeLine(50, 0, 0, 1, 1, 1, 1));
+        whole.Write("d/image/000" + std::to_string(f) + ".bmp", TinyBmp());
+    }
+    EXPECT_TRUE(SurveyRun((whole.Path() / "d").string()).WholeAndClean());
+
+    const std::string file = whole.Write("file", "x");
+    EXPECT_THROW(SurveyRun(file), Error);
+    EXPECT_THROW(SurveyRun((whole.Path() / "none").string()), Error);
+    const RunSurvey empty = SurveyRun(whole.Path().string());
+    EXPECT_FALSE(empty.hasData || empty.hasImage);
+    EXPECT_EQ(SurveySummary(empty), "没有 data 和 image 文件夹");
+}
+
+TEST(RunSurvey, ACancelledSurveySaysSo) {
+    TempDir dir;
+    for (int f = 1; f <= 200; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+        dir.Write(name, MakeLine(50, 0, 0, 1, 1, 1, 1));
+    }
+    SurveyControl control;
+    control.cancel = true;
+    const RunSurvey survey = SurveyRun((dir.Path() / "d").string(), &control);
+    EXPECT_TRUE(survey.cancelled);
+    EXPECT_FALSE(survey.WholeAndClean());
+    EXPECT_EQ(control.total.load(), 200u);
+}
+
+}  // namespace
+}  // namespace smartcar
