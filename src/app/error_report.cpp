@@ -69,6 +69,15 @@ void ErrorReport::TimerStopped(const std::string& source) {
     Forget(source);
 }
 
+void ErrorReport::ForgetAll() {
+    boxFailures_.clear();
+    quietFailures_.clear();
+    repeats_.clear();
+    if (!statusSource_.empty())
+        statusLine_->clearMessage();
+    statusSource_.clear();
+}
+
 void ErrorReport::Forget(const std::string& source) {
     const auto ofSource = [&source](const Key& key) { return key.first == source; };
     std::erase_if(boxFailures_, ofSource);

@@ -38,6 +38,8 @@ class ErrorReport : public QObject, public HandlerObserver {
     }
     void HandlerSucceeded(const std::string& source, HandlerKind kind) override;
     void TimerStopped(const std::string& source) override;
+    // Another run was opened: its timers start afresh, nothing is silenced any more.
+    void ForgetAll();
 
     // The open box, or null once the user has closed it.
     QMessageBox* Box() const { return box_; }

@@ -1,10 +1,25 @@
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+
+#include "command_line.h"
 
 #include "main_window.h"
 #include "report_text.h"
 
 int main(int argc, char** argv) {
+    // The command line is read before any window system is asked for, so that --help,
+    // --version and a wrong folder work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const smartcar::CommandLine line = smartcar::ParseCommandLine(arguments);
+    if (line.action == smartcar::CommandLine::Action::PrintAndExit) {
+        std::fputs(line.output.toLocal8Bit().constData(), stdout);
+        std::fputs(line.error.toLocal8Bit().constData(), stderr);
+        return line.exitCode;
+    }
+
     // The design asks for these faces by name; where they are missing, the nearest face
     // that can draw the Chinese captions stands in.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -21,6 +36,11 @@ int main(int argc, char** argv) {
     QApplication::setFont(font);
 
     smartcar::TForm1 form1(title);
+    if (line.runFolder.isEmpty()) {
+        form1.SurveyRunFolder();
+    } else {
+        form1.OpenRun(line.runFolder);
+    }
     form1.ShowAsDesigned();
     return QApplication::exec();
 }

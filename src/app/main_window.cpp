@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "images/picture_file.h"
+#include "records/drive_path.h"
 #include "records/record_file.h"
 #include "report_text.h"
 
@@ -64,24 +65,48 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     Scroller = new QScrollArea(this);
     Scroller->setObjectName(QStringLiteral("Scroller"));
     Scroller->setFrameShape(QFrame::NoFrame);
-    Content = new QWidget;
-    Content->setObjectName(QStringLiteral("Content"));
-    Content->setFixedSize(kContentWidth, kContentHeight);
-    Scroller->setWidget(Content);
     Scroller->setWidgetResizable(false);
     setCentralWidget(Scroller);
     resize(kRestoredWidth, kRestoredHeight);
 
     Report = new ErrorReport(applicationTitle, statusBar(), this);
     SetHandlerObserver(Report);
+    RunStatus = new QLabel(statusBar());
+    RunStatus->setObjectName(QStringLiteral("RunStatus"));
+    RunStatus->setCursor(Qt::PointingHandCursor);
+    RunStatus->setTextFormat(Qt::PlainText);
+    RunStatus->installEventFilter(this);
+    statusBar()->addPermanentWidget(RunStatus);
+    Survey = new SurveyJob(this);
+    connect(Survey, &SurveyJob::Progress, this, [this](qulonglong done, qulonglong total) {
+        ShowRunStatus(Utf8("概况 %1/%2…").arg(done).arg(total));
+    });
+    connect(Survey, &SurveyJob::Finished, this, &TForm1::SurveyFinished);
+    connect(Survey, &SurveyJob::Failed, this,
+            [this](const QString& message) { ShowRunStatus(message); });
 
+    runFolder_ = QString::fromStdString(DriveFolder('d'));
+    BuildMenus();
+    BuildContent();
+    ShowRunStatus({});
+    timeFormat_ = TimeFormatFromLocale(QLocale::system());
+    // Drops anywhere on the window open a run, also over the boxes that take text drops.
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
+}
+
+void TForm1::BuildContent() {
+    Content = new QWidget;
+    Content->setObjectName(QStringLiteral("Content"));
+    Content->setFixedSize(kContentWidth, kContentHeight);
     BuildComposition();
     BindHandlers();
     SetFocusOrder();
-    timeFormat_ = TimeFormatFromLocale(QLocale::system());
+    Scroller->setWidget(Content);
 }
 
 TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
     if (CurrentHandlerObserver() == Report)
         SetHandlerObserver(nullptr);
 }
@@ -207,15 +232,15 @@ void TForm1::BuildComposition() {
         label->lower();
 
     // Timers, with their design intervals and states; handlers are bound below.
-    Maintimer = new Timer(QStringLiteral("Maintimer"), 150, false, this);
-    Timer1 = new Timer(QStringLiteral("Timer1"), 500, true, this);
-    Timer2 = new Timer(QStringLiteral("Timer2"), 50, true, this);
-    Timer3 = new Timer(QStringLiteral("Timer3"), 100, true, this);
-    Timer4 = new Timer(QStringLiteral("Timer4"), 100, true, this);
-    Timer5 = new Timer(QStringLiteral("Timer5"), 1000, true, this);
-    Timer6 = new Timer(QStringLiteral("Timer6"), 5, true, this);
-    ImageTimer = new Timer(QStringLiteral("ImageTimer"), 20, false, this);
-    Link = new Timer(QStringLiteral("Link"), 1, true, this);
+    Maintimer = new Timer(QStringLiteral("Maintimer"), 150, false, Content);
+    Timer1 = new Timer(QStringLiteral("Timer1"), 500, true, Content);
+    Timer2 = new Timer(QStringLiteral("Timer2"), 50, true, Content);
+    Timer3 = new Timer(QStringLiteral("Timer3"), 100, true, Content);
+    Timer4 = new Timer(QStringLiteral("Timer4"), 100, true, Content);
+    Timer5 = new Timer(QStringLiteral("Timer5"), 1000, true, Content);
+    Timer6 = new Timer(QStringLiteral("Timer6"), 5, true, Content);
+    ImageTimer = new Timer(QStringLiteral("ImageTimer"), 20, false, Content);
+    Link = new Timer(QStringLiteral("Link"), 1, true, Content);
 }
 
 void TForm1::BindHandlers() {

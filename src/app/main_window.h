@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "playback/controls.h"
 #include "playback/data_playback.h"
 #include "playback/timer.h"
+#include "runs/run_survey.h"
+#include "survey_job.h"
 
 namespace smartcar {
 
@@ -34,6 +37,20 @@ class TForm1 : public QMainWindow {
 
     // Placement and state on first show: centred for the restored size, then maximised.
     void ShowAsDesigned();
+
+    // Opens a run: drive d: stands for the folder from now on, and the window starts again
+    // on it as if the program had just started there (timers off, charts, readouts and
+    // picture cleared, every control at its design value); the run is surveyed meanwhile.
+    void OpenRun(const QString& folder);
+    // Plays every record of the surveyed run: the start field and the count from the
+    // survey, then Start (or Restart once Start has been used).
+    void PlayWholeRun();
+    // Surveys the run drive d: stands for now, the window left as it is.
+    void SurveyRunFolder();
+    void ShowSurvey();
+    void ShowAbout();
+    QString RunFolder() const { return runFolder_; }
+    std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
 
     void Timer3Timer();   // the clock
     void Button7Click();  // marks on
@@ -132,6 +149,13 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<DataPlayback> Playback;
     std::unique_ptr<ImagePlayer> Pictures;
     ErrorReport* Report;
+    QLabel* RunStatus;  // the run in the status bar: its folder and its health
+    SurveyJob* Survey;
+    QAction* OpenRunAction;
+    QAction* PlayWholeRunAction;
+    QAction* SurveyAction;
+    QAction* QuitAction;
+    QAction* AboutAction;
 
     QScrollArea* Scroller;
     QWidget* Content;
@@ -144,14 +168,24 @@ class TForm1 : public QMainWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildContent();
+    void BuildMenus();
+    void ShowRunStatus(const QString& health);
+    void SurveyFinished(const std::shared_ptr<const RunSurvey>& survey);
+    void RefuseRun(const QString& folder, const QString& why);
+    QString RunOfDroppedPath(const QString& path) const;
     void BuildComposition();
     void BindHandlers();
     void SetFocusOrder();
 
     TimeFormatSettings timeFormat_;
-    bool restorePending_ = false;  // the first restore places the outer frame as designed
+    bool restorePending_ = false;
+    QString runFolder_;
+    std::shared_ptr<const RunSurvey> survey_;
+    QPointer<QWidget> surveyWindow_;  // the first restore places the outer frame as designed
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real program on a generated run under an X server, checks its window, starts
-# the playback by clicking 开始, checks that the readouts change on screen, and ends it with
-# Esc pressed straight after that click.
+# Starts the real program on a generated run given on its command line, under an X
+# server, checks its window, starts the playback by clicking 开始, checks that the readouts
+# change on screen, and ends it with Esc pressed straight after that click.
 # Usage (inside xvfb-run): whole_program_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
 set -euo pipefail
 replay=$1
@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$sample" --fields 40 "$work/root" >/dev/null
 
-SMARTCAR_DRIVE_ROOT="$work/root" "$replay" >"$work/log" 2>&1 &
+# The run is given on the command line; the drive root points elsewhere, so the readouts
+# can only change if the program reads the folder it was given.
+SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
 pid=$!
 
 window=""
@@ -28,6 +30,13 @@ echo "window caption: $caption"
 sleep 1
 
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area
+# The design's content sits below the menu bar: find the top edge of the track chart's
+# border (the content's 8, 8) and take the content's origin from it.
+edge=$(import -window root -crop "1x120+$((X + 500))+$Y" txt:- |
+    awk -F'[,:]' '/#000000/ && !found { print $2; found = 1 }')
+[ -n "$edge" ] || { echo "FAIL: no chart border found"; exit 1; }
+Y=$((Y + edge - 8))
+echo "content origin: $X,$Y"
 readouts() { import -window root -crop "420x230+$((X + 340))+$((Y + 480))" "$1"; }
 readouts "$work/before.png"
 

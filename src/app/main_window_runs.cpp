@@ -1,0 +1,225 @@
+// The window's share of opening runs: the menus, the folder in the status bar with the
+// run's health, drops, and the survey window. Nothing here changes what the design's
+// controls do; a user who never opens another run sees the window as designed.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "main_window.h"
+#include "records/drive_path.h"
+#include "records/record_file.h"
+#include "runs/survey_report.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// "~/runs/0412" for a folder under the home folder.
+QString Shown(const QString& folder) {
+    const QString home = QDir::homePath();
+    if (folder == home)
+        return QStringLiteral("~");
+    if (folder.startsWith(home + u'/'))
+        return u'~' + folder.mid(home.size());
+    return folder;
+}
+
+}  // namespace
+
+void TForm1::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(Utf8("文件(&F)"));
+    OpenRunAction = file->addAction(Utf8("打开运行(&O)…"), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, Utf8("打开运行：选择含有 data 和 image 的文件夹"), runFolder_);
+        if (!folder.isEmpty())
+            OpenRun(folder);
+    });
+    OpenRunAction->setShortcut(QKeySequence::Open);
+    PlayWholeRunAction =
+        file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
+    SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
+    file->addSeparator();
+    QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
+    QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
+    AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
+}
+
+void TForm1::OpenRun(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        RefuseRun(folder, Utf8("文件夹不存在"));
+        return;
+    }
+    if (!info.isDir()) {
+        RefuseRun(folder, Utf8("不是文件夹"));
+        return;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        RefuseRun(folder, Utf8("无权读取"));
+        return;
+    }
+    runFolder_ = info.absoluteFilePath();
+    SetDriveFolder('d', runFolder_.toStdString());
+    // As if the program had just started on this folder: the content with every control,
+    // timer and chart is built anew, the old one with its timers goes.
+    Playback.reset();
+    Pictures.reset();
+    Charts.reset();
+    Speed.reset();
+    Track.reset();
+    delete Scroller->takeWidget();
+    BuildContent();
+    Report->ForgetAll();
+    if (isVisible())
+        Button1->setFocus();
+    SurveyRunFolder();
+}
+
+void TForm1::SurveyRunFolder() {
+    survey_.reset();
+    ShowRunStatus(Utf8("概况…"));
+    Survey->Start(runFolder_);
+}
+
+void TForm1::RefuseRun(const QString& folder, const QString& why) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(),
+                        Utf8("无法打开运行 %1：%2").arg(folder, why), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("RefusedRun"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TForm1::ShowRunStatus(const QString& health) {
+    QString text = QStringLiteral("d: = ") + Shown(runFolder_);
+    if (!health.isEmpty())
+        text += QStringLiteral(" · ") + health;
+    RunStatus->setText(text);
+    RunStatus->setToolTip(Utf8("单击查看运行概况"));
+}
+
+void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
+    survey_ = survey;
+    ShowRunStatus(QString::fromStdString(SurveySummary(*survey)));
+    if (surveyWindow_ != nullptr)
+        ShowSurvey();
+}
+
+void TForm1::PlayWholeRun() {
+    if (survey_ == nullptr || survey_->records.empty()) {
+        statusBar()->showMessage(
+            survey_ == nullptr ? Utf8("运行概况还没有完成") : Utf8("这个运行没有记录"), 5000);
+        return;
+    }
+    const std::int64_t first = survey_->records.front();
+    const std::int64_t count = std::int64_t{survey_->records.back()} - first + 1;
+    Edit4->setText(QString::fromStdString(FormatFieldNumber(static_cast<std::int32_t>(first - 1))));
+    Edit2->setText(QString::number(count));
+    // Start once; after that, as the design has it, Restart starts anew.
+    Button* start = Button2->isEnabled() ? Button2 : Button9;
+    RunHandler(start->objectName().toStdString(), HandlerKind::Click, [start] { start->Click(); });
+}
+
+void TForm1::ShowSurvey() {
+    QPlainTextEdit* text = nullptr;
+    if (surveyWindow_ == nullptr) {
+        auto* window = new QDialog(this);
+        window->setObjectName(QStringLiteral("SurveyWindow"));
+        window->setWindowTitle(Utf8("运行概况"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(window);
+        text = new QPlainTextEdit(window);
+        text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+        layout->addWidget(buttons);
+        window->resize(640, 420);
+        surveyWindow_ = window;
+    } else {
+        text = surveyWindow_->findChild<QPlainTextEdit*>();
+    }
+    text->setPlainText(survey_ != nullptr
+                           ? QString::fromStdString(SurveyText(*survey_, ReportLanguage::Chinese))
+                           : Utf8("运行文件夹：%1\n概况还没有完成。").arg(runFolder_));
+    surveyWindow_->show();
+    surveyWindow_->raise();
+}
+
+void TForm1::ShowAbout() {
+    QMessageBox::about(this, Utf8("关于"),
+                       Utf8("智能小车数据分析程序 %1\n\n"
+                            "运行文件夹（d: 所指）：%2\n\n"
+                            "按键：Esc 结束程序；Tab 在控件间移动；空格或回车按下有焦点的按钮；"
+                            "Ctrl+O 打开运行。\n"
+                            "也可以把运行文件夹，或其 data、image 中的文件，拖到窗口上打开。")
+                           .arg(QStringLiteral(SMARTCAR_VERSION), runFolder_));
+}
+
+// The run a dropped folder or file stands for: a folder holding data/ or image/ is a run;
+// data/ or image/ itself, or a file in one, stands for the folder above; any other folder
+// is taken as given (the status bar then says what it lacks). Empty: not a run.
+QString TForm1::RunOfDroppedPath(const QString& path) const {
+    const QFileInfo info(path);
+    const auto isRunPart = [](const QFileInfo& folder) {
+        return folder.fileName() == QStringLiteral("data") ||
+               folder.fileName() == QStringLiteral("image");
+    };
+    if (info.isDir()) {
+        const QDir folder(info.absoluteFilePath());
+        if (folder.exists(QStringLiteral("data")) || folder.exists(QStringLiteral("image")))
+            return folder.absolutePath();
+        if (isRunPart(info))
+            return info.absoluteDir().absolutePath();
+        return folder.absolutePath();
+    }
+    const QFileInfo parent(info.absolutePath());
+    if (info.exists() && isRunPart(parent))
+        return parent.absolutePath();
+    return {};
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RunStatus && event->type() == QEvent::MouseButtonRelease) {
+        ShowSurvey();
+        return true;
+    }
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return QMainWindow::eventFilter(watched, event);
+    const QString run = RunOfDroppedPath(urls.front().toLocalFile());
+    if (run.isEmpty()) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        OpenRun(run);
+    return true;
+}
+
+}  // namespace smartcar
