@@ -1,6 +1,6 @@
 // smartcar-sample: writes a synthetic but believable recorded run into a drive root, so
 // that the replay tool can be tried without a car.
-//   smartcar-sample [--fields N] [--faults] [--force] ROOT
+//   smartcar-sample [--fields N] [--picture-size WxH] [--faults] [--force] ROOT
 // Field f gets ROOT/d/data/%.4d.txt (one record line) and ROOT/d/image/%.4d.bmp (the
 // camera's view of the same track). --faults adds what real loggers produce: a missing
 // field, a truncated line, a row count out of range and a field that does not convert.
@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
+int kPictureWidth = 320;  // --picture-size changes them, for runs of many small pictures
+int kPictureHeight = 240;
 constexpr int kRows = 50;
 
 struct Field {
@@ -55,8 +55,8 @@ Field MakeField(int number) {
     const double curve = Curvature(s);
     const double ahead = Curvature(s + 40);
     // The car slows into curves and speeds up on straights, around the setpoint 50.
-    f.speed = static_cast<int>(std::lround(50 + 14 * (0.6 - std::abs(ahead)) +
-                                           3 * std::sin(number * 0.37)));
+    f.speed = static_cast<int>(
+        std::lround(50 + 14 * (0.6 - std::abs(ahead)) + 3 * std::sin(number * 0.37)));
     f.speed = std::clamp(f.speed, 5, 125);
     // The camera sees fewer rows of track in a sharp curve.
     f.lastRow = 49 - static_cast<int>(std::lround(19 * std::min(1.0, std::abs(ahead))));
@@ -82,7 +82,8 @@ std::string RecordLine(const Field& f) {
     std::snprintf(text, sizeof text, "%4d", f.lastRow);
     line += text;
     for (int i = 0; i < kRows; ++i) {
-        std::snprintf(text, sizeof text, "%5d", i <= f.lastRow ? f.centres[static_cast<std::size_t>(i)] : 0);
+        std::snprintf(text, sizeof text, "%5d",
+                      i <= f.lastRow ? f.centres[static_cast<std::size_t>(i)] : 0);
         line += text;
     }
     for (int value : {f.p, f.b, f.k}) {
@@ -115,7 +116,8 @@ QImage Picture(const Field& f) {
 }
 
 int Usage() {
-    std::cerr << "usage: smartcar-sample [--fields N] [--faults] [--force] ROOT\n";
+    std::cerr << "usage: smartcar-sample [--fields N] [--picture-size WxH] [--faults] [--force] "
+                 "ROOT\n";
     return 2;
 }
 
@@ -130,6 +132,11 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--fields" && i + 1 < argc) {
             fields = std::atoi(argv[++i]);
+        } else if (a == "--picture-size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &kPictureWidth, &kPictureHeight) != 2 ||
+                kPictureWidth < 1 || kPictureHeight < 1 || kPictureWidth > 4096 ||
+                kPictureHeight > 4096)
+                return Usage();
         } else if (a == "--faults") {
             faults = true;
         } else if (a == "--force") {
@@ -140,7 +147,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (root.empty() || fields < 1) return Usage();
+    if (root.empty() || fields < 1)
+        return Usage();
 
     QGuiApplication::setAttribute(Qt::AA_PluginApplication);  // no display is needed
     const fs::path data = fs::path(root) / "d" / "data";
@@ -169,10 +177,14 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= fields; ++n) {
         const Field f = MakeField(n);
         std::string line = RecordLine(f);
-        if (faults && n == missing) continue;
-        if (faults && n == truncated) line.resize(120);
-        if (faults && n == outOfRange) line.replace(4, 4, "  50");
-        if (faults && n == notConverting) line.replace(282, 5, " 4O 1");
+        if (faults && n == missing)
+            continue;
+        if (faults && n == truncated)
+            line.resize(120);
+        if (faults && n == outOfRange)
+            line.replace(4, 4, "  50");
+        if (faults && n == notConverting)
+            line.replace(282, 5, " 4O 1");
         std::ofstream(recordPath(n), std::ios::binary) << line << "\r\n";
         if (!Picture(f).save(QString::fromStdString(picturePath(n).string()), "BMP")) {
             std::cerr << "smartcar-sample: cannot write " << picturePath(n).string() << "\n";

@@ -39,10 +39,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
     if (parser.isSet(help) || parser.isSet(version)) {
         line.action = CommandLine::Action::PrintAndExit;
-        line.output = parser.isSet(help)
-                          ? parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                      QStringLiteral("smartcar-replay"))
-                          : QStringLiteral("smartcar-replay " SMARTCAR_VERSION "\n");
+        if (parser.isSet(help)) {
+            // Qt names the program by its file; the usage line names it as installed.
+            line.output = parser.helpText();
+            const auto options = line.output.indexOf(QStringLiteral(" [options]"));
+            if (line.output.startsWith(QStringLiteral("Usage: ")) && options > 0)
+                line.output.replace(7, options - 7, QStringLiteral("smartcar-replay"));
+        } else {
+            line.output = QStringLiteral("smartcar-replay " SMARTCAR_VERSION "\n");
+        }
         return line;
     }
     const QStringList folders = parser.positionalArguments();

@@ -110,7 +110,11 @@ std::string JsonRanges(const std::vector<NumberRange>& ranges) {
     for (const NumberRange& r : ranges) {
         if (json.size() > 1)
             json += ",";
-        json += "[" + std::to_string(r.first) + "," + std::to_string(r.last) + "]";
+        json += '[';
+        json += std::to_string(r.first);
+        json += ',';
+        json += std::to_string(r.last);
+        json += ']';
     }
     return json + "]";
 }
@@ -118,9 +122,13 @@ std::string JsonRanges(const std::vector<NumberRange>& ranges) {
 std::string JsonNumbers(const std::vector<std::int32_t>& numbers) {
     if (numbers.empty())
         return "{\"count\":0}";
-    return "{\"count\":" + std::to_string(numbers.size()) +
-           ",\"first\":" + std::to_string(numbers.front()) +
-           ",\"last\":" + std::to_string(numbers.back()) + "}";
+    std::string json = "{\"count\":";
+    json += std::to_string(numbers.size());
+    json += ",\"first\":";
+    json += std::to_string(numbers.front());
+    json += ",\"last\":";
+    json += std::to_string(numbers.back());
+    return json + "}";
 }
 
 }  // namespace
@@ -162,8 +170,10 @@ std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
     text += w.stray;
     if (survey.strayFiles.empty())
         text += w.none;
-    for (std::size_t i = 0; i < survey.strayFiles.size(); ++i)
-        text += (i == 0 ? "" : ", ") + survey.strayFiles[i];
+    for (std::size_t i = 0; i < survey.strayFiles.size(); ++i) {
+        text += i == 0 ? "" : ", ";
+        text += survey.strayFiles[i];
+    }
     text += "\n";
     if (survey.cancelled)
         text += std::string(w.cancelled) + "\n";
@@ -172,43 +182,45 @@ std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
 }
 
 std::string SurveyJson(const RunSurvey& survey) {
-    std::string json = "{\"folder\":" + JsonString(survey.folder);
-    json += std::string(",\"hasData\":") + (survey.hasData ? "true" : "false");
-    json += std::string(",\"hasImage\":") + (survey.hasImage ? "true" : "false");
-    json += ",\"records\":" + JsonNumbers(survey.records);
-    json += ",\"pictures\":" + JsonNumbers(survey.pictures);
-    json += ",\"recordGaps\":" + JsonRanges(survey.recordGaps);
-    json += ",\"pictureGaps\":" + JsonRanges(survey.pictureGaps);
-    json += ",\"withoutPicture\":" + JsonRanges(survey.withoutPicture);
-    json += ",\"withoutRecord\":" + JsonRanges(survey.withoutRecord);
-    json += ",\"failedRecords\":[";
+    std::string json;
+    const auto add = [&json](const auto&... parts) { ((json += parts), ...); };
+    const auto flag = [](bool value) { return value ? "true" : "false"; };
+    add("{\"folder\":", JsonString(survey.folder), ",\"hasData\":", flag(survey.hasData),
+        ",\"hasImage\":", flag(survey.hasImage));
+    add(",\"records\":", JsonNumbers(survey.records),
+        ",\"pictures\":", JsonNumbers(survey.pictures));
+    add(",\"recordGaps\":", JsonRanges(survey.recordGaps),
+        ",\"pictureGaps\":", JsonRanges(survey.pictureGaps));
+    add(",\"withoutPicture\":", JsonRanges(survey.withoutPicture),
+        ",\"withoutRecord\":", JsonRanges(survey.withoutRecord));
+    add(",\"failedRecords\":[");
     for (std::size_t i = 0; i < survey.failedRecords.size(); ++i) {
         const FailedRecord& f = survey.failedRecords[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"field\":") + std::to_string(f.field) +
-                ",\"stage\":" + JsonString(f.stage) + ",\"message\":" + JsonString(f.message) + "}";
+        add(i == 0 ? "" : ",", "{\"field\":", std::to_string(f.field),
+            ",\"stage\":", JsonString(f.stage), ",\"message\":", JsonString(f.message), "}");
     }
-    json += "],\"failedPictures\":[";
+    add("],\"failedPictures\":[");
     for (std::size_t i = 0; i < survey.failedPictures.size(); ++i) {
         const FailedPicture& f = survey.failedPictures[i];
-        json += (i == 0 ? "" : ",") + std::string("{\"field\":") + std::to_string(f.field) +
-                ",\"message\":" + JsonString(f.message) + "}";
+        add(i == 0 ? "" : ",", "{\"field\":", std::to_string(f.field),
+            ",\"message\":", JsonString(f.message), "}");
     }
-    json += "],\"strayFiles\":[";
+    add("],\"strayFiles\":[");
     for (std::size_t i = 0; i < survey.strayFiles.size(); ++i)
-        json += (i == 0 ? "" : ",") + JsonString(survey.strayFiles[i]);
-    json += "],\"rowsOutOfRange\":" + std::to_string(survey.rowsOutOfRange);
+        add(i == 0 ? "" : ",", JsonString(survey.strayFiles[i]));
+    add("],\"rowsOutOfRange\":", std::to_string(survey.rowsOutOfRange));
     if (survey.speeds == 0) {
-        json += ",\"speed\":null";
+        add(",\"speed\":null");
     } else {
         char speed[160];
         std::snprintf(speed, sizeof speed,
                       ",\"speed\":{\"records\":%zu,\"min\":%d,\"mean\":%.6g,\"max\":%d}",
                       survey.speeds, survey.speedMin, survey.speedMean, survey.speedMax);
-        json += speed;
+        add(speed);
     }
-    json += std::string(",\"cancelled\":") + (survey.cancelled ? "true" : "false");
-    json += std::string(",\"wholeAndClean\":") + (survey.WholeAndClean() ? "true" : "false");
-    return json + "}";
+    add(",\"cancelled\":", flag(survey.cancelled),
+        ",\"wholeAndClean\":", flag(survey.WholeAndClean()), "}");
+    return json;
 }
 
 std::string SurveySummary(const RunSurvey& survey) {

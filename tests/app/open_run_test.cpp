@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+#include "app/main_window.h"
+#include "records/drive_path.h"
+#include "support/record_lines.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::MakeLine;
+
+// Two runs side by side, each a folder with data/ and image/, told apart by their speeds.
+class OpenRun : public ::testing::Test {
+  protected:
+    OpenRun() : form(QStringLiteral("smartcar-replay")) {
+        for (int f = 1; f <= 30; ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "first/data/%.4d.txt", f);
+            dir.Write(name, MakeLine(10 + f, 1, 0, 1, 1, 1, 1));
+            std::snprintf(name, sizeof name, "second/data/%.4d.txt", f + 100);
+            dir.Write(name, MakeLine(90, 1, 0, 1, 1, 1, 1));
+        }
+        dir.Write("second/image/notes.txt", "x");
+        first = QString::fromStdString((dir.Path() / "first").string());
+        second = QString::fromStdString((dir.Path() / "second").string());
+    }
+    ~OpenRun() override { SetDriveFolder('d', {}); }
+
+    void WaitForSurvey() {
+        QSignalSpy done(form.Survey, &SurveyJob::Finished);
+        if (form.LastSurvey() == nullptr) {
+            ASSERT_TRUE(done.wait(10000));
+        }
+    }
+    void Drop(QWidget* on, const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        ASSERT_TRUE(enter.isAccepted()) << path.toStdString();
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
+    }
+
+    test::TempDir dir;
+    TForm1 form;
+    QString first, second;
+};
+
+TEST_F(OpenRun, OpeningARunWhileBothPlayersRunStartsAgainOnIt) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    EXPECT_EQ(form.RunStatus->text().toStdString(),
+              "d: = " + first.toStdString() + " · 记录 30 (0001–0030) · 图像 0 · 缺图像 30");
+    form.Edit2->setText(QStringLiteral("100"));
+    form.CheckBox1->setChecked(true);
+    form.Button2->Click();
+    form.Maintimer->SetInterval(25);
+    QTest::qWait(200);
+    ASSERT_TRUE(form.Maintimer->Enabled() && form.ImageTimer->Enabled());
+    ASSERT_GT(form.Speed->Series1->Count(), 0u);
+
+    form.OpenRun(second);
+    EXPECT_FALSE(form.Maintimer->Enabled());
+    EXPECT_FALSE(form.ImageTimer->Enabled());
+    EXPECT_EQ(form.Maintimer->Interval(), 150);
+    EXPECT_TRUE(form.Button2->isEnabled());
+    EXPECT_FALSE(form.Button5->isEnabled());
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.Edit2->text(), QString());
+    EXPECT_EQ(form.Edit4->text(), QStringLiteral("0000"));
+    EXPECT_EQ(form.Edit9->text(), QStringLiteral("Edit9"));
+    EXPECT_EQ(form.Speed->Series1->Count(), 0u);
+    EXPECT_EQ(form.Track->Series3->Count(), 0u);
+    EXPECT_TRUE(form.Image1->Picture().isNull());
+    EXPECT_EQ(form.Playback->FieldNumber, 0);
+    EXPECT_EQ(form.RunFolder(), second);
+
+    // The next Start plays the new run: fields 101 on, at speed 90.
+    form.Edit4->setText(QStringLiteral("0100"));
+    form.Edit2->setText(QStringLiteral("3"));
+    form.Button2->Click();
+    form.Playback->MaintimerTimer();
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0101.txt")) << "the name as designed";
+    EXPECT_EQ(MemoText(form.Memo2), "  90");
+}
+
+TEST_F(OpenRun, DroppingAFolderOrAFileOfItsDataOpensTheRun) {
+    form.show();
+    Drop(&form, second);
+    EXPECT_EQ(form.RunFolder(), second);
+    Drop(form.Edit5, first + QStringLiteral("/data/0003.txt"));  // over a box that takes text
+    EXPECT_EQ(form.RunFolder(), first);
+    EXPECT_EQ(form.Edit5->text(), QStringLiteral("50")) << "the box kept its text";
+    Drop(&form, second + QStringLiteral("/data"));
+    EXPECT_EQ(form.RunFolder(), second);
+}
+
+TEST_F(OpenRun, PlayTheWholeRunAndSeeItsSurvey) {
+    form.OpenRun(second);
+    WaitForSurvey();
+    EXPECT_TRUE(form.RunStatus->text().endsWith(QString::fromUtf8("多余文件 1")))
+        << form.RunStatus->text().toStdString();
+    form.PlayWholeRun();
+    EXPECT_EQ(form.Edit4->text(), QStringLiteral("0100"));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("30"));
+    EXPECT_TRUE(form.Maintimer->Enabled());
+    form.PlayWholeRun();  // again: Start is used, so it restarts
+    EXPECT_EQ(form.Playback->FieldNumber, 100);
+
+    form.ShowSurvey();
+    auto* window = form.findChild<QDialog*>(QStringLiteral("SurveyWindow"));
+    ASSERT_NE(window, nullptr);
+    auto* text = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("记录：30 (0101–0130)")))
+        << text->toPlainText().toStdString();
+}
+
+TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
+    form.OpenRun(first);
+    const QString file = QString::fromStdString(dir.Write("plain.txt", "x"));
+    for (const QString& bad : {file, first + QStringLiteral("/none")}) {
+        form.OpenRun(bad);
+        EXPECT_EQ(form.RunFolder(), first) << bad.toStdString();
+        auto* box = form.findChild<QMessageBox*>(QStringLiteral("RefusedRun"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(bad));
+        box->done(QMessageBox::Ok);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+}  // namespace smartcar
