@@ -297,12 +297,15 @@ void TForm1::BindHandlers() {
     Button9->SetClickHandler([p] { p->Button9Click(); });
     Button7->SetClickHandler([this] { Button7Click(); });
     Button8->SetClickHandler([this] { Button8Click(); });
-    Button10->SetClickHandler([i] { i->Button10Click(); });
+    // What changes ImageNumber pokes the poll that shows it (before, so that a handler that
+    // fails after moving the number still has it shown).
+    Timer* display = Timer6;
+    Button10->SetClickHandler([i, display] { display->Poke(), i->Button10Click(); });
     Button11->SetClickHandler([i] { i->Button11Click(); });
     Button12->SetClickHandler([i] { i->Button12Click(); });
-    Button13->SetClickHandler([i] { i->Button13Click(); });
-    Button14->SetClickHandler([i] { i->Button14Click(); });
-    Button15->SetClickHandler([i] { i->Button15Click(); });
+    Button13->SetClickHandler([i, display] { display->Poke(), i->Button13Click(); });
+    Button14->SetClickHandler([i, display] { display->Poke(), i->Button14Click(); });
+    Button15->SetClickHandler([i, display] { display->Poke(), i->Button15Click(); });
 
     Maintimer->SetHandler([p] { p->MaintimerTimer(); });
     Timer1->SetHandler([p] { p->Timer1Timer(); });
@@ -310,8 +313,9 @@ void TForm1::BindHandlers() {
     Timer3->SetHandler([this] { Timer3Timer(); });
     Timer4->SetHandler([p] { p->Timer4Timer(); });
     Timer6->SetHandler([i] { i->Timer6Timer(); });
-    ImageTimer->SetHandler([i] { i->ImageTimerTimer(); });
+    ImageTimer->SetHandler([i, display] { display->Poke(), i->ImageTimerTimer(); });
     // Timer5 and Link have no handler in the design, so they never tick.
+    WakeOnlyOnChange();
 
     // The status line names a failing handler as the user knows it.
     Report->Describe("Maintimer", Utf8("数据播放"), [p] {
@@ -333,6 +337,24 @@ void TForm1::BindHandlers() {
                       Button9, Button10, Button11, Button12, Button13, Button14, Button15}) {
         Report->Describe(b->objectName().toStdString(), b->text());
     }
+}
+
+void TForm1::WakeOnlyOnChange() {
+    // The polls keep their intervals and what they do, but tick only within their interval
+    // of a change of what they read, so an idle window does not wake the processor every
+    // 5 ms. A poll whose box does not convert ticks on and reports as before.
+    for (Timer* poll : {Timer1, Timer2, Timer4, Timer6})
+        poll->SetPollMode(true);
+    Timer3->SetOnTheSecond(true);
+    const auto pokeOn = [this](QLineEdit* box, Timer* poll) {
+        connect(box, &QLineEdit::textChanged, poll, &Timer::Poke);
+        connect(box, &QLineEdit::editingFinished, poll, &Timer::Poke);  // typing ended
+    };
+    pokeOn(Edit2, Timer1);
+    pokeOn(Edit5, Timer4);
+    pokeOn(Edit7, Timer6);  // typed into, the display puts the number back
+    connect(ComboBox1, &QComboBox::currentTextChanged, Timer2, &Timer::Poke);
+    connect(ComboBox3, &QComboBox::currentTextChanged, Timer6, &Timer::Poke);
 }
 
 void TForm1::SetFocusOrder() {

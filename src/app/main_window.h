@@ -179,6 +179,7 @@ class TForm1 : public QMainWindow {
     QString RunOfDroppedPath(const QString& path) const;
     void BuildComposition();
     void BindHandlers();
+    void WakeOnlyOnChange();
     void SetFocusOrder();
 
     TimeFormatSettings timeFormat_;

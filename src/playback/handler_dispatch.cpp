@@ -49,9 +49,9 @@ HandlerObserver* CurrentHandlerObserver() {
     return g_observer;
 }
 
-void RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler) {
+bool RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler) {
     if (!handler)
-        return;
+        return true;
     Running running{source, kind, {}};
     Running* const outer = g_running;  // a click run from code nests inside its caller
     g_running = &running;
@@ -62,11 +62,12 @@ void RunHandler(const std::string& source, HandlerKind kind, const std::function
         Report(source, kind, FailureOf(error));
         for (const Failure& later : running.endingFailures)
             Report(source, kind, later);
-        return;
+        return false;
     }
     g_running = outer;
     if (g_observer != nullptr)
         g_observer->HandlerSucceeded(source, kind);
+    return true;
 }
 
 void RunWithEnding(const std::function<void()>& body, const std::function<void()>& ending) {

@@ -26,7 +26,8 @@ HandlerObserver* CurrentHandlerObserver();
 
 // The one place where the program catches: every click and timer handler is entered here,
 // so an error abandons exactly the handler it arose in and then reaches the error report.
-void RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler);
+// True when the handler ran to its end.
+bool RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler);
 
 // For a handler whose last part must run whether or not the first part failed (a playback
 // step stops at its count and completes a pending single step even on a missing record):

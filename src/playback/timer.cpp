@@ -1,5 +1,6 @@
 #include "timer.h"
 
+#include <QDateTime>
 #include <QTimerEvent>
 
 #include "handler_dispatch.h"
@@ -40,27 +41,64 @@ void Timer::SetHandler(std::function<void()> handler) {
     Rearm();
 }
 
+void Timer::SetPollMode(bool poll) {
+    poll_ = poll;
+    poked_ = true;  // a poll runs once at the start, whatever it reads
+    Rearm();
+}
+
+void Timer::SetOnTheSecond(bool onTheSecond) {
+    onTheSecond_ = onTheSecond;
+    Rearm();
+}
+
+void Timer::Poke() {
+    if (!poll_)
+        return;
+    poked_ = true;
+    if (id_ == 0 && !ticking_ && Running())
+        Start(interval_);
+}
+
+void Timer::Start(int milliseconds) {
+    id_ = startTimer(milliseconds, Qt::PreciseTimer);
+    if (id_ == 0)
+        throw Error("Not enough timers available");
+}
+
 void Timer::Rearm() {
     if (id_ != 0) {
         killTimer(id_);
         id_ = 0;
     }
-    if (!enabled_ || interval_ <= 0 || !handler_)
+    if (!Running() || (poll_ && !poked_))
         return;
-    id_ = startTimer(interval_, Qt::PreciseTimer);
-    if (id_ == 0)
-        throw Error("Not enough timers available");
+    Start(interval_);
 }
 
 void Timer::timerEvent(QTimerEvent* event) {
     if (event->timerId() != id_)
         return;
     const bool wasEnabled = enabled_;
+    poked_ = false;
     ticking_ = true;
-    RunHandler(objectName().toStdString(), HandlerKind::Timer, handler_);
+    const bool succeeded = RunHandler(objectName().toStdString(), HandlerKind::Timer, handler_);
     ticking_ = false;
     if (wasEnabled && !enabled_)
         NotifyStopped();
+    if (id_ == 0 || event->timerId() != id_)
+        return;  // switched off or re-armed by its own handler
+    if (poll_ && succeeded && !poked_) {
+        // Nothing changed since the tick, and what it read was fine: rest until poked.
+        killTimer(id_);
+        id_ = 0;
+    } else if (onTheSecond_) {
+        // The clock's text changes on the second; one wake-up a second is enough for it.
+        killTimer(id_);
+        id_ = 0;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        Start(static_cast<int>(1000 - now % 1000) + 1);
+    }
 }
 
 }  // namespace smartcar

@@ -10,6 +10,12 @@ namespace smartcar {
 // already has changes nothing (the running period goes on), any real change starts a new
 // full period, and it ticks only while enabled with an interval above 0 and a handler.
 // Missed periods are not made up: a busy thread gets one tick when it is free again.
+//
+// A poll need not wake the processor while nothing it reads changes. In poll mode the
+// timer keeps its interval and state as settings, but its period runs only once poked (by
+// a change of what it reads): it ticks within its interval of the poke and then rests,
+// unless it was poked again meanwhile or its handler failed, in which case it ticks on, so
+// a bad value is reported at every tick as before.
 class Timer : public QObject {
     Q_OBJECT
   public:
@@ -17,23 +23,35 @@ class Timer : public QObject {
 
     bool Enabled() const { return enabled_; }
     int Interval() const { return interval_; }
-    bool Running() const { return id_ != 0; }
+    // Ticks when it has reason to: enabled, with an interval above 0 and a handler.
+    bool Running() const { return enabled_ && interval_ > 0 && handler_ != nullptr; }
+    // Whether a period is running now (a resting poll has none).
+    bool Armed() const { return id_ != 0; }
 
     void SetEnabled(bool enabled);
     void SetInterval(int interval);
     void SetHandler(std::function<void()> handler);
+
+    void SetPollMode(bool poll);
+    void Poke();
+    // A clock: ticks within its interval of the start, then once a second on the second.
+    void SetOnTheSecond(bool onTheSecond);
 
   protected:
     void timerEvent(QTimerEvent* event) override;
 
   private:
     void Rearm();
+    void Start(int milliseconds);
     void NotifyStopped();
 
     bool enabled_;
     int interval_;
     int id_ = 0;
     bool ticking_ = false;
+    bool poll_ = false;
+    bool poked_ = false;
+    bool onTheSecond_ = false;
     std::function<void()> handler_;
 };
 

@@ -341,6 +341,34 @@ TEST_F(MainWindow, PollsFillTheirBoxesSoonAfterTheStart) {
     EXPECT_EQ(form.Edit2->text(), QStringLiteral("1"));
 }
 
+// The polls rest in an idle window and wake on a change of what they read, with the same
+// effects as polling: a new interval within the poll's interval, a bad setpoint reported
+// at every tick.
+TEST_F(MainWindow, PollsRestWhenIdleAndWakeOnAChange) {
+    QTest::qWait(1200);  // the count guard puts "1" at 500 ms, which pokes it once more
+    for (Timer* poll : {form.Timer1, form.Timer2, form.Timer4, form.Timer6})
+        EXPECT_FALSE(poll->Armed()) << poll->objectName().toStdString();
+    form.ComboBox3->setCurrentText(QStringLiteral("70"));
+    QTest::qWait(30);
+    EXPECT_EQ(form.ImageTimer->Interval(), 70);
+    form.ComboBox1->setCurrentText(QStringLiteral("600"));
+    QTest::qWait(80);
+    EXPECT_EQ(form.Maintimer->Interval(), 600);
+    form.Pictures->ImageNumber = 41;
+    form.Button15->Click();  // K = 10: the display shows the shifted number
+    QTest::qWait(30);
+    EXPECT_EQ(form.Edit7->text(), QStringLiteral("50"));
+
+    form.Edit5->setText(QStringLiteral("abc"));
+    QTest::qWait(550);
+    ASSERT_NE(form.Report->Box(), nullptr);
+    EXPECT_GE(form.Report->FailuresSinceBox(), 3) << "reported at every tick while it fails";
+    form.Edit5->setText(QStringLiteral("60"));
+    QTest::qWait(150);
+    EXPECT_EQ(form.Playback->SpeedSetpoint, 60);
+    EXPECT_FALSE(form.Timer4->Armed());
+}
+
 TEST_F(MainWindow, TheGaugeHoldsPositionsAtTheEndsOfItsRange) {
     const std::pair<double, double> table[] = {
         {0, 0}, {123456, 99999}, {-123456, -99999}, {99999, 99999}, {-5, -5}};

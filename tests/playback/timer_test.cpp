@@ -53,6 +53,39 @@ TEST(Timer, SayingItStoppedComesAfterTheFailureOfTheTickThatStoppedIt) {
               (std::vector<std::string>{"T failed: File not found", "T stopped", "U stopped"}));
 }
 
+// A poll rests while nothing it reads changes; poked, it ticks within its interval; while
+// its handler fails it ticks on, so the failure is reported at every tick as before.
+TEST(Timer, APollTicksOnAChangeAndWhileItFailsAndRestsOtherwise) {
+    Timer poll(QStringLiteral("P"), 20, true);
+    int ticks = 0;
+    bool failing = false;
+    poll.SetHandler([&] {
+        ++ticks;
+        if (failing)
+            throw Error("'x' is not a valid integer value");
+    });
+    poll.SetPollMode(true);
+    RunFor(100);
+    EXPECT_EQ(ticks, 1) << "once at the start, then at rest";
+    EXPECT_FALSE(poll.Armed());
+    EXPECT_TRUE(poll.Running()) << "a resting poll keeps its settings";
+    EXPECT_EQ(poll.Interval(), 20);
+
+    poll.Poke();
+    RunFor(35);
+    EXPECT_EQ(ticks, 2) << "within its interval of the poke";
+
+    failing = true;
+    poll.Poke();
+    RunFor(200);
+    EXPECT_GE(ticks, 2 + 5) << "a failing poll ticks on";
+    failing = false;
+    RunFor(60);
+    const int settled = ticks;
+    RunFor(100);
+    EXPECT_EQ(ticks, settled) << "at rest again once it succeeds";
+}
+
 TEST(Timer, UnchangedWritesDoNotRestartTheRunningPeriod) {
     Timer timer(QStringLiteral("T"), 100, true);
     int ticks = 0;
