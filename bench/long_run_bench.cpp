@@ -26,6 +26,12 @@ long ResidentKiB() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+std::string RecordCopyName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "r%d", n);
+    return name;
+}
+
 std::string Line(int field) {
     char f[32];
     std::string line;
@@ -57,12 +63,12 @@ int main(int argc, char** argv) {
     // 1,000 distinct records; every field number links to one of them, so the run has
     // 100,000 files without 100,000 copies.
     for (int f = 1; f <= 1000; ++f) {
-        std::ofstream(root / "d/data" / ("r" + std::to_string(f))) << Line(f);
+        std::ofstream(root / "d/data" / RecordCopyName(f)) << Line(f);
     }
     for (int f = 1; f <= steps; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "%.4d.txt", f);
-        fs::create_symlink(root / "d/data" / ("r" + std::to_string((f - 1) % 1000 + 1)),
+        fs::create_symlink(root / "d/data" / RecordCopyName((f - 1) % 1000 + 1),
                            root / "d/data" / name);
     }
     ::setenv("SMARTCAR_DRIVE_ROOT", root.c_str(), 1);

@@ -79,10 +79,11 @@ void PrintText(const Outcome& o) {
     };
     if (o.line)
         line("line", *Shown(o.line));
+    const auto quoted = [](const std::string& text) { return std::string(1, '\'') + text + '\''; };
     if (o.speedText)
-        line("speed", "'" + *Shown(o.speedText) + "'");
+        line("speed", quoted(*Shown(o.speedText)));
     if (o.rowCountText)
-        line("rows", "'" + *Shown(o.rowCountText) + "'");
+        line("rows", quoted(*Shown(o.rowCountText)));
     if (o.rowsInRange && !*o.rowsInRange)
         line("rows", "out of range, nothing more is decoded");
     if (o.centres)

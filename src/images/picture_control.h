@@ -3,23 +3,29 @@
 #include <QImage>
 #include <QWidget>
 
+#include "picture_file.h"
+
 namespace smartcar {
 
 // Image1: draws its picture stretched to the whole control, proportions not kept. With no
 // picture, or an empty one, it draws nothing, so the panel's caption beneath shows.
+// The stretch is made once per picture (and again only if the control's size changes),
+// so a repaint costs a copy of the control's pixels.
 class PictureControl : public QWidget {
     Q_OBJECT
   public:
     explicit PictureControl(QWidget* parent = nullptr);
 
-    const QImage& Picture() const { return picture_; }
-    void SetPicture(QImage picture);
+    // The picture upright, as the user sees it.
+    QImage Picture() const { return picture_.Upright(); }
+    void SetPicture(FieldPicture picture);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QImage picture_;
+    FieldPicture picture_;
+    QImage stretched_;  // the picture at the control's size, made once per picture
 };
 
 }  // namespace smartcar

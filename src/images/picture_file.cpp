@@ -19,8 +19,8 @@ std::string BuildPictureFileName(std::int32_t imageNumber) {
     return "d:\\image\\" + FormatFieldNumber(imageNumber) + ".bmp";
 }
 
-QImage LoadPictureFile(const std::string& windowsName) {
-    return LoadPicturePath(ResolveDrivePath(windowsName));
+FieldPicture LoadPictureFile(const std::string& windowsName) {
+    return LoadFieldPicture(ResolveDrivePath(windowsName));
 }
 
 namespace {
@@ -28,7 +28,8 @@ namespace {
 // Qt's reader leaves the pixels of a run-length picture that ends early with its end code
 // as it found the memory; given a picture of the right size and format it draws into that
 // instead, so those pixels take colour 0, as Windows shows them.
-QImage BlankRunLengthCanvas(const std::vector<char>& bytes) {
+QImage BlankRunLengthCanvas(const PictureBytes& picture) {
+    const std::string_view bytes = picture.view();
     constexpr std::size_t kHeaderEnd = 14 + 40;
     if (bytes.size() < kHeaderEnd)
         return {};
@@ -53,21 +54,39 @@ QImage BlankRunLengthCanvas(const std::vector<char>& bytes) {
 
 }  // namespace
 
+// The common uncompressed 24- and 32-bit pictures need no decoding: an image over the
+// file's own bytes, which it keeps.
+FieldPicture ImageOverRows(PictureBytes&& bytes, const BitmapRows& rows) {
+    auto* held = new PictureBytes(std::move(bytes));
+    QImage image(
+        reinterpret_cast<const uchar*>(held->data() + rows.pixelsAt), rows.width, rows.height,
+        static_cast<qsizetype>(rows.rowBytes),
+        rows.bitsPerPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32,
+        [](void* bytes) { delete static_cast<PictureBytes*>(bytes); }, held);
+    return {std::move(image), rows.bottomUp};
+}
+
 QImage LoadPicturePath(const std::string& path) {
-    std::vector<char> bytes = ReadPictureBytes(path);
+    return LoadFieldPicture(path).Upright();
+}
+
+FieldPicture LoadFieldPicture(const std::string& path) {
+    PictureBytes bytes = ReadPictureBytes(path);
     if (bytes.empty())
         return {};
-    if (const char* fault = PictureHeaderFault(bytes, bytes.size()))
+    if (const char* fault = PictureHeaderFault(bytes.view(), bytes.size()))
         throw Error(fault);
+    if (const auto rows = UncompressedRows(bytes.view()))
+        return ImageOverRows(std::move(bytes), *rows);
+    QImage image = BlankRunLengthCanvas(bytes);
 
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
-    QImage image = BlankRunLengthCanvas(bytes);
     if (!reader.read(&image) || image.isNull())
         throw Error("Bitmap image is not valid");
-    return image;
+    return {std::move(image), false};
 }
 
 }  // namespace smartcar

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 
 #include "error.h"
 #include "shared_file.h"
@@ -39,7 +40,7 @@ std::string SystemDescription(int error) {
     return text;
 }
 
-std::uint32_t LittleEndian32(const std::vector<char>& bytes, std::size_t at) {
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
@@ -47,7 +48,7 @@ std::uint32_t LittleEndian32(const std::vector<char>& bytes, std::size_t at) {
     return value;
 }
 
-std::uint16_t LittleEndian16(const std::vector<char>& bytes, std::size_t at) {
+std::uint16_t LittleEndian16(std::string_view bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                       (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
@@ -65,7 +66,7 @@ struct Claim {
     std::uint32_t compression = kRgb;
 };
 
-Claim ReadClaim(const std::vector<char>& bytes) {
+Claim ReadClaim(std::string_view bytes) {
     Claim claim;
     if (bytes.size() < kFileHeaderSize + 40 || LittleEndian32(bytes, 14) < 40)
         return claim;  // an OS/2 core header or a stub: left to the reader
@@ -122,7 +123,7 @@ Error CannotOpenPicture(const std::string& path, int error) {
                  "Cannot open file. " + description);
 }
 
-const char* PictureHeaderFault(const std::vector<char>& bytes, std::uint64_t fileSize) {
+const char* PictureHeaderFault(std::string_view bytes, std::uint64_t fileSize) {
     if (bytes.size() < kFileHeaderSize)
         return "Stream read error";
     if (bytes[0] != 'B' || bytes[1] != 'M' || bytes.size() < kInfoHeaderEnd)
@@ -144,31 +145,80 @@ const char* PictureHeaderFault(const std::vector<char>& bytes, std::uint64_t fil
     return nullptr;
 }
 
-std::vector<char> ReadPictureBytes(const std::string& path) {
+PictureBytes ReadPictureBytes(const std::string& path) {
     SharedReadFile file(path);
     if (file.Error() != 0)
         throw CannotOpenPicture(path, file.Error());
-    std::vector<char> bytes;
+    const auto readInto = [&](char* at, std::size_t room) {
+        std::size_t got = 0;
+        while (got < room) {
+            const long read = file.Read(at + got, room - got);
+            if (read < 0)
+                throw CannotOpenPicture(path, file.Error());
+            if (read == 0)
+                break;
+            got += static_cast<std::size_t>(read);
+        }
+        return got;
+    };
+    // The headers first: they say how much of the file the picture can use and where its
+    // pixels start, which is placed on a 4-byte boundary for drawing straight from it.
+    std::array<char, kFileHeaderSize + 40> head{};
+    const std::size_t headSize = readInto(head.data(), head.size());
+    const std::string_view header(head.data(), headSize);
     std::uint64_t wanted = std::numeric_limits<std::uint64_t>::max();
-    std::array<char, 65536> chunk{};
-    while (bytes.size() < wanted) {
-        const std::uint64_t room = wanted - bytes.size();
-        const long got = file.Read(
-            chunk.data(), static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), room)));
-        if (got < 0)
-            throw CannotOpenPicture(path, file.Error());
-        if (got == 0)
-            break;
-        const bool hadHeader = bytes.size() >= kFileHeaderSize + 40;
-        bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
-        if (!hadHeader && bytes.size() >= kFileHeaderSize + 40 && bytes[0] == 'B' &&
-            bytes[1] == 'M') {
-            wanted = BytesWorthReading(ReadClaim(bytes));
+    std::size_t lead = 0;
+    if (headSize == head.size() && head[0] == 'B' && head[1] == 'M') {
+        const Claim claim = ReadClaim(header);
+        wanted = BytesWorthReading(claim);
+        lead = static_cast<std::size_t>((4 - claim.pixelsAt % 4) % 4);
+    }
+    const std::uint64_t size = std::max<std::uint64_t>(std::min(wanted, file.Size()), headSize);
+    PictureBytes bytes;
+    bytes.storage_.resize(lead + static_cast<std::size_t>(size));
+    std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(headSize),
+              bytes.storage_.begin() + static_cast<std::ptrdiff_t>(lead));
+    std::size_t have = lead + headSize;
+    if (headSize == head.size()) {
+        have += readInto(bytes.storage_.data() + have, bytes.storage_.size() - have);
+        // A file that grew since it was opened is read no further than its header says.
+        if (have == bytes.storage_.size() && size < wanted) {
+            std::array<char, 65536> chunk{};
+            for (std::size_t got; (got = readInto(chunk.data(), chunk.size())) > 0;) {
+                const auto room = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(got, wanted - (bytes.storage_.size() - lead)));
+                bytes.storage_.insert(bytes.storage_.end(), chunk.data(), chunk.data() + room);
+                if (room < got || got < chunk.size())
+                    break;
+            }
+            have = bytes.storage_.size();
         }
     }
-    if (bytes.size() > wanted)
-        bytes.resize(static_cast<std::size_t>(wanted));
+    bytes.storage_.resize(have);
+    bytes.lead_ = lead;
     return bytes;
+}
+
+std::optional<BitmapRows> UncompressedRows(std::string_view bytes) {
+    if (PictureHeaderFault(bytes, bytes.size()) != nullptr)
+        return std::nullopt;
+    const Claim claim = ReadClaim(bytes);
+    const std::uint16_t planes = claim.known ? LittleEndian16(bytes, 26) : 0;
+    std::uint64_t size = 0;
+    if (!claim.known || claim.compression != kRgb || planes != 1 ||
+        (claim.bitsPerPixel != 24 && claim.bitsPerPixel != 32) ||
+        claim.width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        claim.height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        !UncompressedSize(claim, size) || size > bytes.size())
+        return std::nullopt;
+    BitmapRows rows;
+    rows.pixelsAt = static_cast<std::size_t>(claim.pixelsAt);
+    rows.width = static_cast<int>(claim.width);
+    rows.height = static_cast<int>(claim.height);
+    rows.bitsPerPixel = static_cast<int>(claim.bitsPerPixel);
+    rows.rowBytes = static_cast<std::size_t>((claim.width * claim.bitsPerPixel + 31) / 32 * 4);
+    rows.bottomUp = static_cast<std::int32_t>(LittleEndian32(bytes, 22)) > 0;
+    return rows;
 }
 
 std::string PictureHeaderProblem(const std::string& path) {
@@ -188,7 +238,8 @@ std::string PictureHeaderProblem(const std::string& path) {
     bytes.resize(got);
     if (bytes.empty())
         return {};  // an empty picture, not an error
-    const char* fault = PictureHeaderFault(bytes, file.Size());
+    const char* fault =
+        PictureHeaderFault(std::string_view(bytes.data(), bytes.size()), file.Size());
     return fault == nullptr ? std::string() : fault;
 }
 

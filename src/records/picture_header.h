@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -15,14 +17,41 @@ namespace smartcar {
 // codes of SharedReadFile.
 Error CannotOpenPicture(const std::string& path, int error);
 
-// The bytes of the picture file that loading reads: the whole file, or as much of it as
-// its header says the picture can use, so that a huge file behind a small header is not
-// read at every tick. Throws the "Cannot open file" error.
-std::vector<char> ReadPictureBytes(const std::string& path);
+// A picture file's bytes as loading reads them, held so that the pixels start on a 4-byte
+// boundary: images drawn straight from the file's bytes need that.
+class PictureBytes {
+  public:
+    const char* data() const { return storage_.data() + lead_; }
+    std::size_t size() const { return storage_.size() - lead_; }
+    bool empty() const { return size() == 0; }
+    std::string_view view() const { return {data(), size()}; }
+
+  private:
+    friend PictureBytes ReadPictureBytes(const std::string& path);
+    std::vector<char> storage_;
+    std::size_t lead_ = 0;
+};
+
+// The whole file, or as much of it as its header says the picture can use, so that a
+// huge file behind a small header is not read at every tick. Throws the "Cannot open
+// file" error.
+PictureBytes ReadPictureBytes(const std::string& path);
 
 // The loading error a non-empty file's header already decides ("Stream read error",
 // "Bitmap image is not valid"), or null when the header leaves it to the bitmap reader.
-const char* PictureHeaderFault(const std::vector<char>& bytes, std::uint64_t fileSize);
+const char* PictureHeaderFault(std::string_view bytes, std::uint64_t fileSize);
+
+// Where the rows of an uncompressed 24- or 32-bit picture lie in its file, when the file
+// is one and holds all of them: the common case, whose rows can be drawn as they stand.
+struct BitmapRows {
+    std::size_t pixelsAt;
+    int width;
+    int height;
+    int bitsPerPixel;      // 24 (blue, green, red) or 32 (blue, green, red, unused)
+    std::size_t rowBytes;  // rows padded to four bytes
+    bool bottomUp;         // the last row of the picture stored first
+};
+std::optional<BitmapRows> UncompressedRows(std::string_view bytes);
 
 // The same for a file on disk, from its header only: an empty text when the header is
 // fine (or the file is empty, which loads as an empty picture), else the message.

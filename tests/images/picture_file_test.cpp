@@ -1,5 +1,7 @@
 #include "images/picture_file.h"
 
+#include "images/picture_control.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -7,6 +9,8 @@
 #include <unistd.h>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <random>
 
 #include "records/error.h"
 #include "records/picture_header.h"
@@ -44,7 +48,7 @@ TEST(PictureFile, LoadsAValidBitmap) {
     TempDir dir;
     DriveRootOverride root(dir.Path());
     dir.Write("d/image/0001.bmp", Bmp(320, 240));
-    const QImage image = LoadPictureFile("d:\\image\\0001.bmp");
+    const QImage image = LoadPictureFile("d:\\image\\0001.bmp").Upright();
     EXPECT_EQ(image.size(), QSize(320, 240));
     EXPECT_EQ(image.pixelColor(5, 5), QColor(10, 200, 30));
 }
@@ -73,7 +77,7 @@ TEST(PictureFile, EveryBadFileGivesItsMessage) {
     EXPECT_EQ(LoadFailure("d:\\image\\0002.bmp"),
               "Cannot open file \"" + full + "/0002.bmp\". Is a directory");
     EXPECT_EQ(LoadFailure("d:\\image\\0003.bmp"), "(no error)");
-    EXPECT_TRUE(LoadPictureFile("d:\\image\\0003.bmp").isNull())
+    EXPECT_TRUE(LoadPictureFile("d:\\image\\0003.bmp").rows.isNull())
         << "an empty file: an empty picture";
     EXPECT_EQ(LoadFailure("d:\\image\\0004.bmp"), "Stream read error");
     EXPECT_EQ(LoadFailure("d:\\image\\0005.bmp"), "Bitmap image is not valid");
@@ -150,6 +154,106 @@ TEST(PictureFile, ReadsOnlyWhatTheHeaderSaysThePictureNeeds) {
     std::filesystem::resize_file(path, 500u << 20);  // 500 MB, sparse
     EXPECT_EQ(ReadPictureBytes(path).size(), bmp.size());
     EXPECT_EQ(LoadPicturePath(path).size(), QSize(16, 12));
+}
+
+// An uncompressed picture by hand: rows padded to four bytes, stored bottom-up unless
+// topDown, the pixels `gap` bytes after the headers, random colours.
+std::string Uncompressed(int width, int height, int bits, bool topDown, int gap,
+                         std::mt19937& random) {
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    std::string bmp(14 + 40 + static_cast<std::size_t>(gap), '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    Put32(bmp, 10, static_cast<std::uint32_t>(bmp.size()));
+    Put32(bmp, 14, 40);
+    Put32(bmp, 18, static_cast<std::uint32_t>(width));
+    Put32(bmp, 22, static_cast<std::uint32_t>(topDown ? -height : height));
+    bmp[26] = 1;
+    bmp[28] = static_cast<char>(bits);
+    for (int i = 0; i < rowBytes * height; ++i)
+        bmp += static_cast<char>(std::uniform_int_distribution<>(0, 255)(random));
+    Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    return bmp;
+}
+
+// The fast path gives the pixels Qt's own reader gives for the same bytes.
+TEST(PictureFile, UncompressedPicturesGiveThePixelsOfQtsReader) {
+    TempDir dir;
+    std::mt19937 random(5);
+    struct Row {
+        int width, height, bits;
+        bool topDown;
+        int gap;
+    };
+    const Row table[] = {{
+                             16,
+                             12,
+                             24,
+                             false,
+                             0,
+                         },
+                         {16, 12, 24, true, 0},
+                         {17, 5, 24, false, 0},
+                         {3, 7, 24, true, 2},
+                         {1, 1, 24, false, 0},
+                         {13, 9, 32, false, 0},
+                         {13, 9, 32, true, 0},
+                         {640, 480, 24, false, 0},
+                         {5, 4, 24, false, 37},
+                         {5, 4, 32, true, 6}};
+    for (const Row& row : table) {
+        const std::string bmp =
+            Uncompressed(row.width, row.height, row.bits, row.topDown, row.gap, random);
+        const std::string what = std::to_string(row.width) + "x" + std::to_string(row.height) +
+                                 "x" + std::to_string(row.bits) + (row.topDown ? " top-down" : "") +
+                                 " gap " + std::to_string(row.gap);
+        QImage qt;
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromStdString(bmp));
+        buffer.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(QImageReader(&buffer, "bmp").read(&qt)) << what;
+        const QImage fast = LoadPicturePath(dir.Write("p.bmp", bmp));
+        ASSERT_EQ(fast.size(), qt.size()) << what;
+        const QImage a = fast.convertToFormat(QImage::Format_RGB32);
+        const QImage b = qt.convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                differing += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << what;
+    }
+}
+
+// The control shows every picture upright and stretched over its whole size, whichever
+// way its rows are stored and whichever path loaded it.
+TEST(PictureControl, ShowsThePictureUprightAndStretched) {
+    TempDir dir;
+    for (const QImage::Format format :
+         {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 255));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                picture.setPixelColor(x, y, QColor(255, 0, 0));  // top-left quarter red
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.convertToFormat(format).save(&buffer, "BMP");
+        const std::string path = dir.Write("p.bmp", bytes.toStdString());
+        PictureControl image1;
+        image1.resize(297, 201);
+        image1.SetPicture(LoadFieldPicture(path));
+        QImage shown(297, 201, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        image1.render(&shown);
+        const std::string what = "format " + std::to_string(format);
+        EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0)) << what;
+        EXPECT_EQ(shown.pixelColor(140, 60), QColor(255, 0, 0)) << what;
+        EXPECT_EQ(shown.pixelColor(160, 80), QColor(0, 0, 255)) << what;
+        EXPECT_EQ(shown.pixelColor(296, 200), QColor(0, 0, 255)) << what;
+        EXPECT_EQ(image1.Picture().pixelColor(0, 0), QColor(255, 0, 0)) << what << ": upright";
+    }
 }
 
 TEST(PictureFile, AFileInUseAFifoAndAFileSystemWithoutLocks) {
