@@ -118,7 +118,7 @@ TEST_F(OpenRun, PlayTheWholeRunAndSeeItsSurvey) {
     form.PlayWholeRun();  // again: Start is used, so it restarts
     EXPECT_EQ(form.Playback->FieldNumber, 100);
 
-    form.ShowSurvey();
+    QTest::mouseClick(form.RunStatus, Qt::LeftButton);  // a click on the run in the status bar
     auto* window = form.findChild<QDialog*>(QStringLiteral("SurveyWindow"));
     ASSERT_NE(window, nullptr);
     auto* text = window->findChild<QPlainTextEdit*>();

@@ -64,6 +64,23 @@ TEST(SmartcarRecords, TextOutputEscapesControlCharactersOfARecord) {
         << result.output;
 }
 
+TEST(SmartcarRecords, SurveySaysWhetherTheRunIsWholeByItsExitStatus) {
+    TempDir dir;
+    dir.Write("records-only/data/0001.txt", GoodLine());
+    dir.Write("gappy/data/0001.txt", GoodLine());
+    dir.Write("gappy/data/0003.txt", GoodLine());
+    const std::string root = dir.Path().string();
+    const auto recordsOnly = RunCommand(kTool + " survey " + root + "/records-only --json");
+    EXPECT_EQ(recordsOnly.exitCode, 1) << "no pictures: not whole";
+    EXPECT_NE(recordsOnly.output.find("\"withoutPicture\":[[1,1]]"), std::string::npos)
+        << recordsOnly.output;
+    const auto gappy = RunCommand(kTool + " survey " + root + "/gappy");
+    EXPECT_EQ(gappy.exitCode, 1);
+    EXPECT_NE(gappy.output.find("missing records: 0002\n"), std::string::npos) << gappy.output;
+    EXPECT_EQ(RunCommand(kTool + " survey " + root + "/none 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunCommand(kTool + " survey 2>/dev/null").exitCode, 2);
+}
+
 TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
     TempDir dir;
     dir.Write("d/data/0001.txt", GoodLine());
