@@ -1,17 +1,21 @@
 // Chart1 in real-time mode after a long run (Series4 1,000,000 points, Series1 300,000)
 // beside a short one (1,000 and 300): the long run should paint within 2x of the short.
-// And one playback step with both charts on a typical record: under 1 ms, painting aside.
+// And one playback step as the window shows it, beside reading and decoding its record.
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "charts/replay_charts.h"
 #include "playback/data_playback.h"
 #include "qt_bench_main.h"
+#include "records/record_file.h"
 
 namespace {
 
@@ -49,26 +53,38 @@ void PaintAfterRun(benchmark::State& state) {
 }
 BENCHMARK(PaintAfterRun)->Arg(300)->Arg(300000)->Unit(benchmark::kMicrosecond);
 
+std::string TypicalLine(int shift) {
+    std::string line = "  52  49";
+    char field[16];
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(field, sizeof field, "%5d", -100 + 4 * i + shift);
+        line += field;
+    }
+    line += "   -1234     567      89";
+    for (int i = 0; i < 50; ++i) {
+        std::snprintf(field, sizeof field, "%5d", 60 - i / 2 + shift);
+        line += field;
+    }
+    return line;
+}
+
+// One playback step as the window shows it: the step, every memo laid out, both charts
+// painted; beside the floor of reading and decoding the same record, measured in turn in
+// the same loop. Neighbouring records differ, as fields of a run do. Goal: within 20x.
 void PlaybackStepWithCharts(benchmark::State& state) {
     const auto root =
         std::filesystem::temp_directory_path() / ("smartcar-step-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "d/data");
     ::setenv("SMARTCAR_DRIVE_ROOT", root.c_str(), 1);
-    std::string line = "  52  49";
-    char field[16];
-    for (int i = 0; i < 50; ++i) {
-        std::snprintf(field, sizeof field, "%5d", -100 + 4 * i);
-        line += field;
+    constexpr int kFields = 1000;
+    for (int f = 1; f <= kFields; ++f) {
+        std::ofstream(root / "d/data" / (smartcar::FormatFieldNumber(f) + ".txt"))
+            << TypicalLine(f % 2 == 0 ? 3 : 0) << "\r\n";
     }
-    line += "   -1234     567      89";
-    for (int i = 0; i < 50; ++i) {
-        std::snprintf(field, sizeof field, "%5d", 60 - i / 2);
-        line += field;
-    }
-    std::ofstream(root / "d/data/0001.txt") << line << "\r\n";
 
     SpeedRig speedRig;
     smartcar::TrackPicture track(&speedRig.window);
+    track.Chart2->setGeometry(8, 8, 1017, 329);
     smartcar::ReplayCharts charts(speedRig.speed, track);
     smartcar::Timer maintimer(QStringLiteral("Maintimer"), 150, false);
     QWidget w;
@@ -78,8 +94,13 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         *e = new QLineEdit(&w);
     c.Edit2->setText("1000000");
     c.Edit4->setText("0");
-    for (smartcar::Memo** m : {&c.Memo1, &c.Memo2, &c.Memo3, &c.Memo4, &c.Memo5, &c.Memo6}) {
+    const std::pair<smartcar::Memo**, QRect> memos[] = {
+        {&c.Memo1, {352, 576, 137, 65}}, {&c.Memo2, {432, 666, 57, 33}},
+        {&c.Memo3, {352, 666, 65, 33}},  {&c.Memo4, {504, 512, 81, 65}},
+        {&c.Memo5, {594, 512, 161, 65}}, {&c.Memo6, {594, 582, 161, 65}}};
+    for (const auto& [m, geometry] : memos) {
         *m = new smartcar::Memo(&w);
+        (*m)->setGeometry(geometry);
     }
     c.iAngularGauge1 = new smartcar::AngularGauge(&w);
     for (smartcar::Button** b :
@@ -87,10 +108,52 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         *b = new smartcar::Button(QString(), &w);
     }
     smartcar::DataPlayback playback(c, &charts);
+    QImage speedImage(864, 145, QImage::Format_RGB32);
+    QImage trackImage(1017, 329, QImage::Format_RGB32);
+    QImage memoImage(161, 65, QImage::Format_RGB32);
+    smartcar::FieldDecoder decoder;
+    std::vector<double> floors, steps;
+    using Clock = std::chrono::steady_clock;
+    int field = 0;
     for (auto _ : state) {
-        playback.FieldNumber = 0;  // every step reads field 1 again, as a replay would
+        field = field % kFields;  // a run of fields that differ in turn, played again and again
+        const auto t0 = Clock::now();
+        decoder.LoadDecodeBuffer(
+            smartcar::ReadRecordLine(smartcar::BuildRecordFileName(field + 1)));
+        decoder.DecodeHeader();
+        decoder.DecodeRowCount();
+        decoder.DecodeCentres();
+        decoder.DecodePbkTexts();
+        benchmark::DoNotOptimize(decoder.SumPbk());
+        decoder.DecodeWidths();
+        const auto t1 = Clock::now();
+        playback.FieldNumber = field;
         playback.MaintimerTimer();
+        QCoreApplication::sendPostedEvents();  // the memos lay out what the step wrote
+        for (const auto& [m, geometry] : memos)
+            (*m)->viewport()->render(&memoImage);
+        {
+            QPainter painter(&speedImage);
+            speedRig.speed.Chart1->Render(painter);
+        }
+        {
+            QPainter painter(&trackImage);
+            track.Chart2->Render(painter);
+        }
+        const auto t2 = Clock::now();
+        floors.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        steps.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ++field;
     }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double floor = median(floors);
+    const double step = median(steps);
+    state.counters["read_decode_us"] = floor;
+    state.counters["step_us"] = step;
+    state.counters["ratio"] = step / floor;
     std::filesystem::remove_all(root);
 }
 BENCHMARK(PlaybackStepWithCharts)->Unit(benchmark::kMicrosecond);

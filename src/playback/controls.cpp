@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
+#include <utility>
 
 #include "handler_dispatch.h"
 
@@ -115,6 +117,45 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void Memo::Write(const QString& text) {
+    pending_ = text;
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { Flush(); }, Qt::QueuedConnection);
+    }
+}
+
+void Memo::Flush() const {
+    auto* self = const_cast<Memo*>(this);  // what it shows is not what it holds: catch up
+    self->flushQueued_ = false;
+    if (!pending_)
+        return;
+    const QString text = *std::exchange(self->pending_, std::nullopt);
+    if (text.isEmpty()) {
+        if (!document()->isEmpty())
+            self->clear();
+    } else if (toPlainText() != text) {
+        self->setPlainText(text);
+    }
+}
+
+QString Memo::Text() const {
+    return pending_ ? *pending_ : toPlainText();
+}
+
+bool Memo::event(QEvent* event) {
+    if (pending_ && event->type() != QEvent::MetaCall)
+        Flush();
+    return QPlainTextEdit::event(event);
+}
+
+bool Memo::viewportEvent(QEvent* event) {
+    if (pending_)
+        Flush();  // paint, mouse: on the text as written
+    return QPlainTextEdit::viewportEvent(event);
+}
+
 void Memo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -139,14 +180,11 @@ void SetCaption(QLabel* label, const QString& text) {
 }
 
 void SetMemoText(Memo* memo, const std::string& crlfText) {
-    const QString shown = UpToNul(FromCrlf(crlfText));
-    if (memo->toPlainText() != shown)
-        memo->setPlainText(shown);
+    memo->Write(UpToNul(FromCrlf(crlfText)));
 }
 
 void ClearMemo(Memo* memo) {
-    if (!memo->document()->isEmpty())
-        memo->clear();
+    memo->Write(QString());
 }
 
 void SetEnabled(QWidget* control, bool enabled) {
@@ -171,7 +209,7 @@ std::string ReadText(const QComboBox* list) {
 }
 
 std::string MemoText(const Memo* memo) {
-    QString text = memo->toPlainText();
+    QString text = memo->Text();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text.toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace smartcar {
@@ -30,13 +31,28 @@ class Button : public QPushButton {
 
 // A multi-line box that keeps Esc for itself, as a memo does, so Esc there does not end
 // the program. Its text is read and written with CR LF line ends.
+//
+// The program's writes are gathered and laid out once, when the handler that made them
+// has returned (or the text is read, painted or typed into first): a playback step clears
+// every memo and fills it again, and laying out each text twice, or anew when it is the
+// same, was most of the step's cost.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit Memo(QWidget* parent);
 
+    void Write(const QString& text);  // the text it holds from now on, laid out later
+    void Flush() const;               // lays out what was written, if it changed
+    QString Text() const;             // what it holds, written or typed
+
   protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    std::optional<QString> pending_;
+    bool flushQueued_ = false;
 };
 
 // Whether the user is typing into a box: it has had the focus since the user changed its
