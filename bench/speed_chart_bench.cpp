@@ -116,7 +116,11 @@ void PlaybackStepWithCharts(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     int field = 0;
     for (auto _ : state) {
-        field = field % kFields;  // a run of fields that differ in turn, played again and again
+        if (field == kFields) {  // played again from the start, as a restart does
+            field = 0;
+            charts.SwitchSpeedAxisToAutomatic();
+            speedRig.speed.Chart1->ApplyAutomaticRanges();  // as the paint after it does
+        }
         const auto t0 = Clock::now();
         decoder.LoadDecodeBuffer(
             smartcar::ReadRecordLine(smartcar::BuildRecordFileName(field + 1)));
