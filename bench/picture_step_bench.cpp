@@ -12,6 +12,7 @@
 
 #include "images/picture_control.h"
 #include "images/picture_file.h"
+#include "median.h"
 #include "qt_bench_main.h"
 
 namespace {
@@ -75,12 +76,8 @@ void StepBesideFloor(benchmark::State& state) {
         floors.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         steps.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double floor = median(floors);
-    const double step = median(steps);
+    const double floor = Median(floors);
+    const double step = Median(steps);
     state.counters["floor_us"] = floor;
     state.counters["step_us"] = step;
     state.counters["ratio"] = step / floor;

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "charts/replay_charts.h"
+#include "median.h"
 #include "playback/data_playback.h"
 #include "qt_bench_main.h"
 #include "records/record_file.h"
@@ -149,12 +150,8 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         steps.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         ++field;
     }
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double floor = median(floors);
-    const double step = median(steps);
+    const double floor = Median(floors);
+    const double step = Median(steps);
     state.counters["read_decode_us"] = floor;
     state.counters["step_us"] = step;
     state.counters["ratio"] = step / floor;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QRadioButton>
 #include <functional>
 #include <random>
 
 #include "charts/chart_widget.h"
+#include "charts/speed_chart.h"
+#include "charts/track_picture.h"
 
 namespace smartcar {
 namespace {
@@ -108,34 +111,24 @@ int DifferingPixels(const QImage& a, const QImage& b, QPoint& firstAt) {
     return differing;
 }
 
-SeriesLook SpeedLook() {  // the speed trace: an outlined 5 x 5 marker on a red line
-    SeriesLook look;
-    look.Color = QColor(255, 0, 0);
-    look.Pointer = PointerStyle::Rectangle;
-    look.HorizSize = 2;
-    look.VertSize = 2;
-    return look;
+// The looks of the window's own series: the speed trace (an outlined 5 x 5 marker on a red
+// line), the track bands (filled 11 x 7, no outline, no line) and the centre markers
+// (outlined red circles).
+SeriesLook SpeedLook() {
+    QWidget window;
+    QRadioButton history(&window);
+    QRadioButton realTime(&window);
+    return SpeedChart(&window, &history, &realTime).Series1->Look;
 }
 
-SeriesLook BandLook() {  // the track bands: filled 11 x 7, no outline, no line
-    SeriesLook look;
-    look.Color = QColor(0, 0, 0);
-    look.LineVisible = false;
-    look.Pointer = PointerStyle::Rectangle;
-    look.HorizSize = 5;
-    look.VertSize = 3;
-    look.PointerOutline = false;
-    return look;
+SeriesLook BandLook() {
+    QWidget window;
+    return TrackPicture(&window).Series2->Look;
 }
 
-SeriesLook CircleLook() {  // the centre markers: outlined red circles
-    SeriesLook look;
-    look.Color = QColor(255, 0, 0);
-    look.LineVisible = false;
-    look.Pointer = PointerStyle::Circle;
-    look.HorizSize = 3;
-    look.VertSize = 3;
-    return look;
+SeriesLook CircleLook() {
+    QWidget window;
+    return TrackPicture(&window).Series5->Look;
 }
 
 SeriesLook LineLook(QColor colour) {

@@ -4,6 +4,7 @@
 
 #include "playback_rig.h"
 #include "support/record_lines.h"
+#include "support/recording_observer.h"
 
 namespace smartcar {
 namespace {
@@ -218,23 +219,13 @@ TEST_F(PlaybackStep, ACountOfOneOnAnEmptyFolderStopsAfterOneFailure) {
 }
 
 TEST_F(PlaybackStep, WhenTheFieldAndTheStopTestBothFailBothAreReportedFieldFirst) {
-    struct Recorder : HandlerObserver {
-        void HandlerFailed(const std::string& s, HandlerKind, const std::string& m,
-                           const std::string&) override {
-            failures.push_back(s + ": " + m);
-        }
-        void HandlerSucceeded(const std::string&, HandlerKind) override {}
-        std::vector<std::string> failures;
-    } recorder;
-    HandlerObserver* const before = CurrentHandlerObserver();
-    SetHandlerObserver(&recorder);
+    test::RecordingObserver recorder;
     P().Button2Click();
     rig.C().Edit2->setText("x");
     RunHandler("Maintimer", HandlerKind::Timer, [&] { P().MaintimerTimer(); });
-    SetHandlerObserver(before);
-    EXPECT_EQ(recorder.failures,
-              (std::vector<std::string>{"Maintimer: Invalid filename",
-                                        "Maintimer: 'x' is not a valid integer value"}));
+    EXPECT_EQ(recorder.said,
+              (std::vector<std::string>{"Maintimer failed: Invalid filename",
+                                        "Maintimer failed: 'x' is not a valid integer value"}));
     EXPECT_TRUE(rig.Maintimer.Enabled());
 }
 

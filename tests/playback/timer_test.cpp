@@ -7,6 +7,7 @@
 
 #include "playback/handler_dispatch.h"
 #include "records/error.h"
+#include "support/recording_observer.h"
 
 namespace smartcar {
 namespace {
@@ -28,17 +29,7 @@ void RunFor(int milliseconds, int step = 0, const std::function<void()>& during 
 // A timer switched off says so to the handler observer, after the report of a failure in
 // the tick that switched it off, so that a report of that failure can end with it.
 TEST(Timer, SayingItStoppedComesAfterTheFailureOfTheTickThatStoppedIt) {
-    struct Recorder : HandlerObserver {
-        void HandlerFailed(const std::string& s, HandlerKind, const std::string& m,
-                           const std::string&) override {
-            said.push_back(s + " failed: " + m);
-        }
-        void HandlerSucceeded(const std::string&, HandlerKind) override {}
-        void TimerStopped(const std::string& s) override { said.push_back(s + " stopped"); }
-        std::vector<std::string> said;
-    } recorder;
-    HandlerObserver* const before = CurrentHandlerObserver();
-    SetHandlerObserver(&recorder);
+    test::RecordingObserver recorder;
     Timer timer(QStringLiteral("T"), 10, true);
     timer.SetHandler([&] {
         timer.SetEnabled(false);
@@ -48,7 +39,6 @@ TEST(Timer, SayingItStoppedComesAfterTheFailureOfTheTickThatStoppedIt) {
     Timer other(QStringLiteral("U"), 10, true);
     other.SetEnabled(false);
     other.SetEnabled(false);  // no change, nothing said
-    SetHandlerObserver(before);
     EXPECT_EQ(recorder.said,
               (std::vector<std::string>{"T failed: File not found", "T stopped", "U stopped"}));
 }
