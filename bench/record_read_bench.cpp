@@ -1,14 +1,19 @@
 // Reading and decoding one full record beside the floor of opening, reading and closing
-// the same file with plain system calls. Goal: read + decode within 1.5x of the floor.
+// the same file with plain system calls, and beside that floor with the shared lock the
+// reader takes. Goal: read + decode within 1.3x of the bare floor.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "median.h"
 #include "records/field_record.h"
 #include "records/record_file.h"
 
@@ -71,6 +76,21 @@ void BM_OpenReadCloseFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenReadCloseFloor);
 
+// The floor with the shared lock the reader must take (a writer's exclusive lock keeps a
+// half-written record from being read): what the lock costs on this machine.
+void BM_OpenLockReadCloseFloor(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    char buffer[4096];
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_SH | LOCK_NB);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        benchmark::DoNotOptimize(got);
+    }
+}
+BENCHMARK(BM_OpenLockReadCloseFloor);
+
 void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
     TheFixture();
     smartcar::FieldDecoder decoder;
@@ -89,6 +109,31 @@ void BM_DecodeOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeOnly);
+
+// The read and decode beside the bare floor, in turn in one loop: the goal's ratio.
+void BM_ReadAndDecodeBesideFloor(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    smartcar::FieldDecoder decoder;
+    const std::string name = smartcar::BuildRecordFileName(1);
+    char buffer[4096];
+    std::vector<double> floors, reads;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+        ::close(fd);
+        const auto t1 = Clock::now();
+        DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
+        const auto t2 = Clock::now();
+        floors.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        reads.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    state.counters["floor_us"] = Median(floors);
+    state.counters["read_decode_us"] = Median(reads);
+    state.counters["ratio"] = Median(reads) / Median(floors);
+}
+BENCHMARK(BM_ReadAndDecodeBesideFloor);
 
 }  // namespace
 
