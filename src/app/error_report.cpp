@@ -15,23 +15,30 @@ void ErrorReport::Describe(const std::string& source, const QString& words,
     descriptions_[source] = Description{words, std::move(workingOn)};
 }
 
-QString ErrorReport::Where(const std::string& source) const {
+QString ErrorReport::Words(const std::string& source) const {
     const auto found = descriptions_.find(source);
-    if (found == descriptions_.end())
-        return QString::fromStdString(source);
-    QString where = found->second.words;
-    if (found->second.workingOn) {
-        const QString on = found->second.workingOn();
-        if (!on.isEmpty())
-            where += QStringLiteral(" · ") + on;
-    }
-    return where;
+    return found == descriptions_.end() ? QString::fromStdString(source) : found->second.words;
+}
+
+QString ErrorReport::WorkingOn(const std::string& source) const {
+    const auto found = descriptions_.find(source);
+    if (found == descriptions_.end() || !found->second.workingOn)
+        return {};
+    return found->second.workingOn();
+}
+
+QString ErrorReport::Where(const std::string& source) const {
+    const QString on = WorkingOn(source);
+    return on.isEmpty() ? Words(source) : Words(source) + QStringLiteral(" · ") + on;
 }
 
 void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
                                 const std::string& message, const std::string& family) {
     const QString text = QString::fromStdString(message);
     const Key key{source, family};
+    if (log_ != nullptr)
+        log_->Add(
+            {QDateTime::currentDateTime(), Words(source), WorkingOn(source), ReportText(text)});
     if (kind == HandlerKind::Timer && quietFailures_.count(key) != 0) {
         // Each quiet failure keeps its own count, so two timers failing in turn do not
         // reset each other's.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "playback/handler_dispatch.h"
+#include "problem_log.h"
 
 namespace smartcar {
 
@@ -40,6 +41,8 @@ class ErrorReport : public QObject, public HandlerObserver {
     void TimerStopped(const std::string& source) override;
     // Another run was opened: its timers start afresh, nothing is silenced any more.
     void ForgetAll();
+    // Every failure, box or not, is also written down there.
+    void SetLog(ProblemLog* log) { log_ = log; }
 
     // The open box, or null once the user has closed it.
     QMessageBox* Box() const { return box_; }
@@ -53,6 +56,8 @@ class ErrorReport : public QObject, public HandlerObserver {
     void UpdateBoxText();
     void Forget(const std::string& source);
     QString Where(const std::string& source) const;
+    QString Words(const std::string& source) const;
+    QString WorkingOn(const std::string& source) const;
 
     struct Description {
         QString words;
@@ -72,6 +77,7 @@ class ErrorReport : public QObject, public HandlerObserver {
     std::set<Key> quietFailures_;  // box closed on them; counted in the status line
     std::map<Key, int> repeats_;   // failures of each quiet one since its box
     std::string statusSource_;     // whose failure the status line shows
+    ProblemLog* log_ = nullptr;
 };
 
 }  // namespace smartcar

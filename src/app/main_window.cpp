@@ -71,6 +71,9 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
 
     Report = new ErrorReport(applicationTitle, statusBar(), this);
     SetHandlerObserver(Report);
+    Problems = new ProblemLog(this);
+    Report->SetLog(Problems);
+    statusBar()->installEventFilter(this);  // a click on a failure opens the problems list
     RunStatus = new QLabel(statusBar());
     RunStatus->setObjectName(QStringLiteral("RunStatus"));
     RunStatus->setCursor(Qt::PointingHandCursor);

@@ -49,6 +49,7 @@ class TForm1 : public QMainWindow {
     void SurveyRunFolder();
     void ShowSurvey();
     void ShowAbout();
+    void ShowProblems();
     QString RunFolder() const { return runFolder_; }
     std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
 
@@ -149,6 +150,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<DataPlayback> Playback;
     std::unique_ptr<ImagePlayer> Pictures;
     ErrorReport* Report;
+    ProblemLog* Problems;  // every failure since the program started, across runs
+    QAction* ProblemsAction;
     QLabel* RunStatus;  // the run in the status bar: its folder and its health
     SurveyJob* Survey;
     QAction* OpenRunAction;
@@ -186,7 +189,8 @@ class TForm1 : public QMainWindow {
     bool restorePending_ = false;
     QString runFolder_;
     std::shared_ptr<const RunSurvey> survey_;
-    QPointer<QWidget> surveyWindow_;  // the first restore places the outer frame as designed
+    QPointer<QWidget> surveyWindow_;
+    QPointer<QWidget> problemsWindow_;  // the first restore places the outer frame as designed
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "main_window.h"
+#include "problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "runs/survey_report.h"
@@ -55,6 +56,8 @@ void TForm1::BuildMenus() {
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
     file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
+    QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
+    ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
     AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
 }
@@ -75,6 +78,7 @@ void TForm1::OpenRun(const QString& folder) {
     }
     runFolder_ = info.absoluteFilePath();
     SetDriveFolder('d', runFolder_.toStdString());
+    Problems->MarkRun(runFolder_);
     // As if the program had just started on this folder: the content with every control,
     // timer and chart is built anew, the old one with its timers goes.
     Playback.reset();
@@ -163,6 +167,16 @@ void TForm1::ShowSurvey() {
     surveyWindow_->raise();
 }
 
+void TForm1::ShowProblems() {
+    if (problemsWindow_ == nullptr) {
+        auto* window = new ProblemsWindow(Problems, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        problemsWindow_ = window;
+    }
+    problemsWindow_->show();
+    problemsWindow_->raise();
+}
+
 void TForm1::ShowAbout() {
     QMessageBox::about(this, Utf8("关于"),
                        Utf8("智能小车数据分析程序 %1\n\n"
@@ -199,6 +213,11 @@ QString TForm1::RunOfDroppedPath(const QString& path) const {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RunStatus && event->type() == QEvent::MouseButtonRelease) {
         ShowSurvey();
+        return true;
+    }
+    if (watched == statusBar() && event->type() == QEvent::MouseButtonRelease &&
+        !statusBar()->currentMessage().isEmpty()) {
+        ShowProblems();
         return true;
     }
     const auto type = event->type();

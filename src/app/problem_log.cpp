@@ -1,0 +1,68 @@
+#include "problem_log.h"
+
+namespace smartcar {
+
+void ProblemLog::Add(Entry entry) {
+    if (entries_.size() == kCapacity) {
+        beginRemoveRows({}, 0, 0);
+        entries_.pop_front();
+        endRemoveRows();
+        ++dropped_;
+        emit DroppedChanged(dropped_);
+    }
+    const int row = static_cast<int>(entries_.size());
+    beginInsertRows({}, row, row);
+    entries_.push_back(std::move(entry));
+    endInsertRows();
+}
+
+void ProblemLog::MarkRun(const QString& folder) {
+    Add({QDateTime::currentDateTime(), QString::fromUtf8("打开运行"), folder, QString()});
+}
+
+void ProblemLog::Clear() {
+    beginResetModel();
+    entries_.clear();
+    dropped_ = 0;
+    endResetModel();
+    emit DroppedChanged(0);
+}
+
+QString ProblemLog::RowText(int row) const {
+    const Entry& e = entries_.at(static_cast<std::size_t>(row));
+    return e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u'\t' + e.source + u'\t' +
+           e.workingOn + u'\t' + e.message;
+}
+
+int ProblemLog::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int ProblemLog::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant ProblemLog::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const Entry& e = entries_.at(static_cast<std::size_t>(index.row()));
+    switch (index.column()) {
+        case 0:
+            return e.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        case 1:
+            return e.source;
+        case 2:
+            return e.workingOn;
+        default:
+            return e.message;
+    }
+}
+
+QVariant ProblemLog::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    static const char* const kTitles[] = {"时间", "来源", "场数与文件", "信息"};
+    return QString::fromUtf8(kTitles[section]);
+}
+
+}  // namespace smartcar

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QString>
+#include <deque>
+
+namespace smartcar {
+
+// Every failure the error report received, box or not, in the order they came: the time,
+// the source in the user's words, what it was working on (field and file) and the message.
+// Keeps the last kCapacity and counts what it dropped; a change of run is marked in it.
+class ProblemLog : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr std::size_t kCapacity = 10000;
+
+    struct Entry {
+        QDateTime time;
+        QString source;
+        QString workingOn;
+        QString message;
+    };
+
+    explicit ProblemLog(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void Add(Entry entry);
+    void MarkRun(const QString& folder);
+    void Clear();
+    std::size_t Dropped() const { return dropped_; }
+    const std::deque<Entry>& Entries() const { return entries_; }
+    // One line a row, columns separated by tabs, as copied and saved.
+    QString RowText(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  signals:
+    void DroppedChanged(qulonglong dropped);
+
+  private:
+    std::deque<Entry> entries_;
+    std::size_t dropped_ = 0;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,96 @@
+#include "problems_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace smartcar {
+
+ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
+    : QDialog(parent), log_(log), table_(new QTableView(this)), dropped_(new QLabel(this)) {
+    setObjectName(QStringLiteral("ProblemsWindow"));
+    setWindowTitle(QString::fromUtf8("问题列表"));
+    setModal(false);
+    table_->setModel(log);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setVisible(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setWordWrap(false);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* copy = buttons->addButton(QString::fromUtf8("复制"), QDialogButtonBox::ActionRole);
+    auto* save = buttons->addButton(QString::fromUtf8("保存为文本…"), QDialogButtonBox::ActionRole);
+    auto* clear = buttons->addButton(QString::fromUtf8("清空"), QDialogButtonBox::ResetRole);
+    buttons->addButton(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(copy, &QPushButton::clicked, this, &ProblemsWindow::CopySelection);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("保存问题列表"),
+                                                          QStringLiteral("problems.txt"));
+        if (!path.isEmpty())
+            SaveAs(path);
+    });
+    connect(clear, &QPushButton::clicked, log_, &ProblemLog::Clear);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dropped_);
+    layout->addWidget(table_);
+    layout->addWidget(buttons);
+    resize(760, 360);
+    ShowDropped(log_->Dropped());
+    connect(log_, &ProblemLog::DroppedChanged, this, &ProblemsWindow::ShowDropped);
+    // Follow the end unless the user scrolled up to read.
+    QScrollBar* bar = table_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followEnd_ = value >= bar->maximum(); });
+    connect(log_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (followEnd_)
+            table_->scrollToBottom();
+    });
+    table_->scrollToBottom();
+}
+
+void ProblemsWindow::ShowDropped(qulonglong dropped) {
+    dropped_->setVisible(dropped != 0);
+    dropped_->setText(QString::fromUtf8("只保留最近 %1 条；更早的 %2 条已丢弃。")
+                          .arg(ProblemLog::kCapacity)
+                          .arg(dropped));
+}
+
+QString ProblemsWindow::SelectedText() const {
+    QList<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int row : rows)
+        lines << log_->RowText(row);
+    return lines.join(u'\n');
+}
+
+void ProblemsWindow::CopySelection() const {
+    QApplication::clipboard()->setText(SelectedText());
+}
+
+bool ProblemsWindow::SaveAs(const QString& path) {
+    // Written to a temporary name and renamed, so a failed write leaves no half file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        for (int row = 0; row < log_->rowCount(); ++row)
+            file.write((log_->RowText(row) + u'\n').toUtf8());
+        if (file.commit())
+            return true;
+    }
+    QMessageBox::warning(this, windowTitle(),
+                         QString::fromUtf8("无法保存到 %1：%2").arg(path, file.errorString()));
+    return false;
+}
+
+}  // namespace smartcar

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QStatusBar>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/problems_window.h"
+#include "playback/handler_dispatch.h"
+#include "records/drive_path.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+// Every failure reaches the list, the ones counted in a box or in the status line as well
+// as the one the box shows, with the field and the file in the user's words.
+TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "run/data");
+    TForm1 form(QStringLiteral("smartcar-replay"));
+    const QString run = QString::fromStdString((dir.Path() / "run").string());
+    form.OpenRun(run);
+    form.Edit2->setText(QStringLiteral("100"));
+    form.Button2->Click();
+    for (int i = 0; i < 3; ++i)
+        RunHandler("Maintimer", HandlerKind::Timer, [&] { form.Playback->MaintimerTimer(); });
+    QApplication::processEvents();
+    ASSERT_NE(form.Report->Box(), nullptr);
+    form.Report->Box()->done(0);
+    RunHandler("Maintimer", HandlerKind::Timer, [&] { form.Playback->MaintimerTimer(); });
+    EXPECT_FALSE(form.statusBar()->currentMessage().isEmpty())
+        << "the fourth is in the status line";
+
+    const auto& entries = form.Problems->Entries();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].source, QString::fromUtf8("打开运行"));
+    EXPECT_EQ(entries[0].workingOn, run);
+    for (int f = 1; f <= 4; ++f) {
+        const auto& e = entries[static_cast<std::size_t>(f)];
+        EXPECT_EQ(e.source, QString::fromUtf8("数据播放"));
+        EXPECT_EQ(e.workingOn, QString::fromUtf8("第 %1 场 d:\\data\\000%1.txt").arg(f));
+        EXPECT_EQ(e.message, QStringLiteral("File not found."));
+    }
+
+    // A click on the failure in the status line opens the list; copy takes the rows chosen.
+    QTest::mouseClick(form.statusBar(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    auto* window = form.findChild<ProblemsWindow*>();
+    ASSERT_NE(window, nullptr);
+    window->Table()->selectRow(2);
+    window->CopySelection();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
+        QString::fromUtf8("\t数据播放\t第 2 场 d:\\data\\0002.txt\tFile not found.")))
+        << QApplication::clipboard()->text().toStdString();
+
+    const QString saved = QString::fromStdString((dir.Path() / "problems.txt").string());
+    ASSERT_TRUE(window->SaveAs(saved));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).count(u'\n'), 5);
+
+    form.OpenRun(run);  // another run: the list stays, marked
+    EXPECT_EQ(form.Problems->Entries().size(), 6u);
+    SetDriveFolder('d', {});
+}
+
+TEST(ProblemsList, KeepsTheLastTenThousandAndCountsTheRest) {
+    ProblemLog log;
+    for (int i = 0; i < 10005; ++i)
+        log.Add({QDateTime::currentDateTime(), QStringLiteral("s"), {}, QString::number(i)});
+    EXPECT_EQ(log.rowCount(), 10000);
+    EXPECT_EQ(log.Dropped(), 5u);
+    EXPECT_EQ(log.Entries().front().message, QStringLiteral("5"));
+    EXPECT_EQ(log.Entries().back().message, QStringLiteral("10004"));
+    log.Clear();
+    EXPECT_EQ(log.rowCount(), 0);
+    EXPECT_EQ(log.Dropped(), 0u);
+}
+
+}  // namespace
+}  // namespace smartcar
