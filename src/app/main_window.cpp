@@ -272,6 +272,7 @@ void TForm1::BindHandlers() {
     pc.Button6 = Button6;
     pc.Button10 = Button10;
     pc.CloseWindow = [this] { close(); };
+    pc.PicturesFollowData = [this] { return picturesFollow_; };
     Playback = std::make_unique<DataPlayback>(pc, Charts.get());
 
     ImageControls ic;
@@ -310,7 +311,20 @@ void TForm1::BindHandlers() {
     Button14->SetClickHandler([i, display] { display->Poke(), i->Button14Click(); });
     Button15->SetClickHandler([i, display] { display->Poke(), i->Button15Click(); });
 
-    Maintimer->SetHandler([p] { p->MaintimerTimer(); });
+    // Following, the step's own field's picture is shown after the step, whether or not
+    // the step failed, as a picture player's failure of its own when it does not load.
+    Maintimer->SetHandler([this, p, i, display] {
+        RunWithEnding([p] { p->MaintimerTimer(); },
+                      [this, p, i, display] {
+                          if (!picturesFollow_)
+                              return;
+                          display->Poke();
+                          RunHandler("ImageTimer", HandlerKind::Timer, [p, i] {
+                              i->ImageNumber = p->FieldNumber;
+                              i->ShowFieldImage();
+                          });
+                      });
+    });
     Timer1->SetHandler([p] { p->Timer1Timer(); });
     Timer2->SetHandler([p] { p->Timer2Timer(); });
     Timer3->SetHandler([this] { Timer3Timer(); });

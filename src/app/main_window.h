@@ -50,6 +50,10 @@ class TForm1 : public QMainWindow {
     void ShowSurvey();
     void ShowAbout();
     void ShowProblems();
+    // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Not kept
+    // from one start of the program to the next; off, everything is as designed.
+    void SetPicturesFollowData(bool follow);
+    bool PicturesFollowData() const { return picturesFollow_; }
     QString RunFolder() const { return runFolder_; }
     std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
 
@@ -152,6 +156,7 @@ class TForm1 : public QMainWindow {
     ErrorReport* Report;
     ProblemLog* Problems;  // every failure since the program started, across runs
     QAction* ProblemsAction;
+    QAction* FollowAction;
     QLabel* RunStatus;  // the run in the status bar: its folder and its health
     SurveyJob* Survey;
     QAction* OpenRunAction;
@@ -190,7 +195,8 @@ class TForm1 : public QMainWindow {
     QString runFolder_;
     std::shared_ptr<const RunSurvey> survey_;
     QPointer<QWidget> surveyWindow_;
-    QPointer<QWidget> problemsWindow_;  // the first restore places the outer frame as designed
+    QPointer<QWidget> problemsWindow_;
+    bool picturesFollow_ = false;  // the first restore places the outer frame as designed
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's

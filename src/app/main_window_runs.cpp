@@ -58,6 +58,9 @@ void TForm1::BuildMenus() {
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
+    FollowAction = view->addAction(Utf8("图像跟随数据(&F)"));
+    FollowAction->setCheckable(true);
+    connect(FollowAction, &QAction::toggled, this, [this](bool on) { SetPicturesFollowData(on); });
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
     AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
 }
@@ -165,6 +168,12 @@ void TForm1::ShowSurvey() {
                            : Utf8("运行文件夹：%1\n概况还没有完成。").arg(runFolder_));
     surveyWindow_->show();
     surveyWindow_->raise();
+}
+
+void TForm1::SetPicturesFollowData(bool follow) {
+    picturesFollow_ = follow;
+    if (FollowAction->isChecked() != follow)
+        FollowAction->setChecked(follow);
 }
 
 void TForm1::ShowProblems() {

@@ -22,7 +22,7 @@ void DataPlayback::Button2Click() {
     c_.Maintimer->SetEnabled(true);
     SetEnabled(c_.Button5, true);
     SetEnabled(c_.Button2, false);
-    if (c_.CheckBox1->isChecked())
+    if (c_.CheckBox1->isChecked() && !(c_.PicturesFollowData && c_.PicturesFollowData()))
         c_.Button10->Click();
 }
 

@@ -41,6 +41,9 @@ struct PlaybackControls {
     Button* Button6 = nullptr;       // step back
     Button* Button10 = nullptr;      // play pictures, run by the link
     std::function<void()> CloseWindow;
+    // True while the pictures follow the data (each step shows its own field's picture):
+    // the link box then does not start the picture player's own timer.
+    std::function<bool()> PicturesFollowData;
 };
 
 // The data playback: Start, the timed step, the transport controls and the setting polls.

@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "records/drive_path.h"
@@ -139,6 +141,57 @@ TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
         box->done(QMessageBox::Ok);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// 图像跟随数据: each step shows its own field's picture, a missing one is the picture
+// player's failure and the data goes on; the link box then starts no picture timer.
+TEST_F(OpenRun, PicturesFollowTheDataOverStepsBackAndOn) {
+    for (int f = 1; f <= 30; ++f) {
+        if (f == 3)
+            continue;
+        QImage picture(8, 8, QImage::Format_RGB888);
+        picture.fill(QColor(f, 0, 0));
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/image/%.4d.bmp", first.toStdString().c_str(), f);
+        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+        picture.save(QString::fromLatin1(name), "BMP");
+    }
+    form.OpenRun(first);
+    form.SetPicturesFollowData(true);
+    EXPECT_TRUE(form.FollowAction->isChecked());
+    form.CheckBox1->setChecked(true);
+    form.Edit2->setText(QStringLiteral("4"));
+    form.ComboBox1->setCurrentText(QStringLiteral("25"));
+    form.Button2->Click();
+    EXPECT_FALSE(form.ImageTimer->Enabled()) << "the link starts no picture timer";
+    const auto shown = [this] { return form.Image1->Picture().pixelColor(0, 0).red(); };
+    for (int i = 0; i < 40 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(form.Playback->FieldNumber, 4);
+    EXPECT_EQ(shown(), 4);
+    QTest::qWait(20);
+    EXPECT_EQ(form.Edit7->text(), QStringLiteral("4"));
+    const auto failures = form.Problems->Entries();
+    const bool pictureFailed = std::any_of(failures.begin(), failures.end(), [](const auto& e) {
+        return e.source == QString::fromUtf8("图像播放") &&
+               e.workingOn.endsWith(QStringLiteral("d:\\image\\0003.bmp"));
+    });
+    EXPECT_TRUE(pictureFailed) << "picture 3 is missing: the picture player's failure";
+
+    form.ComboBox2->setCurrentText(QStringLiteral("2"));
+    form.Button6->Click();  // back by 2: field 2
+    for (int i = 0; i < 20 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(form.Playback->FieldNumber, 2);
+    EXPECT_EQ(shown(), 2);
+    form.Button3->Click();  // on by 2: field 4
+    for (int i = 0; i < 20 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(shown(), 4);
+
+    form.SetPicturesFollowData(false);
+    form.Button9->Click();  // restart: the link starts the picture timer again
+    EXPECT_TRUE(form.ImageTimer->Enabled());
 }
 
 }  // namespace
