@@ -4,10 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
+#include "picture_menu.h"
 
 namespace smartcar {
 
@@ -522,7 +524,25 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
         update();
 }
 
+QImage ChartWidget::Snapshot(qreal pixelRatio) {
+    QImage image(size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setFont(font());
+    Render(painter);
+    return image;
+}
+
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && zoom_.RightClick(event->position().toPoint())) {
+        // A right click without a drag: save or copy the chart; a right drag still scrolls.
+        zoom_.Release(event->position().toPoint(), {});
+        MakePictureMenu(
+            this, [this](qreal ratio) { return Snapshot(ratio); }, true)
+            ->popup(event->globalPosition().toPoint());
+        return;
+    }
     const Mapping m = MakeMapping(PlotArea());
     zoom_.Release(event->position().toPoint(),
                   ChartZoom::View{m.plot, m.left, m.sx, m.bottom, m.sy, m.xmin, m.ymin});

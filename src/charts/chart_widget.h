@@ -44,6 +44,8 @@ class ChartWidget : public QWidget {
     QPoint PixelOf(double x, double y) const;
     // Draws the chart as paint does, for tests and for benchmarks.
     void Render(QPainter& painter);
+    // The chart as shown, at a pixel ratio (1 for the screen's pixels, 2 for print).
+    QImage Snapshot(qreal pixelRatio);
 
     QString Title;
     double MarginLeft, MarginRight, MarginTop, MarginBottom;

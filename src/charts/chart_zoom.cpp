@@ -36,6 +36,7 @@ void ChartZoom::SetBoundedRange(Axis& axis, double low, double high) {
 void ChartZoom::Press(Qt::MouseButton button, QPoint at) {
     button_ = button;
     start_ = now_ = at;
+    dragged_ = false;
     minX_ = bottom_.Minimum();
     maxX_ = bottom_.Maximum();
     minY_ = left_.Minimum();
@@ -44,7 +45,11 @@ void ChartZoom::Press(Qt::MouseButton button, QPoint at) {
 
 bool ChartZoom::Move(QPoint at, const QRect& plot) {
     now_ = at;
-    if (button_ == Qt::RightButton) {
+    const QPoint moved = now_ - start_;
+    if (std::abs(moved.x()) > kDragThreshold || std::abs(moved.y()) > kDragThreshold)
+        dragged_ = true;
+    // A right button scrolls once it drags; a right click without a drag opens the menu.
+    if (button_ == Qt::RightButton && dragged_) {
         // Scrolling moves both axes by the distance dragged, in axis units.
         const double dx = (now_.x() - start_.x()) * (maxX_ - minX_) / std::max(1, plot.width());
         const double dy = (now_.y() - start_.y()) * (maxY_ - minY_) / std::max(1, plot.height());
@@ -65,6 +70,12 @@ void ChartZoom::Release(QPoint at, const View& view) {
     } else if (button == Qt::LeftButton && moved.x() < -kDragThreshold) {
         GoBack();
     }
+}
+
+bool ChartZoom::RightClick(QPoint at) const {
+    const QPoint moved = at - start_;
+    return button_ == Qt::RightButton && !dragged_ && std::abs(moved.x()) <= kDragThreshold &&
+           std::abs(moved.y()) <= kDragThreshold;
 }
 
 void ChartZoom::GoBack() {

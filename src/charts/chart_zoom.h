@@ -29,6 +29,8 @@ class ChartZoom {
     // True when the chart must repaint.
     bool Move(QPoint at, const QRect& plot);
     void Release(QPoint at, const View& view);
+    // A press and release of the right button that did not drag: a click, for the menu.
+    bool RightClick(QPoint at) const;
     void GoBack();
 
     // The rectangle being dragged for a zoom, if any.
@@ -47,6 +49,7 @@ class ChartZoom {
     QPoint start_;
     QPoint now_;
     Qt::MouseButton button_ = Qt::NoButton;
+    bool dragged_ = false;
     double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;  // the ranges at the press
 };
 

@@ -1,7 +1,10 @@
 #include "picture_control.h"
 
+#include <QContextMenuEvent>
 #include <QPainter>
+
 #include <vector>
+#include "charts/picture_menu.h"
 
 namespace smartcar {
 
@@ -41,6 +44,15 @@ void PictureControl::SetPicture(FieldPicture picture) {
     picture_ = std::move(picture);
     stretched_ = QImage();
     update();
+}
+
+void PictureControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (picture_.rows.isNull())
+        return;
+    // The picture file's own pixels, whatever the control's size.
+    MakePictureMenu(
+        this, [this](qreal) { return Picture(); }, false)
+        ->popup(event->globalPos());
 }
 
 void PictureControl::paintEvent(QPaintEvent*) {

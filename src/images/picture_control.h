@@ -22,6 +22,7 @@ class PictureControl : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     FieldPicture picture_;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <random>
 
 #include "charts/chart_widget.h"
+#include "charts/picture_menu.h"
+#include "support/temp_dir.h"
 
 namespace smartcar {
 namespace {
@@ -45,6 +51,51 @@ TEST_F(ChartMouse, ARightDragScrollsAndCanLeaveTheMinimumAboveTheNextField) {
     EXPECT_FALSE(chart.BottomAxis.Automatic());
     // The program's next maximum below that minimum is refused, as the playback expects.
     EXPECT_THROW(chart.BottomAxis.SetMaximum(40), std::exception);
+}
+
+TEST_F(ChartMouse, ARightClickWithoutADragOffersSavingOrCopyingTheChart) {
+    chart.AddSeries(SeriesKind::Line, SeriesLook{}).Add(50, 60);
+    QTest::mousePress(&chart, Qt::RightButton, Qt::NoModifier, At(50, 50));
+    QTest::mouseRelease(&chart, Qt::RightButton, Qt::NoModifier, At(50, 50));
+    auto* menu = chart.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{QString::fromUtf8("保存图片…"),
+                                  QString::fromUtf8("保存图片（2 倍，打印用）…"),
+                                  QString::fromUtf8("复制图片")}));
+    EXPECT_EQ(chart.BottomAxis.Minimum(), 0) << "a click does not scroll";
+    menu->actions().last()->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), chart.size() * chart.devicePixelRatioF());
+    menu->close();
+}
+
+// The saved picture is the chart as it draws itself, pixel for pixel, and twice the size
+// for print.
+TEST_F(ChartMouse, TheSavedPngIsTheChartsOwnDrawing) {
+    chart.AddSeries(SeriesKind::Line, SeriesLook{}).Add(50, 60);
+    QImage drawn(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(chart.palette().color(QPalette::Window));
+    {
+        QPainter painter(&drawn);
+        painter.setFont(chart.font());
+        chart.Render(painter);
+    }
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir.Path() / "chart.png").string());
+    ASSERT_EQ(SavePng(chart.Snapshot(1), path), QString());
+    const QImage saved(path);
+    ASSERT_EQ(saved.size(), drawn.size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32),
+              drawn.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(chart.Snapshot(2).size(), chart.size() * 2);
+    EXPECT_NE(
+        SavePng(chart.Snapshot(1), QString::fromStdString((dir.Path() / "none/x.png").string())),
+        QString())
+        << "a folder that does not exist: an error, no file";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString((dir.Path() / "none/x.png").string())));
 }
 
 QImage Paint(ChartWidget& chart) {

@@ -7,9 +7,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QImageReader>
+#include <QMenu>
 #include <random>
 
 #include "records/error.h"
@@ -254,6 +258,27 @@ TEST(PictureControl, ShowsThePictureUprightAndStretched) {
         EXPECT_EQ(shown.pixelColor(296, 200), QColor(0, 0, 255)) << what;
         EXPECT_EQ(image1.Picture().pixelColor(0, 0), QColor(255, 0, 0)) << what << ": upright";
     }
+}
+
+// A right click on the picture offers to save or copy the picture file's own pixels.
+TEST(PictureControl, ItsMenuCopiesThePicturesOwnPixels) {
+    TempDir dir;
+    PictureControl image1;
+    image1.resize(297, 201);
+    QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(&image1, &none);
+    EXPECT_EQ(image1.findChild<QMenu*>(), nullptr) << "no picture, no menu";
+    image1.SetPicture(LoadFieldPicture(dir.Write("p.bmp", Bmp(40, 30))));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(&image1, &click);
+    auto* menu = image1.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions().last()->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(40, 30));
+    EXPECT_EQ(copied.pixelColor(3, 3), QColor(10, 200, 30));
+    menu->close();
 }
 
 TEST(PictureFile, AFileInUseAFifoAndAFileSystemWithoutLocks) {
