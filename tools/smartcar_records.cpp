@@ -4,8 +4,11 @@
 //                                               fixed data folder and lists the failures
 //   smartcar-records survey RUN_FOLDER [--json] is the run whole: records, pictures, gaps,
 //                                               pairing, failures, speed
+//   smartcar-records export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]
+//                                               one row per record, values or error
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "records/readout_texts.h"
 #include "records/record_file.h"
 #include "runs/record_outcome.h"
+#include "runs/run_export.h"
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
 #include "runs/text_escapes.h"
@@ -101,8 +105,54 @@ void PrintText(const Outcome& o) {
 int Usage() {
     std::cerr << "usage: smartcar-records decode [--json] FILE...\n"
                  "       smartcar-records check FIRST COUNT\n"
-                 "       smartcar-records survey RUN_FOLDER [--json]\n";
+                 "       smartcar-records survey RUN_FOLDER [--json]\n"
+                 "       smartcar-records export RUN_FOLDER --csv|--jsonl [--output FILE "
+                 "[--force]]\n";
     return 2;
+}
+
+// Standard output, or a file written under a temporary name and renamed; an existing
+// file is replaced only with --force. Exit 0 when written, 2 when not.
+int ExportCommand(const std::vector<std::string>& args) {
+    std::optional<ExportFormat> format;
+    std::string folder, output;
+    bool force = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--csv" || a == "--jsonl") {
+            if (format)
+                return Usage();
+            format = a == "--csv" ? ExportFormat::Csv : ExportFormat::JsonLines;
+        } else if (a == "--output" && i + 1 < args.size() && output.empty()) {
+            output = args[++i];
+        } else if (a == "--force") {
+            force = true;
+        } else if (!a.empty() && a[0] != '-' && folder.empty()) {
+            folder = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (!format || folder.empty())
+        return Usage();
+    try {
+        if (output.empty()) {
+            ExportRun(folder, *format, std::cout);
+            std::cout.flush();
+            return std::cout ? 0 : 2;
+        }
+        std::error_code ignored;
+        if (!force && std::filesystem::exists(output, ignored)) {
+            std::cerr << "smartcar-records: " << TerminalSafe(output)
+                      << " exists; nothing written (--force replaces it)\n";
+            return 2;
+        }
+        ExportRunToFile(folder, *format, output);
+    } catch (const Error& error) {
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
+        return 2;
+    }
+    return 0;
 }
 
 // Exit 0 when the run is whole and clean, 1 when anything is missing or fails, 2 when the
@@ -199,5 +249,7 @@ int main(int argc, char** argv) {
         return smartcar::CheckCommand(rest);
     if (args[0] == "survey")
         return smartcar::SurveyCommand(rest);
+    if (args[0] == "export")
+        return smartcar::ExportCommand(rest);
     return smartcar::Usage();
 }

@@ -81,6 +81,26 @@ TEST(SmartcarRecords, SurveySaysWhetherTheRunIsWholeByItsExitStatus) {
     EXPECT_EQ(RunCommand(kTool + " survey 2>/dev/null").exitCode, 2);
 }
 
+TEST(SmartcarRecords, ExportsToStandardOutputOrAFileItDoesNotReplaceUnasked) {
+    TempDir dir;
+    dir.Write("run/data/0001.txt", GoodLine());
+    const std::string run = (dir.Path() / "run").string();
+    const auto out = RunCommand(kTool + " export " + run + " --jsonl");
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.output.rfind("{\"field\":1,\"file\":\"d:\\\\data\\\\0001.txt\",\"speed\":52,", 0),
+              0u)
+        << out.output;
+    const std::string file = (dir.Path() / "run.csv").string();
+    EXPECT_EQ(RunCommand(kTool + " export " + run + " --csv --output " + file).exitCode, 0);
+    EXPECT_EQ(
+        RunCommand(kTool + " export " + run + " --csv --output " + file + " 2>/dev/null").exitCode,
+        2)
+        << "an existing file is not replaced without --force";
+    EXPECT_EQ(
+        RunCommand(kTool + " export " + run + " --csv --output " + file + " --force").exitCode, 0);
+    EXPECT_EQ(RunCommand(kTool + " export " + run + " 2>/dev/null").exitCode, 2) << "no format";
+}
+
 TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
     TempDir dir;
     dir.Write("d/data/0001.txt", GoodLine());
