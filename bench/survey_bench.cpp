@@ -1,6 +1,7 @@
 // The survey of a whole run beside the floor of opening, reading and closing the same
 // files one after another with plain system calls, in one process, the page cache warm for
-// both. Goal: the survey within 1.0x of that single-threaded floor, using every core.
+// both. Goals: the survey within 1.0x of that single-threaded floor, using every core; the
+// export to CSV within 1.3x of the survey.
 // Usage: survey_bench RUN_FOLDER (make one with
 //   smartcar-sample --fields 100000 --picture-size 32x24 ROOT; RUN_FOLDER is ROOT/d)
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runs/run_export.h"
 #include "runs/run_survey.h"
 
 namespace {
@@ -51,8 +53,18 @@ void Survey(benchmark::State& state) {
     }
 }
 
+// Export of the run to CSV beside its survey: goal at most 1.3x the survey's time.
+void ExportCsv(benchmark::State& state) {
+    const std::string path = std::filesystem::temp_directory_path() / "smartcar-bench-export.csv";
+    for (auto _ : state)
+        smartcar::ExportRunToFile(g_folder, smartcar::ExportFormat::Csv, path);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+
 BENCHMARK(ReadEveryFileFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(Survey)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

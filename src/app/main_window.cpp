@@ -81,6 +81,7 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     RunStatus->installEventFilter(this);
     statusBar()->addPermanentWidget(RunStatus);
     Survey = new SurveyJob(this);
+    Export = new ExportJob(this);
     connect(Survey, &SurveyJob::Progress, this, [this](qulonglong done, qulonglong total) {
         ShowRunStatus(Utf8("概况 %1/%2…").arg(done).arg(total));
     });

@@ -15,6 +15,7 @@
 #include "charts/playback_charts.h"
 #include "charts/replay_charts.h"
 #include "error_report.h"
+#include "export_job.h"
 #include "images/image_player.h"
 #include "images/picture_control.h"
 #include "long_time_format.h"
@@ -50,6 +51,8 @@ class TForm1 : public QMainWindow {
     void ShowSurvey();
     void ShowAbout();
     void ShowProblems();
+    // Exports the run to a CSV file in the background, with progress and cancel.
+    void ExportRunAsCsv(const QString& path);
     // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Not kept
     // from one start of the program to the next; off, everything is as designed.
     void SetPicturesFollowData(bool follow);
@@ -156,6 +159,8 @@ class TForm1 : public QMainWindow {
     ErrorReport* Report;
     ProblemLog* Problems;  // every failure since the program started, across runs
     QAction* ProblemsAction;
+    QAction* ExportAction;
+    ExportJob* Export;
     QAction* FollowAction;
     QLabel* RunStatus;  // the run in the status bar: its folder and its health
     SurveyJob* Survey;

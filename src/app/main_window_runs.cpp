@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -54,6 +55,14 @@ void TForm1::BuildMenus() {
     PlayWholeRunAction =
         file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
+    ExportAction = file->addAction(Utf8("导出运行为 CSV(&E)…"), this, [this] {
+        // The dialog asks before it replaces an existing file.
+        const QString path = QFileDialog::getSaveFileName(
+            this, Utf8("导出运行为 CSV"), QDir(runFolder_).filePath(QStringLiteral("run.csv")),
+            Utf8("CSV 文件 (*.csv)"));
+        if (!path.isEmpty())
+            ExportRunAsCsv(path);
+    });
     file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
@@ -174,6 +183,35 @@ void TForm1::SetPicturesFollowData(bool follow) {
     picturesFollow_ = follow;
     if (FollowAction->isChecked() != follow)
         FollowAction->setChecked(follow);
+}
+
+void TForm1::ExportRunAsCsv(const QString& path) {
+    auto* progress = new QProgressDialog(Utf8("正在导出 %1…").arg(path), Utf8("取消"), 0, 0, this);
+    progress->setObjectName(QStringLiteral("ExportProgress"));
+    progress->setWindowTitle(Utf8("导出运行为 CSV"));
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setMinimumDuration(300);
+    connect(progress, &QProgressDialog::canceled, Export, &ExportJob::Cancel);
+    connect(progress, &QProgressDialog::canceled, progress, &QWidget::close);
+    connect(Export, &ExportJob::Progress, progress, [progress](qulonglong done, qulonglong total) {
+        progress->setMaximum(static_cast<int>(total));
+        progress->setValue(static_cast<int>(done));
+    });
+    connect(Export, &ExportJob::Finished, progress,
+            [this, progress](const QString& written, const QString& error) {
+                progress->close();
+                if (error.isEmpty()) {
+                    statusBar()->showMessage(Utf8("已导出到 %1").arg(written), 8000);
+                } else {
+                    auto* box = new QMessageBox(QMessageBox::Warning, Utf8("导出运行为 CSV"), error,
+                                                QMessageBox::Ok, this);
+                    box->setObjectName(QStringLiteral("ExportFailed"));
+                    box->setTextFormat(Qt::PlainText);
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->open();
+                }
+            });
+    Export->Start(runFolder_, ExportFormat::Csv, path);
 }
 
 void TForm1::ShowProblems() {

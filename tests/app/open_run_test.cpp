@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -10,9 +11,12 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "app/main_window.h"
 #include "records/drive_path.h"
+#include "runs/run_export.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +145,27 @@ TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
         box->done(QMessageBox::Ok);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(OpenRun, TheRunExportsToCsvInTheBackground) {
+    form.OpenRun(first);
+    const QString path = QString::fromStdString((dir.Path() / "first.csv").string());
+    QSignalSpy finished(form.Export, &ExportJob::Finished);
+    form.ExportRunAsCsv(path);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.front().at(1).toString(), QString()) << "no error";
+    std::ostringstream expected;
+    ExportRun(first.toStdString(), ExportFormat::Csv, expected);
+    std::ifstream written(path.toStdString(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_EQ(text, expected.str());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31) << "a header and 30 records";
+
+    const QString nowhere = QString::fromStdString((dir.Path() / "none/x.csv").string());
+    form.ExportRunAsCsv(nowhere);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(finished.back().at(1).toString().isEmpty()) << "a clear message";
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 // 图像跟随数据: each step shows its own field's picture, a missing one is the picture

@@ -1,0 +1,56 @@
+#include "export_job.h"
+
+#include <QMetaObject>
+
+#include "records/error.h"
+
+namespace smartcar {
+
+ExportJob::ExportJob(QObject* parent) : QObject(parent) {
+    progress_.setInterval(200);
+    connect(&progress_, &QTimer::timeout, this, [this] {
+        if (control_ != nullptr)
+            emit Progress(control_->done.load(), control_->total.load());
+    });
+}
+
+ExportJob::~ExportJob() {
+    Cancel();
+}
+
+void ExportJob::Cancel() {
+    if (control_ != nullptr)
+        control_->cancel = true;
+    if (worker_.joinable())
+        worker_.join();
+    progress_.stop();
+    finished_ = true;
+}
+
+void ExportJob::Start(const QString& folder, ExportFormat format, const QString& path) {
+    Cancel();
+    control_ = std::make_shared<SurveyControl>();
+    finished_ = false;
+    worker_ = std::thread([this, control = control_, folder = folder.toStdString(), format, path] {
+        QString error;
+        try {
+            ExportRunToFile(folder, format, path.toStdString(), control.get());
+        } catch (const Error& failure) {
+            error = QString::fromStdString(failure.what());
+        }
+        if (control->cancel)
+            return;
+        // The job outlives its thread (the destructor joins it), so it can take the result.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, error] {
+                progress_.stop();
+                finished_ = true;
+                emit Finished(path, error);
+            },
+            Qt::QueuedConnection);
+    });
+    progress_.start();
+}
+
+}  // namespace smartcar
