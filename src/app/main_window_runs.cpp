@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -165,6 +166,7 @@ void TForm1::ShowSurvey() {
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
         layout->addWidget(text);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        buttons->button(QDialogButtonBox::Close)->setText(Utf8("关闭"));
         connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
         layout->addWidget(buttons);
         window->resize(640, 420);

@@ -24,12 +24,13 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(2, 190);
     table_->setWordWrap(false);
     auto* buttons = new QDialogButtonBox(this);
     auto* copy = buttons->addButton(QString::fromUtf8("复制"), QDialogButtonBox::ActionRole);
     auto* save = buttons->addButton(QString::fromUtf8("保存为文本…"), QDialogButtonBox::ActionRole);
     auto* clear = buttons->addButton(QString::fromUtf8("清空"), QDialogButtonBox::ResetRole);
-    buttons->addButton(QDialogButtonBox::Close);
+    buttons->addButton(QDialogButtonBox::Close)->setText(QString::fromUtf8("关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(copy, &QPushButton::clicked, this, &ProblemsWindow::CopySelection);
     connect(save, &QPushButton::clicked, this, [this] {
