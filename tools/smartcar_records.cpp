@@ -102,12 +102,28 @@ void PrintText(const Outcome& o) {
         line("error", o.error + " (in " + o.failedStage + ")");
 }
 
-int Usage() {
-    std::cerr << "usage: smartcar-records decode [--json] FILE...\n"
-                 "       smartcar-records check FIRST COUNT\n"
-                 "       smartcar-records survey RUN_FOLDER [--json]\n"
-                 "       smartcar-records export RUN_FOLDER --csv|--jsonl [--output FILE "
-                 "[--force]]\n";
+constexpr const char* kHelp =
+    "Usage: smartcar-records COMMAND ...\n"
+    "Checks and exports the recorded runs of a camera-guided model car without the window.\n"
+    "\n"
+    "  decode [--json] FILE...      what the playback shows for each record file, or the\n"
+    "                               error and the decoding stage that raised it\n"
+    "  check FIRST COUNT            decodes fields FIRST+1 .. FIRST+COUNT from d:\\data\\\n"
+    "  survey RUN_FOLDER [--json]   is the run whole: records, pictures, gaps, pairing,\n"
+    "                               failures, speed\n"
+    "  export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]\n"
+    "                               one row per record file: its values or its error\n"
+    "\n"
+    "  -h, --help                   show this help and exit\n"
+    "  -v, --version                show the version and exit\n"
+    "\n"
+    "Exit status: 0 when everything decoded (survey: the run is whole and clean), 1 when a\n"
+    "record fails or the run is not whole, 2 on bad usage or a folder that cannot be read.\n";
+
+// A one-line error and the hint, as GNU tools give them.
+int Usage(const std::string& what = "wrong usage") {
+    std::cerr << "smartcar-records: " << what
+              << "\nTry 'smartcar-records --help' for more information.\n";
     return 2;
 }
 
@@ -241,7 +257,15 @@ int CheckCommand(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return smartcar::Usage();
+        return smartcar::Usage("a command is needed");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << smartcar::kHelp;
+        return 0;
+    }
+    if (args[0] == "--version" || args[0] == "-v") {
+        std::cout << "smartcar-records " SMARTCAR_VERSION "\n";
+        return 0;
+    }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "decode")
         return smartcar::DecodeCommand(rest);
@@ -251,5 +275,5 @@ int main(int argc, char** argv) {
         return smartcar::SurveyCommand(rest);
     if (args[0] == "export")
         return smartcar::ExportCommand(rest);
-    return smartcar::Usage();
+    return smartcar::Usage("unknown command '" + smartcar::TerminalSafe(args[0]) + "'");
 }

@@ -115,9 +115,22 @@ QImage Picture(const Field& f) {
     return image;
 }
 
-int Usage() {
-    std::cerr << "usage: smartcar-sample [--fields N] [--picture-size WxH] [--faults] [--force] "
-                 "ROOT\n";
+constexpr const char* kHelp =
+    "Usage: smartcar-sample [--fields N] [--picture-size WxH] [--faults] [--force] ROOT\n"
+    "Writes a synthetic run of a camera-guided model car under ROOT/d: records\n"
+    "data/0001.txt ... and pictures image/0001.bmp ..., one of each per field.\n"
+    "\n"
+    "  --fields N            how many fields (default 1000)\n"
+    "  --picture-size WxH    the pictures' size in pixels (default 320x240)\n"
+    "  --faults              add a missing field, a cut line, a row count out of range\n"
+    "                        and a field that does not convert, at 1/5 ... 4/5 of the run\n"
+    "  --force               write over files that exist (otherwise nothing is written)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -v, --version         show the version and exit\n";
+
+int Usage(const std::string& what = "wrong usage") {
+    std::cerr << "smartcar-sample: " << what
+              << "\nTry 'smartcar-sample --help' for more information.\n";
     return 2;
 }
 
@@ -130,13 +143,21 @@ int main(int argc, char** argv) {
     std::string root;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (a == "--version" || a == "-v") {
+            std::cout << "smartcar-sample " SMARTCAR_VERSION "\n";
+            return 0;
+        }
         if (a == "--fields" && i + 1 < argc) {
             fields = std::atoi(argv[++i]);
         } else if (a == "--picture-size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &kPictureWidth, &kPictureHeight) != 2 ||
                 kPictureWidth < 1 || kPictureHeight < 1 || kPictureWidth > 4096 ||
                 kPictureHeight > 4096)
-                return Usage();
+                return Usage("--picture-size takes WxH, each 1 to 4096");
         } else if (a == "--faults") {
             faults = true;
         } else if (a == "--force") {
@@ -144,11 +165,13 @@ int main(int argc, char** argv) {
         } else if (!a.empty() && a[0] != '-' && root.empty()) {
             root = a;
         } else {
-            return Usage();
+            return Usage("unrecognized argument '" + a + "'");
         }
     }
-    if (root.empty() || fields < 1)
-        return Usage();
+    if (root.empty())
+        return Usage("ROOT is needed");
+    if (fields < 1)
+        return Usage("--fields takes a number of 1 or more");
 
     QGuiApplication::setAttribute(Qt::AA_PluginApplication);  // no display is needed
     const fs::path data = fs::path(root) / "d" / "data";
