@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QString title = smartcar::ApplicationTitle(QApplication::applicationFilePath());
     QApplication::setApplicationName(title);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/smartcar-replay.xpm")));
+    // The same icon as the desktop's, made from the one SVG in packaging/.
+    QIcon icon;
+    for (const char* size : {"16", "32", "64", "256"})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
