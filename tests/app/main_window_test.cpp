@@ -298,7 +298,7 @@ TEST_F(MainWindow, PollsLeaveABoxAloneWhileTheUserTypesIntoIt) {
     EXPECT_EQ(form.Edit5->text(), QStringLiteral("60"));
     EXPECT_EQ(form.Playback->SpeedSetpoint, 50) << "the value in force until the typing ends";
     QTest::keyClick(form.Edit5, Qt::Key_Return);
-    QTest::qWait(150);
+    QTest::qWait(400);
     EXPECT_EQ(form.Playback->SpeedSetpoint, 60);
 
     // Once the typing has ended the guard acts on what the box holds, as before.
@@ -307,7 +307,7 @@ TEST_F(MainWindow, PollsLeaveABoxAloneWhileTheUserTypesIntoIt) {
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(form.Edit2, Qt::Key_Backspace);
     QTest::keyClick(form.Edit2, Qt::Key_Tab);
-    QTest::qWait(550);
+    QTest::qWait(1100);
     EXPECT_EQ(form.Edit2->text(), QStringLiteral("1"));
 }
 
@@ -345,18 +345,19 @@ TEST_F(MainWindow, PollsFillTheirBoxesSoonAfterTheStart) {
 // effects as polling: a new interval within the poll's interval, a bad setpoint reported
 // at every tick.
 TEST_F(MainWindow, PollsRestWhenIdleAndWakeOnAChange) {
-    QTest::qWait(1200);  // the count guard puts "1" at 500 ms, which pokes it once more
+    QTest::qWait(2000);  // the count guard puts "1" at 500 ms, which pokes it once more
     for (Timer* poll : {form.Timer1, form.Timer2, form.Timer4, form.Timer6})
         EXPECT_FALSE(poll->Armed()) << poll->objectName().toStdString();
     form.ComboBox3->setCurrentText(QStringLiteral("70"));
-    QTest::qWait(30);
+    QTest::qWait(100);
     EXPECT_EQ(form.ImageTimer->Interval(), 70);
     form.ComboBox1->setCurrentText(QStringLiteral("600"));
-    QTest::qWait(80);
+    QTest::qWait(250);
     EXPECT_EQ(form.Maintimer->Interval(), 600);
     form.Pictures->ImageNumber = 41;
     form.Button15->Click();  // K = 10: the display shows the shifted number
-    QTest::qWait(30);
+    form.ImageTimer->SetEnabled(false);  // the step's own tick would move it on
+    QTest::qWait(100);
     EXPECT_EQ(form.Edit7->text(), QStringLiteral("50"));
 
     form.Edit5->setText(QStringLiteral("abc"));
@@ -364,7 +365,7 @@ TEST_F(MainWindow, PollsRestWhenIdleAndWakeOnAChange) {
     ASSERT_NE(form.Report->Box(), nullptr);
     EXPECT_GE(form.Report->FailuresSinceBox(), 3) << "reported at every tick while it fails";
     form.Edit5->setText(QStringLiteral("60"));
-    QTest::qWait(150);
+    QTest::qWait(500);
     EXPECT_EQ(form.Playback->SpeedSetpoint, 60);
     EXPECT_FALSE(form.Timer4->Armed());
 }

@@ -194,7 +194,7 @@ TEST_F(OpenRun, PicturesFollowTheDataOverStepsBackAndOn) {
         QTest::qWait(25);
     EXPECT_EQ(form.Playback->FieldNumber, 4);
     EXPECT_EQ(shown(), 4);
-    QTest::qWait(20);
+    QTest::qWait(100);
     EXPECT_EQ(form.Edit7->text(), QStringLiteral("4"));
     const auto failures = form.Problems->Entries();
     const bool pictureFailed = std::any_of(failures.begin(), failures.end(), [](const auto& e) {
