@@ -64,15 +64,11 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
 }
 
 void ErrorReport::HandlerSucceeded(const std::string& source, HandlerKind kind) {
-    // Runs after every tick of every timer: nothing to do in the usual case.
-    if (kind != HandlerKind::Timer || (quietFailures_.empty() && boxFailures_.empty()))
-        return;
-    Forget(source);
+    if (kind == HandlerKind::Timer)
+        Forget(source);
 }
 
 void ErrorReport::TimerStopped(const std::string& source) {
-    if (quietFailures_.empty() && boxFailures_.empty())
-        return;
     Forget(source);
 }
 
@@ -86,6 +82,9 @@ void ErrorReport::ForgetAll() {
 }
 
 void ErrorReport::Forget(const std::string& source) {
+    // Runs after every tick of every timer: nothing to do in the usual case.
+    if (quietFailures_.empty() && boxFailures_.empty())
+        return;
     const auto ofSource = [&source](const Key& key) { return key.first == source; };
     std::erase_if(boxFailures_, ofSource);
     std::erase_if(quietFailures_, ofSource);

@@ -2,11 +2,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <array>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <vector>
 
 #include "records/drive_path.h"
 #include "records/error.h"
@@ -29,30 +24,16 @@ namespace {
 // as it found the memory; given a picture of the right size and format it draws into that
 // instead, so those pixels take colour 0, as Windows shows them.
 QImage BlankRunLengthCanvas(const PictureBytes& picture) {
-    const std::string_view bytes = picture.view();
-    constexpr std::size_t kHeaderEnd = 14 + 40;
-    if (bytes.size() < kHeaderEnd)
+    constexpr std::uint64_t kMostPixels = 64 << 20;  // larger ones are left to the reader
+    const auto size = RunLengthSize(picture.view());
+    if (!size || size->width > kMostPixels || size->height > kMostPixels ||
+        size->width * size->height > kMostPixels)
         return {};
-    const auto at32 = [&bytes](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 4; i-- > 0;)
-            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    const std::uint32_t compression = at32(30);
-    const auto width = static_cast<std::int32_t>(at32(18));
-    const auto height = static_cast<std::int32_t>(at32(22));
-    constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
-    constexpr std::int64_t kMostPixels = 64 << 20;  // larger ones are left to the reader
-    if ((compression != kRle8 && compression != kRle4) || width <= 0 || height == 0 ||
-        std::int64_t{width} * std::abs(std::int64_t{height}) > kMostPixels)
-        return {};
-    QImage canvas(width, static_cast<int>(std::abs(std::int64_t{height})), QImage::Format_Indexed8);
+    QImage canvas(static_cast<int>(size->width), static_cast<int>(size->height),
+                  QImage::Format_Indexed8);
     canvas.fill(0);
     return canvas;
 }
-
-}  // namespace
 
 // The common uncompressed 24- and 32-bit pictures need no decoding: an image over the
 // file's own bytes, which it keeps.
@@ -65,6 +46,8 @@ FieldPicture ImageOverRows(PictureBytes&& bytes, const BitmapRows& rows) {
         [](void* bytes) { delete static_cast<PictureBytes*>(bytes); }, held);
     return {std::move(image), rows.bottomUp};
 }
+
+}  // namespace
 
 QImage LoadPicturePath(const std::string& path) {
     return LoadFieldPicture(path).Upright();

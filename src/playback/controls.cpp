@@ -126,17 +126,16 @@ void Memo::Write(const QString& text) {
     }
 }
 
-void Memo::Flush() const {
-    auto* self = const_cast<Memo*>(this);  // what it shows is not what it holds: catch up
-    self->flushQueued_ = false;
+void Memo::Flush() {
+    flushQueued_ = false;
     if (!pending_)
         return;
-    const QString text = *std::exchange(self->pending_, std::nullopt);
+    const QString text = *std::exchange(pending_, std::nullopt);
     if (text.isEmpty()) {
         if (!document()->isEmpty())
-            self->clear();
+            clear();
     } else if (toPlainText() != text) {
-        self->setPlainText(text);
+        setPlainText(text);
     }
 }
 

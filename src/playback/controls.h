@@ -42,7 +42,7 @@ class Memo : public QPlainTextEdit {
     explicit Memo(QWidget* parent);
 
     void Write(const QString& text);  // the text it holds from now on, laid out later
-    void Flush() const;               // lays out what was written, if it changed
+    void Flush();                     // lays out what was written, if it changed
     QString Text() const;             // what it holds, written or typed
 
   protected:

@@ -221,6 +221,14 @@ std::optional<BitmapRows> UncompressedRows(std::string_view bytes) {
     return rows;
 }
 
+std::optional<BitmapSize> RunLengthSize(std::string_view bytes) {
+    const Claim claim = ReadClaim(bytes);
+    if (!claim.known || (claim.compression != kRle8 && claim.compression != kRle4) ||
+        claim.width == 0 || claim.height == 0)
+        return std::nullopt;
+    return BitmapSize{claim.width, claim.height};
+}
+
 std::string PictureHeaderProblem(const std::string& path) {
     SharedReadFile file(path);
     if (file.Error() != 0)

@@ -53,6 +53,13 @@ struct BitmapRows {
 };
 std::optional<BitmapRows> UncompressedRows(std::string_view bytes);
 
+// The width and height of a run-length (RLE8 or RLE4) picture, when the file is one.
+struct BitmapSize {
+    std::uint64_t width;
+    std::uint64_t height;
+};
+std::optional<BitmapSize> RunLengthSize(std::string_view bytes);
+
 // The same for a file on disk, from its header only: an empty text when the header is
 // fine (or the file is empty, which loads as an empty picture), else the message.
 std::string PictureHeaderProblem(const std::string& path);
