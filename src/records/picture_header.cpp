@@ -60,6 +60,7 @@ constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 struct Claim {
     bool known = false;  // an info header we can reason about
     std::uint64_t pixelsAt = 0;
+    std::uint64_t headersEnd = 0;  // past the file and info headers
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t bitsPerPixel = 0;
@@ -72,6 +73,7 @@ Claim ReadClaim(std::string_view bytes) {
         return claim;  // an OS/2 core header or a stub: left to the reader
     claim.known = true;
     claim.pixelsAt = LittleEndian32(bytes, 10);
+    claim.headersEnd = kFileHeaderSize + std::uint64_t{LittleEndian32(bytes, 14)};
     const auto width = static_cast<std::int32_t>(LittleEndian32(bytes, 18));
     const auto height = static_cast<std::int32_t>(LittleEndian32(bytes, 22));
     claim.width = width <= 0 ? 0 : static_cast<std::uint64_t>(width);
@@ -99,7 +101,9 @@ bool UncompressedSize(const Claim& claim, std::uint64_t& size) {
 // its own (two bytes), with an end-of-line code per row and the end-of-bitmap code.
 std::uint64_t BytesWorthReading(const Claim& claim) {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
-    if (!claim.known)
+    // Qt's reader moves only forwards to the pixels: an offset inside the headers means the
+    // pixels follow whatever it reads after them, so the whole file may be needed.
+    if (!claim.known || claim.pixelsAt < claim.headersEnd)
         return kAll;
     std::uint64_t size = 0;
     if (claim.compression == kRgb || claim.compression == kBitfields)
@@ -211,6 +215,8 @@ std::optional<BitmapRows> UncompressedRows(std::string_view bytes) {
         claim.height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
         !UncompressedSize(claim, size) || size > bytes.size())
         return std::nullopt;
+    if (claim.pixelsAt < claim.headersEnd)
+        return std::nullopt;  // where the pixels begin is the reader's to decide
     BitmapRows rows;
     rows.pixelsAt = static_cast<std::size_t>(claim.pixelsAt);
     rows.width = static_cast<int>(claim.width);

@@ -184,33 +184,29 @@ std::string Uncompressed(int width, int height, int bits, bool topDown, int gap,
 TEST(PictureFile, UncompressedPicturesGiveThePixelsOfQtsReader) {
     TempDir dir;
     std::mt19937 random(5);
+    // `claimed`: the pixel offset the header gives when it is not where the pixels are;
+    // Qt's reader reads from the headers' end when the offset lies inside them.
     struct Row {
         int width, height, bits;
         bool topDown;
         int gap;
+        int claimed = -1;
     };
-    const Row table[] = {{
-                             16,
-                             12,
-                             24,
-                             false,
-                             0,
-                         },
-                         {16, 12, 24, true, 0},
-                         {17, 5, 24, false, 0},
-                         {3, 7, 24, true, 2},
-                         {1, 1, 24, false, 0},
-                         {13, 9, 32, false, 0},
-                         {13, 9, 32, true, 0},
-                         {640, 480, 24, false, 0},
-                         {5, 4, 24, false, 37},
-                         {5, 4, 32, true, 6}};
+    const Row table[] = {
+        {16, 12, 24, false, 0},  {16, 12, 24, true, 0},     {17, 5, 24, false, 0},
+        {3, 7, 24, true, 2},     {1, 1, 24, false, 0},      {13, 9, 32, false, 0},
+        {13, 9, 32, true, 0},    {640, 480, 24, false, 0},  {5, 4, 24, false, 37},
+        {5, 4, 32, true, 6},     {16, 12, 24, false, 0, 0}, {7, 3, 32, true, 8, 20},
+        {7, 3, 24, false, 0, 53}};
     for (const Row& row : table) {
-        const std::string bmp =
+        std::string bmp =
             Uncompressed(row.width, row.height, row.bits, row.topDown, row.gap, random);
+        if (row.claimed >= 0)
+            Put32(bmp, 10, static_cast<std::uint32_t>(row.claimed));
         const std::string what = std::to_string(row.width) + "x" + std::to_string(row.height) +
                                  "x" + std::to_string(row.bits) + (row.topDown ? " top-down" : "") +
-                                 " gap " + std::to_string(row.gap);
+                                 " gap " + std::to_string(row.gap) + " offset " +
+                                 std::to_string(row.claimed);
         QImage qt;
         QBuffer buffer;
         buffer.setData(QByteArray::fromStdString(bmp));

@@ -1,0 +1,72 @@
+// The program's picture loading against Qt's own reader on the same fuzzed bytes: the fast
+// path for uncompressed pictures and the partial read of what the header says a picture
+// needs must give the same pixels or the same error as the reader given the whole file.
+// Run-length pictures are drawn on a blank canvas on purpose, so they are not compared.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_checks.h"
+#include "images/picture_file.h"
+#include "records/error.h"
+#include "records/picture_header.h"
+#include "scratch_file.h"
+
+namespace {
+
+struct Outcome {
+    QImage picture;
+    std::string error;
+};
+
+// The loading every picture went through before the fast path: the header check, then
+// Qt's reader.
+Outcome ThroughQtsReader(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    if (const char* fault = smartcar::PictureHeaderFault(bytes, bytes.size()))
+        return {{}, fault};
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image;
+    if (!QImageReader(&buffer, "bmp").read(&image) || image.isNull())
+        return {{}, "Bitmap image is not valid"};
+    return {image, {}};
+}
+
+Outcome ThroughTheProgram(const std::string& path) {
+    try {
+        return {smartcar::LoadFieldPicture(path).Upright(), {}};
+    } catch (const smartcar::Error& error) {
+        return {{}, error.what()};
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const Outcome program = ThroughTheProgram(WriteScratchFile(".bmp", data, size));
+    if (smartcar::RunLengthSize(bytes))
+        return 0;
+    const Outcome qt = ThroughQtsReader(bytes);
+    FUZZ_CHECK(program.error == qt.error);
+    FUZZ_CHECK(program.picture.size() == qt.picture.size());
+    if (program.picture.isNull())
+        return 0;
+    const QImage a = program.picture.convertToFormat(QImage::Format_RGB32);
+    const QImage b = qt.picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            FUZZ_CHECK((pa[x] & 0xffffff) == (pb[x] & 0xffffff));
+    }
+    return 0;
+}
