@@ -15,39 +15,14 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "sample_records.h"
 
 namespace {
-
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 std::string RecordCopyName(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "r%d", n);
     return name;
-}
-
-std::string Line(int field) {
-    char f[32];
-    std::string line;
-    std::snprintf(f, sizeof f, "%4d%4d", 40 + field % 30, 49);
-    line += f;
-    for (int i = 0; i < 50; ++i) {
-        std::snprintf(f, sizeof f, "%5d", (field % 200) - 100 + 3 * i);
-        line += f;
-    }
-    std::snprintf(f, sizeof f, "%8d%8d%8d", -field % 5000, 321, 45);
-    line += f;
-    for (int i = 0; i < 50; ++i) {
-        std::snprintf(f, sizeof f, "%5d", 60 - i / 2);
-        line += f;
-    }
-    return line + "\r\n";
 }
 
 }  // namespace
@@ -63,7 +38,7 @@ int main(int argc, char** argv) {
     // 1,000 distinct records; every field number links to one of them, so the run has
     // 100,000 files without 100,000 copies.
     for (int f = 1; f <= 1000; ++f) {
-        std::ofstream(root / "d/data" / RecordCopyName(f)) << Line(f);
+        std::ofstream(root / "d/data" / RecordCopyName(f)) << bench::RecordLine(f);
     }
     for (int f = 1; f <= steps; ++f) {
         char name[32];
@@ -104,11 +79,11 @@ int main(int argc, char** argv) {
             form.Chart2->Render(p2);
         }
         if (i == window)
-            rssAfterFirst = ResidentKiB();
+            rssAfterFirst = bench::ResidentKiB();
         if (i % 20000 == 0)
-            std::printf("step %6d: resident %ld KiB\n", i, ResidentKiB());
+            std::printf("step %6d: resident %ld KiB\n", i, bench::ResidentKiB());
     }
-    const long rssEnd = ResidentKiB();
+    const long rssEnd = bench::ResidentKiB();
     // Medians as well as means: a machine shared with other work adds spikes to either end.
     const auto mean = [](const std::vector<double>& v) {
         return std::accumulate(v.begin(), v.end(), 0.0) / v.size();
