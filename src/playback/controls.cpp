@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "handler_dispatch.h"
@@ -117,6 +119,22 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void Memo::MatchShapingTo(const QString& text) {
+    // Digits, signs, brackets and spaces look the same shaped or not; without the shaper's
+    // pass a step's memos lay out in a fraction of the time. Letters may kern, so any
+    // other text is shaped as usual. Only the strategy is set: the face is the window's.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() != 0 && c.unicode() < 128 &&
+               std::strchr(" 0123456789+-()\n", c.toLatin1()) != nullptr;
+    });
+    if (plain == unshaped_)
+        return;
+    unshaped_ = plain;
+    QFont strategy;
+    strategy.setStyleStrategy(plain ? QFont::PreferNoShaping : QFont::PreferDefault);
+    setFont(strategy);
+}
+
 void Memo::Write(const QString& text) {
     pending_ = text;
     if (!flushQueued_) {
@@ -135,6 +153,7 @@ void Memo::Flush() {
         if (!document()->isEmpty())
             clear();
     } else if (toPlainText() != text) {
+        MatchShapingTo(text);
         setPlainText(text);
     }
 }

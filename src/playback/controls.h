@@ -51,8 +51,11 @@ class Memo : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void MatchShapingTo(const QString& text);
+
     std::optional<QString> pending_;
     bool flushQueued_ = false;
+    bool unshaped_ = false;
 };
 
 // Whether the user is typing into a box: it has had the focus since the user changed its
