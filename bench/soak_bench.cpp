@@ -6,9 +6,12 @@
 // entries and the chart's points. Goal: memory flat after the first minutes except the
 // charts' history and the problems list's bounded entries; open files and timers constant.
 // Usage: soak_bench [MINUTES] [SECONDS_BETWEEN_SAMPLES]
+//        soak_bench --history-cost   what a playback step adds to the charts' history and a
+//                                    failure to the problems list, in resident bytes
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -18,11 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/problem_log.h"
+#include "charts/series.h"
 #include "charts/speed_chart.h"
 #include "images/image_player.h"
 #include "playback/data_playback.h"
@@ -56,14 +61,18 @@ fs::path MakeRun(int minutes) {
     fs::create_directories(distinct);
     std::vector<fs::path> records;
     for (int f = 1; f <= 1000; ++f) {
-        records.push_back(distinct / ("r" + std::to_string(f)));
+        std::string name = "r";  // appended: GCC 12 warns wrongly on "r" + std::string
+        name += std::to_string(f);
+        records.push_back(distinct / name);
         std::ofstream(records.back()) << bench::RecordLine(f);
     }
     std::vector<fs::path> pictures;
     for (int p = 0; p < 4; ++p) {
         QImage picture(640, 480, QImage::Format_RGB888);
         picture.fill(QColor(40 * p, 255 - 40 * p, 128));
-        pictures.push_back(distinct / ("p" + std::to_string(p) + ".bmp"));
+        std::string name = "p";
+        name += std::to_string(p);
+        pictures.push_back(distinct / (name + ".bmp"));
         picture.save(QString::fromStdString(pictures.back().string()), "BMP");
     }
     std::ofstream(distinct / "bad.txt") << "not a record\r\n";
@@ -91,6 +100,39 @@ int RegisteredTimers() {
     return timers;
 }
 
+// The resident memory a step's chart points take, added as a step adds them, and the
+// memory of one entry of the problems list: what the soak's growth is to be set against.
+int HistoryCost() {
+    constexpr int kSteps = 200000;
+    smartcar::Series speed(smartcar::SeriesKind::Line, {});
+    smartcar::Series setpoint(smartcar::SeriesKind::Line, {});
+    smartcar::Series reference(smartcar::SeriesKind::Line, {});
+    const long before = bench::ResidentKiB();
+    for (int f = 1; f <= kSteps; ++f) {
+        reference.Add(0, 0);
+        reference.Add(0, 50);
+        setpoint.Add(0, 50);
+        setpoint.Add(70, 50);
+        speed.Add(f, 40 + f % 30);
+        setpoint.Add(f + 10, 50);
+    }
+    const long charts = bench::ResidentKiB() - before;
+    constexpr int kEntries = 10000;
+    smartcar::ProblemLog log;
+    const long beforeLog = bench::ResidentKiB();
+    for (int i = 0; i < kEntries; ++i) {
+        log.Add({QDateTime::currentDateTime(), QStringLiteral("数据播放 · 第 %1 场").arg(i),
+                 QStringLiteral("d:\\data\\%1.txt").arg(i, 4, 10, QLatin1Char('0')),
+                 QStringLiteral("'not a record' is not a valid integer value.")});
+    }
+    const long entries = bench::ResidentKiB() - beforeLog;
+    std::printf("chart history: %.1f bytes a step (%d steps: %ld KiB)\n", charts * 1024.0 / kSteps,
+                kSteps, charts);
+    std::printf("problems list: %.1f bytes an entry (%d entries: %ld KiB), at most %zu entries\n",
+                entries * 1024.0 / kEntries, kEntries, entries, smartcar::ProblemLog::kCapacity);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +143,10 @@ int main(int argc, char** argv) {
         if (!text.contains(QLatin1String("propagateSizeHints")))
             std::fprintf(stderr, "%d: %s\n", static_cast<int>(type), qPrintable(text));
     });
+    if (argc > 1 && std::string(argv[1]) == "--history-cost") {
+        QApplication application(argc, argv);
+        return HistoryCost();
+    }
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     const int sampleSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
     QApplication application(argc, argv);
