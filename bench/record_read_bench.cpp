@@ -1,10 +1,12 @@
 // Reading and decoding one full record beside the floor of opening, reading and closing
-// the same file with plain system calls, and beside that floor with the shared lock the
-// reader takes. Goal: read + decode within 1.3x of the bare floor.
+// the same file with plain system calls, beside that floor with the shared lock the reader
+// takes, and beside all the system calls the reader makes. Goal: read + decode within 1.3x
+// of the bare floor.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -91,6 +93,27 @@ void BM_OpenLockReadCloseFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLockReadCloseFloor);
 
+// The system calls the reader cannot do without: it opens without blocking (a FIFO must
+// not hang the step), asks what the file is (FIFOs and devices are refused), takes the
+// shared lock, reads and closes.
+int ReadersSystemCalls(const std::string& path, char* buffer, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    ::fstat(fd, &info);
+    ::flock(fd, LOCK_SH | LOCK_NB);
+    const ssize_t got = ::read(fd, buffer, size);
+    ::close(fd);
+    return static_cast<int>(got) + static_cast<int>(info.st_size & 1);
+}
+
+void BM_ReadersSystemCallsFloor(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    char buffer[4096];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadersSystemCalls(path, buffer, sizeof buffer));
+}
+BENCHMARK(BM_ReadersSystemCallsFloor);
+
 void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
     TheFixture();
     smartcar::FieldDecoder decoder;
@@ -110,13 +133,14 @@ void BM_DecodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOnly);
 
-// The read and decode beside the bare floor, in turn in one loop: the goal's ratio.
+// The read and decode beside the bare floor, in turn in one loop: the goal's ratio; and
+// beside it the system calls the reader must make, which bound the ratio from below.
 void BM_ReadAndDecodeBesideFloor(benchmark::State& state) {
     const std::string& path = TheFixture().path;
     smartcar::FieldDecoder decoder;
     const std::string name = smartcar::BuildRecordFileName(1);
     char buffer[4096];
-    std::vector<double> floors, reads;
+    std::vector<double> floors, calls, reads;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -124,13 +148,18 @@ void BM_ReadAndDecodeBesideFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
         ::close(fd);
         const auto t1 = Clock::now();
-        DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
+        benchmark::DoNotOptimize(ReadersSystemCalls(path, buffer, sizeof buffer));
         const auto t2 = Clock::now();
+        DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
+        const auto t3 = Clock::now();
         floors.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        reads.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        calls.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        reads.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
     }
     state.counters["floor_us"] = Median(floors);
+    state.counters["calls_us"] = Median(calls);
     state.counters["read_decode_us"] = Median(reads);
+    state.counters["calls_ratio"] = Median(calls) / Median(floors);
     state.counters["ratio"] = Median(reads) / Median(floors);
 }
 BENCHMARK(BM_ReadAndDecodeBesideFloor);
