@@ -18,22 +18,24 @@ FieldPicture LoadPictureFile(const std::string& windowsName) {
     return LoadFieldPicture(ResolveDrivePath(windowsName));
 }
 
-namespace {
-
-// Qt's reader leaves the pixels of a run-length picture that ends early with its end code
-// as it found the memory; given a picture of the right size and format it draws into that
-// instead, so those pixels take colour 0, as Windows shows them.
-QImage BlankRunLengthCanvas(const PictureBytes& picture) {
-    constexpr std::uint64_t kMostPixels = 64 << 20;  // larger ones are left to the reader
-    const auto size = RunLengthSize(picture.view());
-    if (!size || size->width > kMostPixels || size->height > kMostPixels ||
-        size->width * size->height > kMostPixels)
+QImage BlankCanvasFor(QImageReader& reader) {
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
         return {};
-    QImage canvas(static_cast<int>(size->width), static_cast<int>(size->height),
-                  QImage::Format_Indexed8);
-    canvas.fill(0);
+    // Only what the reader itself would allocate; it refuses larger pictures anyway.
+    const qint64 bits =
+        qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel();
+    const int limitMiB = QImageReader::allocationLimit();
+    if (limitMiB > 0 && bits / 8 > qint64{limitMiB} * 1024 * 1024)
+        return {};
+    QImage canvas(size, format);
+    if (!canvas.isNull())
+        canvas.fill(0);
     return canvas;
 }
+
+namespace {
 
 // The common uncompressed 24- and 32-bit pictures need no decoding: an image over the
 // file's own bytes, which it keeps.
@@ -61,12 +63,11 @@ FieldPicture LoadFieldPicture(const std::string& path) {
         throw Error(fault);
     if (const auto rows = UncompressedRows(bytes.view()))
         return ImageOverRows(std::move(bytes), *rows);
-    QImage image = BlankRunLengthCanvas(bytes);
-
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
+    QImage image = BlankCanvasFor(reader);
     if (!reader.read(&image) || image.isNull())
         throw Error("Bitmap image is not valid");
     return {std::move(image), false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageReader>
 #include <cstdint>
 #include <string>
 
@@ -28,5 +29,12 @@ FieldPicture LoadPictureFile(const std::string& windowsName);
 FieldPicture LoadFieldPicture(const std::string& path);
 // The same, upright.
 QImage LoadPicturePath(const std::string& path);
+
+// Qt's reader leaves the rows it could not read (a run-length picture ending early with its
+// end code, the rows past the end of a short file) as it found the memory; given an image
+// of the size and format it reads, it draws into that instead. A zero-filled one of those,
+// or a null image when the header gives none, so that such pixels take colour 0, as
+// Windows shows them, never what the memory held before.
+QImage BlankCanvasFor(QImageReader& reader);
 
 }  // namespace smartcar

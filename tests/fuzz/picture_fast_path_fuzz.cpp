@@ -1,7 +1,6 @@
 // The program's picture loading against Qt's own reader on the same fuzzed bytes: the fast
 // path for uncompressed pictures and the partial read of what the header says a picture
 // needs must give the same pixels or the same error as the reader given the whole file.
-// Run-length pictures are drawn on a blank canvas on purpose, so they are not compared.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -34,8 +33,9 @@ Outcome ThroughQtsReader(std::string_view bytes) {
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImage image;
-    if (!QImageReader(&buffer, "bmp").read(&image) || image.isNull())
+    QImageReader reader(&buffer, "bmp");
+    QImage image = smartcar::BlankCanvasFor(reader);  // rows it cannot read stay black
+    if (!reader.read(&image) || image.isNull())
         return {{}, "Bitmap image is not valid"};
     return {image, {}};
 }
@@ -53,8 +53,6 @@ Outcome ThroughTheProgram(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Outcome program = ThroughTheProgram(WriteScratchFile(".bmp", data, size));
-    if (smartcar::RunLengthSize(bytes))
-        return 0;
     const Outcome qt = ThroughQtsReader(bytes);
     FUZZ_CHECK(program.error == qt.error);
     FUZZ_CHECK(program.picture.size() == qt.picture.size());

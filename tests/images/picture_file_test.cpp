@@ -135,6 +135,41 @@ TEST(PictureFile, ARunLengthPictureThatEndsEarlyLoads) {
     EXPECT_EQ(image.pixelColor(999, 0), QColor(10, 200, 30)) << "a row after the end code";
 }
 
+// A picture with the old 12-byte header, whose header the pre-check cannot judge, cut short
+// after three of its rows: the rows the file lacks are black, never what the memory held
+// (freed pictures of the same size are left behind to make that memory look like one).
+TEST(PictureFile, RowsAShortPictureLacksAreBlack) {
+    TempDir dir;
+    constexpr int kWidth = 16, kHeight = 8, kRows = 3;
+    std::string bmp(14 + 12, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    Put32(bmp, 10, 26);
+    Put32(bmp, 14, 12);
+    bmp[18] = kWidth;
+    bmp[20] = kHeight;
+    bmp[22] = 1;   // planes
+    bmp[24] = 24;  // bits per pixel
+    for (int i = 0; i < kRows * kWidth; ++i)
+        bmp += {'\x20', '\x40', '\x60'};  // stored B G R
+    Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    const std::string path = dir.Write("short.bmp", bmp);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            QImage litter(kWidth, kHeight, format);
+            litter.fill(QColor(0xab, 0xcd, 0xef));
+        }
+        const QImage image = LoadPicturePath(path);
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y) {
+            const bool read = y >= kHeight - kRows;  // stored bottom-up
+            const QColor expected = read ? QColor(0x60, 0x40, 0x20) : QColor(0, 0, 0);
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(image.pixelColor(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
 TEST(PictureFile, HeadersWhoseSizesOverflowAreNotValid) {
     TempDir dir;
     // Width 0x7FFFFFFF at 32 bits by 0x80000000 rows: the pixel bytes overflow 64 bits.
