@@ -42,9 +42,13 @@ void FieldDecoder::CutFieldInto(std::string& text, std::size_t position, std::si
         text.clear();
         return;
     }
-    const std::size_t end = std::min(position + width, Buffer.size());
+    // Fields are a few characters: a plain loop beats a library search for the NUL.
+    const std::size_t room = std::min(width, Buffer.size() - position);
     const char* first = Buffer.data() + position;
-    text.assign(first, std::find(first, Buffer.data() + end, '\0'));
+    std::size_t length = 0;
+    while (length < room && first[length] != '\0')
+        ++length;
+    text.assign(first, length);
 }
 
 void FieldDecoder::DecodeHeader() {

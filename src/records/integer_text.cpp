@@ -92,6 +92,26 @@ std::int32_t ParseIntegerText(std::string_view text) {
 }
 
 std::int32_t ParseRecordField(std::string_view field) {
+    // Nearly every field is spaces, a sign and at most nine digits, which cannot overflow:
+    // converted here in one pass. Anything else takes the full conversion.
+    std::size_t at = 0;
+    while (at < field.size() && field[at] == ' ')
+        ++at;
+    const bool negative = at < field.size() && field[at] == '-';
+    if (at < field.size() && (field[at] == '-' || field[at] == '+'))
+        ++at;
+    const std::size_t digits = field.size() - at;
+    if (digits >= 1 && digits <= 9) {
+        std::int32_t magnitude = 0;
+        for (; at < field.size(); ++at) {
+            const char c = field[at];
+            if (c < '0' || c > '9')
+                break;
+            magnitude = magnitude * 10 + (c - '0');
+        }
+        if (at == field.size())
+            return negative ? -magnitude : magnitude;
+    }
     std::int32_t value = 0;
     if (!TryParseIntegerText(field, value)) {
         throw Error("'" + RecordBytesAsUtf8(field) + "' is not a valid integer value");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "records/error.h"
 
 namespace smartcar {
@@ -50,6 +53,42 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTextFails,
                                            "2147483648", "-2147483649", "99999999999", "+", "-",
                                            "+-1", "--1", "1.5", "\t1", "!!!!", "1a", "$100000000",
                                            "$FFFFFFFFF", "0x-1", "- 1", "$ 1", "１"));
+
+// A record field converts exactly as any other text does, value or failure alike, whatever
+// path the conversion takes: every text of up to five characters from the characters that
+// matter, and longer ones at the nine- and ten-digit edge.
+TEST(ParseRecordField, ConvertsAsParseIntegerTextDoes) {
+    const std::string alphabet = std::string(" +-09$x1a", 9) + std::string(1, '\0');
+    std::vector<std::string> texts;
+    std::vector<std::string> shorter = {""};
+    for (int length = 1; length <= 5; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& text : shorter) {
+            for (const char c : alphabet)
+                longer.push_back(text + c);
+        }
+        texts.insert(texts.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+    }
+    for (const char* edge : {"999999999", "-999999999", "  +999999999", "1000000000", "2147483647",
+                             "-2147483648", "2147483648", "0000000001", " 1 "})
+        texts.push_back(edge);
+    for (const std::string& text : texts) {
+        std::string expected;
+        try {
+            expected = std::to_string(ParseIntegerText(text));
+        } catch (const Error&) {
+            expected = "fails";
+        }
+        std::string got;
+        try {
+            got = std::to_string(ParseRecordField(text));
+        } catch (const Error&) {
+            got = "fails";
+        }
+        ASSERT_EQ(got, expected) << "'" << text << "'";
+    }
+}
 
 }  // namespace
 }  // namespace smartcar
