@@ -1,7 +1,6 @@
 // The export writers on a record made of fuzzed bytes: the CSV must read back, by RFC 4180,
 // to the values the playback decodes from the same file; every JSON line must be valid
 // UTF-8 JSON that says the same.
-#include <unistd.h>
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +20,7 @@
 #include "records/integer_text.h"
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
+#include "scratch_file.h"
 
 namespace fs = std::filesystem;
 
@@ -75,13 +75,10 @@ std::optional<std::vector<Row>> ReadCsv(const std::string& text) {
 }
 
 const fs::path& RunFolder() {
-    static const fs::path folder = [] {
-        const fs::path f =
-            fs::temp_directory_path() / ("smartcar-fuzz-export-" + std::to_string(::getpid()));
-        fs::create_directories(f / "data");
-        return f;
-    }();
-    return folder;
+    static const ScratchPath folder("export");
+    static const bool made = fs::create_directories(folder.Path() / "data");
+    (void)made;
+    return folder.Path();
 }
 
 std::string Number(const std::optional<std::int32_t>& n) {

@@ -3,7 +3,6 @@
 // the names the logger writes, account for every number, agree with the picture loader on
 // every header it rejects, and give reports whose JSON is valid UTF-8 JSON.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -23,15 +22,15 @@
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
 #include "runs/text_escapes.h"
+#include "scratch_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path& RunFolder() {
-    static const fs::path folder =
-        fs::temp_directory_path() / ("smartcar-fuzz-survey-" + std::to_string(::getpid()));
-    return folder;
+    static const ScratchPath folder("survey");
+    return folder.Path();
 }
 
 std::string RawName(FuzzedDataProvider& input) {
