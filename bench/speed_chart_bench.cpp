@@ -113,7 +113,7 @@ void PlaybackStepWithCharts(benchmark::State& state) {
     QImage trackImage(1017, 329, QImage::Format_RGB32);
     QImage memoImage(161, 65, QImage::Format_RGB32);
     smartcar::FieldDecoder decoder;
-    std::vector<double> floors, steps;
+    std::vector<double> floors, steps, handler, layout, memoPaint, chartPaint;
     using Clock = std::chrono::steady_clock;
     int field = 0;
     for (auto _ : state) {
@@ -134,9 +134,12 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         const auto t1 = Clock::now();
         playback.FieldNumber = field;
         playback.MaintimerTimer();
+        const auto t2 = Clock::now();
         QCoreApplication::sendPostedEvents();  // the memos lay out what the step wrote
+        const auto t3 = Clock::now();
         for (const auto& [m, geometry] : memos)
             (*m)->viewport()->render(&memoImage);
+        const auto t4 = Clock::now();
         {
             QPainter painter(&speedImage);
             speedRig.speed.Chart1->Render(painter);
@@ -145,9 +148,16 @@ void PlaybackStepWithCharts(benchmark::State& state) {
             QPainter painter(&trackImage);
             track.Chart2->Render(painter);
         }
-        const auto t2 = Clock::now();
-        floors.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        steps.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        const auto t5 = Clock::now();
+        const auto us = [](auto from, auto to) {
+            return std::chrono::duration<double, std::micro>(to - from).count();
+        };
+        floors.push_back(us(t0, t1));
+        steps.push_back(us(t1, t5));
+        handler.push_back(us(t1, t2));
+        layout.push_back(us(t2, t3));
+        memoPaint.push_back(us(t3, t4));
+        chartPaint.push_back(us(t4, t5));
         ++field;
     }
     const double floor = Median(floors);
@@ -155,6 +165,11 @@ void PlaybackStepWithCharts(benchmark::State& state) {
     state.counters["read_decode_us"] = floor;
     state.counters["step_us"] = step;
     state.counters["ratio"] = step / floor;
+    // Where the step's time goes.
+    state.counters["handler_us"] = Median(handler);
+    state.counters["memo_layout_us"] = Median(layout);
+    state.counters["memo_paint_us"] = Median(memoPaint);
+    state.counters["chart_paint_us"] = Median(chartPaint);
     std::filesystem::remove_all(root);
 }
 BENCHMARK(PlaybackStepWithCharts)->Unit(benchmark::kMicrosecond);
