@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -154,7 +156,11 @@ void Memo::Flush() {
             clear();
     } else if (toPlainText() != text) {
         MatchShapingTo(text);
-        setPlainText(text);
+        // The box's own setPlainText lays the text out twice (it applies the insertion
+        // format to the whole text after inserting it); the document's lays it out once.
+        // The cursor goes to the start, as the box's would.
+        document()->setPlainText(text);
+        setTextCursor(QTextCursor(document()));
     }
 }
 

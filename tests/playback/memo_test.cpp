@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 #include "playback/controls.h"
 
@@ -45,13 +47,25 @@ TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
             plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo.setGeometry(QRect(QPoint(0, 0), size));
             plain.setGeometry(QRect(QPoint(0, 0), size));
-            memo.Write(text);
-            plain.setPlainText(text);
+            // Both hold a long text first, scrolled to its end and with the cursor there,
+            // as a user may leave them.
+            const QString before = QString(QStringLiteral("1 22 333 -4444 ")).repeated(40);
+            memo.Write(before);
+            plain.setPlainText(before);
             memo.show();
             plain.show();
             QApplication::processEvents();
+            for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+                edit->moveCursor(QTextCursor::End);
+                edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+            }
+            memo.Write(text);
+            plain.setPlainText(text);
+            QApplication::processEvents();
             EXPECT_EQ(Drawn(memo), Drawn(plain))
                 << text.toStdString() << " in " << size.width() << " x " << size.height();
+            EXPECT_EQ(memo.textCursor().position(), plain.textCursor().position());
+            EXPECT_EQ(memo.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
         }
     }
 }
