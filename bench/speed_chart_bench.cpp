@@ -95,13 +95,22 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         *e = new QLineEdit(&w);
     c.Edit2->setText("1000000");
     c.Edit4->setText("0");
-    const std::pair<smartcar::Memo**, QRect> memos[] = {
-        {&c.Memo1, {352, 576, 137, 65}}, {&c.Memo2, {432, 666, 57, 33}},
-        {&c.Memo3, {352, 666, 65, 33}},  {&c.Memo4, {504, 512, 81, 65}},
-        {&c.Memo5, {594, 512, 161, 65}}, {&c.Memo6, {594, 582, 161, 65}}};
-    for (const auto& [m, geometry] : memos) {
-        *m = new smartcar::Memo(&w);
-        (*m)->setGeometry(geometry);
+    // The memos as the window makes them: its geometry and scroll bars.
+    struct MemoPlace {
+        smartcar::Memo** memo;
+        QRect geometry;
+        bool verticalBar;
+    };
+    const MemoPlace memos[] = {
+        {&c.Memo1, {352, 576, 137, 65}, true},  {&c.Memo2, {432, 666, 57, 33}, true},
+        {&c.Memo3, {352, 666, 65, 33}, true},   {&c.Memo4, {504, 512, 81, 65}, true},
+        {&c.Memo5, {594, 512, 161, 65}, false}, {&c.Memo6, {594, 582, 161, 65}, true}};
+    for (const MemoPlace& m : memos) {
+        *m.memo = new smartcar::Memo(&w);
+        (*m.memo)->setGeometry(m.geometry);
+        (*m.memo)->setVerticalScrollBarPolicy(m.verticalBar ? Qt::ScrollBarAlwaysOn
+                                                            : Qt::ScrollBarAlwaysOff);
+        (*m.memo)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     c.iAngularGauge1 = new smartcar::AngularGauge(&w);
     for (smartcar::Button** b :
@@ -137,8 +146,8 @@ void PlaybackStepWithCharts(benchmark::State& state) {
         const auto t2 = Clock::now();
         QCoreApplication::sendPostedEvents();  // the memos lay out what the step wrote
         const auto t3 = Clock::now();
-        for (const auto& [m, geometry] : memos)
-            (*m)->viewport()->render(&memoImage);
+        for (const MemoPlace& m : memos)
+            (*m.memo)->viewport()->render(&memoImage);
         const auto t4 = Clock::now();
         {
             QPainter painter(&speedImage);

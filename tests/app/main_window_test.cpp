@@ -355,7 +355,7 @@ TEST_F(MainWindow, PollsRestWhenIdleAndWakeOnAChange) {
     QTest::qWait(250);
     EXPECT_EQ(form.Maintimer->Interval(), 600);
     form.Pictures->ImageNumber = 41;
-    form.Button15->Click();  // K = 10: the display shows the shifted number
+    form.Button15->Click();              // K = 10: the display shows the shifted number
     form.ImageTimer->SetEnabled(false);  // the step's own tick would move it on
     QTest::qWait(100);
     EXPECT_EQ(form.Edit7->text(), QStringLiteral("50"));
