@@ -5,7 +5,7 @@
 // timers registered with the event loop, how far both players got, the problems list's
 // entries and the chart's points. Goal: memory flat after the first minutes except the
 // charts' history and the problems list's bounded entries; open files and timers constant.
-// Usage: soak_bench [MINUTES] [SECONDS_BETWEEN_SAMPLES]
+// Usage: soak_bench [MINUTES] [SECONDS_BETWEEN_SAMPLES] [data|pictures]
 //        soak_bench --history-cost   what a playback step adds to the charts' history and a
 //                                    failure to the problems list, in resident bytes
 #include <QAbstractEventDispatcher>
@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
     }
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     const int sampleSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    // "data" or "pictures" plays only that player, to tell their memory apart.
+    const std::string only = argc > 3 ? argv[3] : "";
     QApplication application(argc, argv);
     const fs::path root = MakeRun(minutes);
     ::setenv("SMARTCAR_DRIVE_ROOT", (root / "elsewhere").c_str(), 1);
@@ -161,9 +163,14 @@ int main(int argc, char** argv) {
     form.ComboBox3->setCurrentText(QStringLiteral("5"));
     form.Edit2->setText(QString::number(minutes * 60 * 40 * 6 / 5));
     form.Edit6->setText(QStringLiteral("99999999"));
-    form.CheckBox1->setChecked(true);  // 开始 starts the picture show too
+    form.CheckBox1->setChecked(only.empty());  // 开始 starts the picture show too
     // The polls take the new intervals within their own.
-    QTimer::singleShot(1000, &form, [&form] { form.Button2->Click(); });
+    QTimer::singleShot(1000, &form, [&form, &only] {
+        if (only == "pictures")
+            form.Button10->Click();
+        else
+            form.Button2->Click();
+    });
 
     std::printf(
         "minute  resident_KiB  open_files  timers  fields  pictures  problems  speed_points\n");
