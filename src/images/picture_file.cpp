@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <cstdlib>
 
 #include "records/drive_path.h"
 #include "records/error.h"
@@ -29,10 +30,17 @@ QImage BlankCanvasFor(QImageReader& reader) {
     const int limitMiB = QImageReader::allocationLimit();
     if (limitMiB > 0 && bits / 8 > qint64{limitMiB} * 1024 * 1024)
         return {};
-    QImage canvas(size, format);
-    if (!canvas.isNull())
-        canvas.fill(0);
-    return canvas;
+    // Memory the system gives zeroed, so that a large picture of a small file costs no more
+    // than the rows the reader writes.
+    const qsizetype rowBytes =
+        (qsizetype{size.width()} * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    void* pixels = std::calloc(
+        static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(size.height()), 1);
+    if (pixels == nullptr)
+        return {};
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), rowBytes, format,
+        [](void* memory) { std::free(memory); }, pixels);
 }
 
 namespace {

@@ -61,6 +61,7 @@ struct Claim {
     bool known = false;  // an info header we can reason about
     std::uint64_t pixelsAt = 0;
     std::uint64_t headersEnd = 0;  // past the file and info headers
+    std::uint64_t tableEnd = 0;    // past the colour masks and the colour table after them
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t bitsPerPixel = 0;
@@ -81,6 +82,18 @@ Claim ReadClaim(std::string_view bytes) {
                               : static_cast<std::uint64_t>(height);
     claim.bitsPerPixel = LittleEndian16(bytes, 28);
     claim.compression = LittleEndian32(bytes, 30);
+    // What a reader reads before it looks for the pixels: with the 40-byte header, the
+    // colour masks (three or four) of a bit-field picture; then, up to 8 bits a pixel, the
+    // colour table of the colours used, or of every colour the depth can give.
+    std::uint64_t after = 0;
+    if (LittleEndian32(bytes, 14) == 40 &&
+        (claim.compression == kBitfields || claim.compression == 6))
+        after += 16;
+    if (claim.bitsPerPixel <= 8) {
+        const std::uint64_t used = bytes.size() >= 50 ? LittleEndian32(bytes, 46) : 0;
+        after += 4 * (used != 0 ? used : std::uint64_t{1} << claim.bitsPerPixel);
+    }
+    claim.tableEnd = claim.headersEnd + after;
     return claim;
 }
 
@@ -101,9 +114,10 @@ bool UncompressedSize(const Claim& claim, std::uint64_t& size) {
 // its own (two bytes), with an end-of-line code per row and the end-of-bitmap code.
 std::uint64_t BytesWorthReading(const Claim& claim) {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
-    // Qt's reader moves only forwards to the pixels: an offset inside the headers means the
-    // pixels follow whatever it reads after them, so the whole file may be needed.
-    if (!claim.known || claim.pixelsAt < claim.headersEnd)
+    // Qt's reader moves only forwards to the pixels: an offset inside the headers or the
+    // colour table means the pixels follow whatever it reads first, so the whole file may
+    // be needed.
+    if (!claim.known || claim.pixelsAt < claim.tableEnd)
         return kAll;
     std::uint64_t size = 0;
     if (claim.compression == kRgb || claim.compression == kBitfields)

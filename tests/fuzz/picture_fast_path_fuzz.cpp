@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,13 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(program.picture.size() == qt.picture.size());
     if (program.picture.isNull())
         return 0;
-    const QImage a = program.picture.convertToFormat(QImage::Format_RGB32);
-    const QImage b = qt.picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    // Every row of an ordinary picture; of a huge one (a small file may claim millions of
+    // pixels) rows spread over it, so that an input costs milliseconds, not seconds.
+    const QImage& a = program.picture;
+    const QImage& b = qt.picture;
+    const qint64 pixels = qint64{a.width()} * a.height();
+    const int step = static_cast<int>(std::max<qint64>(1, pixels / (1 << 20)));
+    for (int y = 0; y < a.height(); y += step) {
         for (int x = 0; x < a.width(); ++x)
-            FUZZ_CHECK((pa[x] & 0xffffff) == (pb[x] & 0xffffff));
+            FUZZ_CHECK((a.pixel(x, y) & 0xffffff) == (b.pixel(x, y) & 0xffffff));
     }
     return 0;
 }

@@ -170,6 +170,39 @@ TEST(PictureFile, RowsAShortPictureLacksAreBlack) {
     }
 }
 
+// A pixel offset that points into the colour table: Qt's reader reads the table, then the
+// pixels from where it stands. Reading only what the offset says would cut the last rows.
+TEST(PictureFile, APixelOffsetInsideTheColourTableReadsAsQtsReaderDoes) {
+    TempDir dir;
+    std::string bmp(14 + 40, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    Put32(bmp, 10, 54);  // where the colour table begins
+    Put32(bmp, 14, 40);
+    Put32(bmp, 18, 16);
+    Put32(bmp, 22, 2);
+    bmp[26] = 1;                                                      // planes
+    bmp[28] = 1;                                                      // bits per pixel
+    bmp += {'\x1e', '\x14', '\x0a', '\0'};                            // colour 0, stored B G R
+    bmp += {'\x32', '\x64', '\xc8', '\0'};                            // colour 1
+    bmp += {'\xf0', '\x0f', '\0', '\0', '\x0f', '\xf0', '\0', '\0'};  // two rows of 16 pixels
+    bmp += std::string(8, '\xff');
+    Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromStdString(bmp));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage qt = BlankCanvasFor(reader);
+    ASSERT_TRUE(reader.read(&qt));
+    const QImage loaded = LoadPicturePath(dir.Write("offset.bmp", bmp));
+    ASSERT_EQ(loaded.size(), QSize(16, 2));
+    EXPECT_EQ(loaded.convertToFormat(QImage::Format_RGB32),
+              qt.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(loaded.pixelColor(0, 0), QColor(0x0a, 0x14, 0x1e)) << "the top row, stored last";
+    EXPECT_EQ(loaded.pixelColor(4, 0), QColor(0xc8, 0x64, 0x32));
+}
+
 TEST(PictureFile, HeadersWhoseSizesOverflowAreNotValid) {
     TempDir dir;
     // Width 0x7FFFFFFF at 32 bits by 0x80000000 rows: the pixel bytes overflow 64 bits.
