@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdlib>
+#include <limits>
 
 #include "records/drive_path.h"
 #include "records/error.h"
@@ -20,7 +21,11 @@ FieldPicture LoadPictureFile(const std::string& windowsName) {
 }
 
 QImage BlankCanvasFor(QImageReader& reader) {
-    const QSize size = reader.size();
+    // The reader gives a picture stored top-down its header's negative height.
+    const QSize claimed = reader.size();
+    const QSize size(claimed.width(), claimed.height() == std::numeric_limits<int>::min()
+                                          ? 0
+                                          : std::abs(claimed.height()));
     const QImage::Format format = reader.imageFormat();
     if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
         return {};

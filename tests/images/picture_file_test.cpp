@@ -136,42 +136,44 @@ TEST(PictureFile, ARunLengthPictureThatEndsEarlyLoads) {
 }
 
 // A picture with the old 12-byte header, whose header the pre-check cannot judge, cut short
-// after three of its rows: the rows the file lacks are black, never what the memory held
-// (freed pictures of the same size are left behind to make that memory look like one).
+// after three of its rows, stored either way up: the rows the file lacks are black, never
+// what the memory held (freed pictures of the same size are left behind to make that
+// memory look like one).
 TEST(PictureFile, RowsAShortPictureLacksAreBlack) {
     TempDir dir;
     constexpr int kWidth = 16, kHeight = 8, kRows = 3;
-    std::string bmp(14 + 12, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    Put32(bmp, 10, 26);
-    Put32(bmp, 14, 12);
-    bmp[18] = kWidth;
-    bmp[20] = kHeight;
-    bmp[22] = 1;   // planes
-    bmp[24] = 24;  // bits per pixel
-    for (int i = 0; i < kRows * kWidth; ++i)
-        bmp += {'\x20', '\x40', '\x60'};  // stored B G R
-    Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
-    const std::string path = dir.Write("short.bmp", bmp);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-            QImage litter(kWidth, kHeight, format);
-            litter.fill(QColor(0xab, 0xcd, 0xef));
-        }
-        const QImage image = LoadPicturePath(path);
-        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
-        for (int y = 0; y < kHeight; ++y) {
-            const bool read = y >= kHeight - kRows;  // stored bottom-up
-            const QColor expected = read ? QColor(0x60, 0x40, 0x20) : QColor(0, 0, 0);
-            for (int x = 0; x < kWidth; ++x)
-                ASSERT_EQ(image.pixelColor(x, y), expected) << x << ", " << y;
+    for (const bool topDown : {false, true}) {
+        std::string bmp(14 + 12, '\0');
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        Put32(bmp, 10, 26);
+        Put32(bmp, 14, 12);
+        bmp[18] = kWidth;
+        bmp[20] = static_cast<char>(topDown ? -kHeight : kHeight);  // 16 bits, signed
+        bmp[21] = static_cast<char>(topDown ? 0xff : 0);
+        bmp[22] = 1;   // planes
+        bmp[24] = 24;  // bits per pixel
+        for (int i = 0; i < kRows * kWidth; ++i)
+            bmp += {'\x20', '\x40', '\x60'};  // stored B G R
+        Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+        const std::string path = dir.Write("short.bmp", bmp);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+                QImage litter(kWidth, kHeight, format);
+                litter.fill(QColor(0xab, 0xcd, 0xef));
+            }
+            const QImage image = LoadPicturePath(path);
+            ASSERT_EQ(image.size(), QSize(kWidth, kHeight)) << topDown;
+            for (int y = 0; y < kHeight; ++y) {
+                const bool read = topDown ? y < kRows : y >= kHeight - kRows;
+                const QColor expected = read ? QColor(0x60, 0x40, 0x20) : QColor(0, 0, 0);
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(image.pixelColor(x, y), expected) << x << ", " << y << " " << topDown;
+            }
         }
     }
 }
 
-// A pixel offset that points into the colour table: Qt's reader reads the table, then the
-// pixels from where it stands. Reading only what the offset says would cut the last rows.
 TEST(PictureFile, APixelOffsetInsideTheColourTableReadsAsQtsReaderDoes) {
     TempDir dir;
     std::string bmp(14 + 40, '\0');
