@@ -14,14 +14,23 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The run is given on the command line; the drive root points elsewhere, so the readouts
 # can only change if the program reads the folder it was given.
-SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
-pid=$!
-
+# Once in a while the X server xvfb-run started refuses the first connection; a program
+# that could not connect is started again once, anything else fails the test.
 window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '智能小车数据分析程序' 2>/dev/null | head -1 || true)
+for attempt in 1 2; do
+    SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '智能小车数据分析程序' 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
     [ -n "$window" ] && break
-    sleep 0.1
+    grep -q 'could not connect to display' "$work/log" || break
+    echo "the X server refused the program (attempt $attempt)"
+    cat "$work/log"
+    sleep 1
 done
 [ -n "$window" ] || { echo "FAIL: no window"; cat "$work/log"; exit 1; }
 caption=$(xdotool getwindowname "$window")
