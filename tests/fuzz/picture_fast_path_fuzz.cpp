@@ -54,6 +54,11 @@ Outcome ThroughTheProgram(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Outcome program = ThroughTheProgram(WriteScratchFile(".bmp", data, size));
+    // A few bytes may claim a picture of a hundred million pixels, which Qt's reader takes
+    // up to its allocation limit; loading it twice costs seconds under the sanitizers, so
+    // such pictures are loaded by the program only.
+    if (qint64{program.picture.width()} * program.picture.height() > (qint64{1} << 24))
+        return 0;
     const Outcome qt = ThroughQtsReader(bytes);
     FUZZ_CHECK(program.error == qt.error);
     FUZZ_CHECK(program.picture.size() == qt.picture.size());
