@@ -30,15 +30,14 @@ QImage BlankCanvasFor(QImageReader& reader) {
     if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
         return {};
     // Only what the reader itself would allocate; it refuses larger pictures anyway.
-    const qint64 bits =
-        qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel();
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bits = qint64{size.width()} * size.height() * depth;
     const int limitMiB = QImageReader::allocationLimit();
     if (limitMiB > 0 && bits / 8 > qint64{limitMiB} * 1024 * 1024)
         return {};
     // Memory the system gives zeroed, so that a large picture of a small file costs no more
     // than the rows the reader writes.
-    const qsizetype rowBytes =
-        (qsizetype{size.width()} * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const qsizetype rowBytes = (qsizetype{size.width()} * depth + 31) / 32 * 4;
     void* pixels = std::calloc(
         static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(size.height()), 1);
     if (pixels == nullptr)

@@ -60,8 +60,9 @@ constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
 struct Claim {
     bool known = false;  // an info header we can reason about
     std::uint64_t pixelsAt = 0;
-    std::uint64_t headersEnd = 0;  // past the file and info headers
-    std::uint64_t tableEnd = 0;    // past the colour masks and the colour table after them
+    // Past the headers, the colour masks and the colour table: where a reader stands when
+    // it looks for the pixels.
+    std::uint64_t tableEnd = 0;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t bitsPerPixel = 0;
@@ -74,7 +75,6 @@ Claim ReadClaim(std::string_view bytes) {
         return claim;  // an OS/2 core header or a stub: left to the reader
     claim.known = true;
     claim.pixelsAt = LittleEndian32(bytes, 10);
-    claim.headersEnd = kFileHeaderSize + std::uint64_t{LittleEndian32(bytes, 14)};
     const auto width = static_cast<std::int32_t>(LittleEndian32(bytes, 18));
     const auto height = static_cast<std::int32_t>(LittleEndian32(bytes, 22));
     claim.width = width <= 0 ? 0 : static_cast<std::uint64_t>(width);
@@ -93,7 +93,7 @@ Claim ReadClaim(std::string_view bytes) {
         const std::uint64_t used = bytes.size() >= 50 ? LittleEndian32(bytes, 46) : 0;
         after += 4 * (used != 0 ? used : std::uint64_t{1} << claim.bitsPerPixel);
     }
-    claim.tableEnd = claim.headersEnd + after;
+    claim.tableEnd = kFileHeaderSize + std::uint64_t{LittleEndian32(bytes, 14)} + after;
     return claim;
 }
 
@@ -229,7 +229,7 @@ std::optional<BitmapRows> UncompressedRows(std::string_view bytes) {
         claim.height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
         !UncompressedSize(claim, size) || size > bytes.size())
         return std::nullopt;
-    if (claim.pixelsAt < claim.headersEnd)
+    if (claim.pixelsAt < claim.tableEnd)
         return std::nullopt;  // where the pixels begin is the reader's to decide
     BitmapRows rows;
     rows.pixelsAt = static_cast<std::size_t>(claim.pixelsAt);
