@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 #include "picture_menu.h"
+#include "pixel_lines.h"
 
 namespace smartcar {
 
@@ -207,7 +208,7 @@ void ChartWidget::Render(QPainter& painter) {
     ApplyAutomaticRanges();
     const QRect plot = PlotArea();
     painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    DrawOutline(painter, rect().adjusted(0, 0, -1, -1));
     const QStaticText& title = Label(Title);
     painter.drawStaticText(QPointF((width() - title.size().width()) / 2,
                                    static_cast<int>(height() * MarginTop / 100.0)),
@@ -233,12 +234,37 @@ void ChartWidget::Render(QPainter& painter) {
 }
 
 void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
-    const QFontMetrics fm = painter.fontMetrics();
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
-    const Mapping m = MakeMapping(plot);
+    DrawOutline(painter, plot.adjusted(0, 0, -1, -1));
+    for (const AxisTick& tick : Ticks(painter, plot)) {
+        DrawAxisParallelLine(painter, tick.line);
+        painter.drawStaticText(tick.labelAt, tick.label);
+    }
+}
 
+const std::vector<ChartWidget::AxisTick>& ChartWidget::Ticks(const QPainter& painter,
+                                                             const QRect& plot) const {
+    // The ticks and their labels only change with the ranges, the size, the fonts or the
+    // number format, and most paints change none of them.
+    const Mapping m = MakeMapping(plot);
+    const QPaintDevice* device = painter.device();
+    TickKey key{plot,
+                m.xmin,
+                m.xmax,
+                m.ymin,
+                m.ymax,
+                m.left,
+                m.sx,
+                painter.font(),
+                font(),
+                device->logicalDpiX(),
+                device->logicalDpiY(),
+                QLocale::system()};
+    if (tickKey_ && *tickKey_ == key)
+        return ticks_;
+    ticks_.clear();
+    const QFontMetrics fm = painter.fontMetrics();
     const double xspan = m.xmax - m.xmin;
     const double xstep = NiceStep(
         xspan, plot.width(),
@@ -246,11 +272,11 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
     if (xspan >= 0) {
         ForEachTick(m.xmin, xspan == 0 ? m.xmin : m.xmax, xstep, [&](double v) {
             const int px = m.Column(v);
-            painter.drawLine(px, plot.bottom(), px, plot.bottom() + kTickLength);
             const QStaticText& label = Label(FormatAxisNumber(v));
-            painter.drawStaticText(
-                QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
-                label);
+            ticks_.push_back(
+                {QLine(px, plot.bottom(), px, plot.bottom() + kTickLength),
+                 QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
+                 label});
         });
     }
     const double yspan = m.ymax - m.ymin;
@@ -258,14 +284,15 @@ void ChartWidget::DrawAxes(QPainter& painter, const QRect& plot) const {
     if (yspan >= 0) {
         ForEachTick(m.ymin, yspan == 0 ? m.ymin : m.ymax, ystep, [&](double v) {
             const int py = m.Row(v);
-            painter.drawLine(plot.left() - kTickLength, py, plot.left(), py);
             const QStaticText& label = Label(FormatAxisNumber(v));
-            painter.drawStaticText(
-                QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
-                        py - fm.height() / 2.0),
-                label);
+            ticks_.push_back({QLine(plot.left() - kTickLength, py, plot.left(), py),
+                              QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
+                                      py - fm.height() / 2.0),
+                              label});
         });
     }
+    tickKey_ = std::move(key);
+    return ticks_;
 }
 
 void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QLine>
+#include <QLocale>
 #include <QStaticText>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "axis.h"
@@ -61,6 +65,20 @@ class ChartWidget : public QWidget {
 
   private:
     struct Mapping;
+    struct AxisTick {
+        QLine line;
+        QPointF labelAt;
+        QStaticText label;
+    };
+    struct TickKey {
+        QRect plot;
+        double xmin, xmax, ymin, ymax, left, sx;
+        QFont painterFont, labelFont;
+        int dpiX, dpiY;
+        QLocale locale;
+        bool operator==(const TickKey&) const = default;
+    };
+    const std::vector<AxisTick>& Ticks(const QPainter& painter, const QRect& plot) const;
     Mapping MakeMapping(const QRect& plot) const;
     void DrawAxes(QPainter& painter, const QRect& plot) const;
     void DrawPointSeries(QPainter& painter, const Series& series, const Mapping& map) const;
@@ -74,6 +92,8 @@ class ChartWidget : public QWidget {
 
     std::vector<std::unique_ptr<Series>> series_;
     mutable QHash<QString, QStaticText> labels_;
+    mutable std::optional<TickKey> tickKey_;
+    mutable std::vector<AxisTick> ticks_;
     mutable QImage sprite_;
     mutable QColor spriteColor_;
     ChartZoom zoom_;

@@ -1,0 +1,61 @@
+#include "pixel_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace smartcar {
+
+namespace {
+
+// The colour a fill gives exactly the stroke's pixels with, if it does.
+std::optional<QColor> FillColour(const QPainter& painter) {
+    const QPen& pen = painter.pen();
+    const QTransform& t = painter.deviceTransform();
+    if (pen.style() != Qt::SolidLine || (pen.widthF() != 0 && pen.widthF() != 1) ||
+        pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().alpha() != 255 || painter.testRenderHint(QPainter::Antialiasing) ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) ||
+        t.dy() != std::round(t.dy())) {
+        return std::nullopt;
+    }
+    return pen.color();
+}
+
+}  // namespace
+
+void DrawAxisParallelLine(QPainter& painter, const QLine& line) {
+    const auto colour = FillColour(painter);
+    if (!colour || (line.x1() != line.x2() && line.y1() != line.y2())) {
+        painter.drawLine(line);
+        return;
+    }
+    const QPoint from(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2()));
+    const QPoint to(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2()));
+    painter.fillRect(QRect(from, to), *colour);
+}
+
+void DrawOutline(QPainter& painter, const QRect& rect) {
+    const auto colour = FillColour(painter);
+    // The stroke leaves out a corner of an outline that crosses the device's edge.
+    const QRect covered = painter.combinedTransform().mapRect(rect.adjusted(0, 0, 1, 1));
+    const QPaintDevice* device = painter.device();
+    if (!colour || rect.width() < 1 || rect.height() < 1 ||
+        painter.brush().style() != Qt::NoBrush ||
+        !QRect(0, 0, device->width(), device->height()).contains(covered)) {
+        painter.drawRect(rect);
+        return;
+    }
+    // The pen's outline covers one column and one row beyond the rectangle's own.
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = rect.left() + rect.width();
+    const int bottom = rect.top() + rect.height();
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right, top)), *colour);
+    painter.fillRect(QRect(QPoint(left, bottom), QPoint(right, bottom)), *colour);
+    painter.fillRect(QRect(QPoint(left, top + 1), QPoint(left, bottom - 1)), *colour);
+    painter.fillRect(QRect(QPoint(right, top + 1), QPoint(right, bottom - 1)), *colour);
+}
+
+}  // namespace smartcar
