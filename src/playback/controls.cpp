@@ -1,10 +1,14 @@
 #include "controls.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -122,19 +126,27 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void Memo::MatchShapingTo(const QString& text) {
-    // Digits, signs, brackets and spaces look the same shaped or not; without the shaper's
-    // pass a step's memos lay out in a fraction of the time. Letters may kern, so any
-    // other text is shaped as usual. Only the strategy is set: the face is the window's.
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    // Digits, signs, brackets and spaces look the same shaped or not, and read left to right
+    // whatever the direction; without the shaper's pass and the search for the direction a
+    // step's memos lay out in a fraction of the time. Letters may kern, so any other text
+    // is shaped as usual.
+    SetUnshaped(std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() != 0 && c.unicode() < 128 &&
                std::strchr(" 0123456789+-()\n", c.toLatin1()) != nullptr;
-    });
-    if (plain == unshaped_)
+    }));
+}
+
+void Memo::SetUnshaped(bool unshaped) {
+    if (unshaped == unshaped_)
         return;
-    unshaped_ = plain;
+    unshaped_ = unshaped;
+    // Only the strategy is set: the face is the window's.
     QFont strategy;
-    strategy.setStyleStrategy(plain ? QFont::PreferNoShaping : QFont::PreferDefault);
+    strategy.setStyleStrategy(unshaped ? QFont::PreferNoShaping : QFont::PreferDefault);
     setFont(strategy);
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(unshaped ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
 }
 
 void Memo::Write(const QString& text) {
@@ -156,12 +168,43 @@ void Memo::Flush() {
             clear();
     } else if (toPlainText() != text) {
         MatchShapingTo(text);
+        const QTextCursor cursor = textCursor();
+        if (cursor.position() == 0 && !cursor.hasSelection() && !document()->isEmpty() &&
+            verticalScrollBar()->value() == 0) {
+            ReplaceBehindTheCursor(text);
+            return;
+        }
         // The box's own setPlainText lays the text out twice (it applies the insertion
         // format to the whole text after inserting it); the document's lays it out once.
         // The cursor goes to the start, as the box's would.
         document()->setPlainText(text);
         setTextCursor(QTextCursor(document()));
     }
+}
+
+void Memo::ReplaceBehindTheCursor(const QString& text) {
+    // The box shows its start with the cursor there, where a new text leaves both: the new
+    // text goes in after the old, which then goes, in one edit. The cursor stays where it
+    // is, the view with it, and neither the document's reset nor a cursor move (which
+    // measures the old and the new cursor's places) is paid for.
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);  // a program write is not undone, as with setPlainText
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    edit.movePosition(QTextCursor::End);
+    const int oldEnd = edit.position();
+    edit.insertText(text);
+    edit.setPosition(0);
+    edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    // An edit across blocks only drops their layout, and the box would size its scroll bar
+    // by the old line count until a paint lays them out; laid out now, it is sized at once.
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next())
+        layout->blockBoundingRect(block);
 }
 
 QString Memo::Text() const {
@@ -185,7 +228,18 @@ void Memo::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    SetUnshaped(false);  // what the user types may be any text
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::inputMethodEvent(QInputMethodEvent* event) {
+    SetUnshaped(false);
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void Memo::insertFromMimeData(const QMimeData* source) {
+    SetUnshaped(false);  // pasted or dropped
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void SetText(QLineEdit* edit, const QString& text) {

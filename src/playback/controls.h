@@ -49,9 +49,13 @@ class Memo : public QPlainTextEdit {
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void MatchShapingTo(const QString& text);
+    void SetUnshaped(bool unshaped);
+    void ReplaceBehindTheCursor(const QString& text);
 
     std::optional<QString> pending_;
     bool flushQueued_ = false;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <string>
 
 #include "playback/controls.h"
 
@@ -16,11 +21,19 @@ QImage Drawn(QPlainTextEdit& edit) {
     return image;
 }
 
+// As scrolling through the whole text would.
+void LayOutEveryLine(QPlainTextEdit& edit) {
+    QTextDocument* doc = edit.document();
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next())
+        doc->documentLayout()->blockBoundingRect(block);
+}
+
 }  // namespace
 
-// A memo skips the text shaper for records; what it draws must not show it: the readouts
-// of a record, letters and damaged lines included, drawn by a memo and by a plain text box
-// of the same size and font are the same pixels, wrapped lines and scroll bars included.
+// A memo skips the text shaper for records and replaces its text in place when it shows its
+// start; what it draws must not show it: the readouts of a record, letters and damaged
+// lines included, drawn by a memo and by a plain text box of the same size and font are the
+// same pixels, wrapped lines and scroll bars included, and so is what the user then types.
 TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
     QWidget window;
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -40,32 +53,76 @@ TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
         QStringLiteral("  5x  4Y  AV  To  LT  -1 Wa"),  // a damaged record with letters
         QStringLiteral("7(1)+-17"),
     };
+    // What the box held before: a long text scrolled to its end with the cursor there, as a
+    // user may leave it, or a text the program wrote, left as written.
+    const QString before = QString(QStringLiteral("1 22 333 -4444 ")).repeated(40);
+    const bool userMovedTheCursor[] = {true, false};
+    // Typed over a memo that skipped the shaper: letters that kern, and a script written
+    // right to left, which turns the line's direction.
+    const QString typed[] = {QStringLiteral("AV To fi Wa"),
+                             QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12")};
     for (const QSize size : {QSize(137, 65), QSize(161, 65), QSize(57, 33)}) {
-        for (const QString& text : texts) {
+        for (const bool moved : userMovedTheCursor) {
+            for (const QString& text : texts) {
+                smartcar::Memo memo(&window);
+                QPlainTextEdit plain(&window);
+                plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                memo.setGeometry(QRect(QPoint(0, 0), size));
+                plain.setGeometry(QRect(QPoint(0, 0), size));
+                memo.Write(before);
+                plain.setPlainText(before);
+                memo.show();
+                plain.show();
+                QApplication::processEvents();
+                if (moved) {
+                    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+                        edit->moveCursor(QTextCursor::End);
+                        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+                    }
+                }
+                memo.Write(text);
+                plain.setPlainText(text);
+                QApplication::processEvents();
+                const std::string where =
+                    text.toStdString() + " in " + std::to_string(size.width()) + " x " +
+                    std::to_string(size.height()) + (moved ? ", cursor moved" : ", as written");
+                EXPECT_EQ(Drawn(memo), Drawn(plain)) << where;
+                EXPECT_EQ(memo.toPlainText(), plain.toPlainText()) << where;
+                EXPECT_EQ(memo.textCursor().position(), plain.textCursor().position()) << where;
+                EXPECT_EQ(memo.textCursor().hasSelection(), plain.textCursor().hasSelection());
+                EXPECT_EQ(memo.verticalScrollBar()->value(), plain.verticalScrollBar()->value())
+                    << where;
+                // A plain box sizes its scroll bar by the lines laid out so far and lays
+                // out the rest when they show; the memo lays out all at once.
+                LayOutEveryLine(plain);
+                EXPECT_EQ(memo.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum())
+                    << where;
+                EXPECT_EQ(memo.document()->isUndoAvailable(), plain.document()->isUndoAvailable())
+                    << where;
+            }
+        }
+        for (const QString& text : typed) {
             smartcar::Memo memo(&window);
             QPlainTextEdit plain(&window);
             plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo.setGeometry(QRect(QPoint(0, 0), size));
             plain.setGeometry(QRect(QPoint(0, 0), size));
-            // Both hold a long text first, scrolled to its end and with the cursor there,
-            // as a user may leave them.
-            const QString before = QString(QStringLiteral("1 22 333 -4444 ")).repeated(40);
-            memo.Write(before);
-            plain.setPlainText(before);
+            memo.Write(QStringLiteral("  52"));
+            plain.setPlainText(QStringLiteral("  52"));
             memo.show();
             plain.show();
             QApplication::processEvents();
             for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
                 edit->moveCursor(QTextCursor::End);
-                edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+                for (const QChar c : text) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(edit, &press);
+                }
             }
-            memo.Write(text);
-            plain.setPlainText(text);
             QApplication::processEvents();
+            EXPECT_EQ(memo.toPlainText(), QStringLiteral("  52") + text);
             EXPECT_EQ(Drawn(memo), Drawn(plain))
-                << text.toStdString() << " in " << size.width() << " x " << size.height();
-            EXPECT_EQ(memo.textCursor().position(), plain.textCursor().position());
-            EXPECT_EQ(memo.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+                << text.toStdString() << " typed in " << size.width() << " x " << size.height();
         }
     }
 }
