@@ -372,8 +372,12 @@ void ChartWidget::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
         return;
     const int h = look.HorizSize;
     const int v = look.VertSize;
-    if (look.Pointer == PointerStyle::Circle) {
-        const QImage& sprite = CircleSprite(look);
+    // An outlined rectangle of an opaque colour is its sprite's pixels wherever the painter
+    // keeps whole pixels; anywhere else it is drawn in place.
+    const bool rectangleSprite =
+        look.PointerOutline && look.Color.alpha() == 255 && MovesByWholePixels(painter);
+    if (look.Pointer == PointerStyle::Circle || rectangleSprite) {
+        const QImage& sprite = MarkerSprite(look);
         for (const QPoint& c : centres)
             painter.drawImage(QPoint(c.x() - h, c.y() - v), sprite);
         return;
@@ -526,18 +530,25 @@ const QStaticText& ChartWidget::Label(const QString& text) const {
     return found.value();
 }
 
-const QImage& ChartWidget::CircleSprite(const SeriesLook& look) const {
+const QImage& ChartWidget::MarkerSprite(const SeriesLook& look) const {
     // Drawn once without antialiasing, so every pixel is either the marker's or clear: a
-    // marker copied over itself, or over an equal one, changes nothing.
+    // marker copied over itself, or over an equal one, changes nothing. An outlined
+    // rectangle covers its whole sprite, so a copy is the marker drawn in place.
     const QSize size(2 * look.HorizSize + 1, 2 * look.VertSize + 1);
-    if (sprite_.size() != size || spriteColor_ != look.Color) {
+    if (sprite_.size() != size || spriteLook_.Color != look.Color ||
+        spriteLook_.Pointer != look.Pointer || spriteLook_.PointerOutline != look.PointerOutline) {
         sprite_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         sprite_.fill(Qt::transparent);
         QPainter p(&sprite_);
         p.setBrush(look.Color);
         p.setPen(look.PointerOutline ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
-        p.drawEllipse(QRect(0, 0, 2 * look.HorizSize, 2 * look.VertSize));
-        spriteColor_ = look.Color;
+        const QRect shape(0, 0, 2 * look.HorizSize, 2 * look.VertSize);
+        if (look.Pointer == PointerStyle::Circle) {
+            p.drawEllipse(shape);
+        } else {
+            p.drawRect(shape);
+        }
+        spriteLook_ = look;
     }
     return sprite_;
 }

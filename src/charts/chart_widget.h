@@ -88,14 +88,14 @@ class ChartWidget : public QWidget {
     void DrawMarkerSet(QPainter& painter, const SeriesLook& look,
                        const std::vector<QPoint>& centres) const;
     const QStaticText& Label(const QString& text) const;
-    const QImage& CircleSprite(const SeriesLook& look) const;
+    const QImage& MarkerSprite(const SeriesLook& look) const;
 
     std::vector<std::unique_ptr<Series>> series_;
     mutable QHash<QString, QStaticText> labels_;
     mutable std::optional<TickKey> tickKey_;
     mutable std::vector<AxisTick> ticks_;
     mutable QImage sprite_;
-    mutable QColor spriteColor_;
+    mutable SeriesLook spriteLook_;
     ChartZoom zoom_;
 };
 

@@ -6,18 +6,22 @@
 
 namespace smartcar {
 
+bool MovesByWholePixels(const QPainter& painter) {
+    const QTransform& t = painter.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+           t.dy() == std::round(t.dy());
+}
+
 namespace {
 
 // The colour a fill gives exactly the stroke's pixels with, if it does.
 std::optional<QColor> FillColour(const QPainter& painter) {
     const QPen& pen = painter.pen();
-    const QTransform& t = painter.deviceTransform();
     if (pen.style() != Qt::SolidLine || (pen.widthF() != 0 && pen.widthF() != 1) ||
         pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern ||
         pen.color().alpha() != 255 || painter.testRenderHint(QPainter::Antialiasing) ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) ||
-        t.dy() != std::round(t.dy())) {
+        !MovesByWholePixels(painter)) {
         return std::nullopt;
     }
     return pen.color();
@@ -41,12 +45,16 @@ void DrawOutline(QPainter& painter, const QRect& rect) {
     // The stroke leaves out a corner of an outline that crosses the device's edge.
     const QRect covered = painter.combinedTransform().mapRect(rect.adjusted(0, 0, 1, 1));
     const QPaintDevice* device = painter.device();
+    const QBrush& brush = painter.brush();
+    const bool filled = brush.style() != Qt::NoBrush;
     if (!colour || rect.width() < 1 || rect.height() < 1 ||
-        painter.brush().style() != Qt::NoBrush ||
+        (filled && (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255)) ||
         !QRect(0, 0, device->width(), device->height()).contains(covered)) {
         painter.drawRect(rect);
         return;
     }
+    if (filled && rect.width() > 1 && rect.height() > 1)
+        painter.fillRect(rect.adjusted(1, 1, 0, 0), brush.color());
     // The pen's outline covers one column and one row beyond the rectangle's own.
     const int left = rect.left();
     const int top = rect.top();

@@ -101,13 +101,22 @@ TEST(PixelLines, FilledLinesAndOutlinesAreTheStrokesPixels) {
 }
 
 TEST(PixelLines, AnOutlineWithABrushIsFilledAsDrawRectFillsIt) {
-    const auto setUp = [](QPainter& p) {
-        p.setPen(Qt::black);
-        p.setBrush(QColor(255, 255, 128));
-    };
-    EXPECT_EQ(Difference(Drawn(setUp, [](QPainter& p) { DrawOutline(p, QRect(3, 4, 20, 9)); }),
-                         Drawn(setUp, [](QPainter& p) { p.drawRect(QRect(3, 4, 20, 9)); })),
-              "");
+    const QBrush brushes[] = {QColor(255, 255, 128), QColor(255, 0, 0), QColor(0, 0, 255, 120),
+                              QBrush(Qt::green, Qt::Dense4Pattern)};
+    const QRect rects[] = {{3, 4, 20, 9}, {10, 10, 4, 4}, {5, 5, 1, 1}, {7, 7, 1, 6}, {8, 2, 6, 1}};
+    for (const QBrush& brush : brushes) {
+        const auto setUp = [&brush](QPainter& p) {
+            p.setPen(Qt::black);
+            p.setBrush(brush);
+        };
+        for (const QRect& rect : rects) {
+            EXPECT_EQ(Difference(Drawn(setUp, [&](QPainter& p) { DrawOutline(p, rect); }),
+                                 Drawn(setUp, [&](QPainter& p) { p.drawRect(rect); })),
+                      "")
+                << brush.color().name().toStdString() << " " << brush.style() << ", rect "
+                << rect.x() << "," << rect.y() << " " << rect.width() << " x " << rect.height();
+        }
+    }
 }
 
 }  // namespace
