@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cstring>
@@ -202,9 +203,12 @@ void Memo::ReplaceBehindTheCursor(const QString& text) {
     doc->setUndoRedoEnabled(undo);
     // An edit across blocks only drops their layout, and the box would size its scroll bar
     // by the old line count until a paint lays them out; laid out now, it is sized at once.
+    // The shaped glyphs are kept for the paint, which would shape the lines again.
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next())
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
         layout->blockBoundingRect(block);
+    }
 }
 
 QString Memo::Text() const {
