@@ -1,9 +1,11 @@
 #include "controls.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "handler_dispatch.h"
 
@@ -152,11 +155,23 @@ void Memo::SetUnshaped(bool unshaped) {
 
 void Memo::Write(const QString& text) {
     pending_ = text;
-    if (!flushQueued_) {
-        flushQueued_ = true;
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    // A step writes every memo: one posted call lays them all out.
+    static std::vector<QPointer<Memo>> written;
+    if (written.empty()) {
         QMetaObject::invokeMethod(
-            this, [this] { Flush(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [] {
+                for (const QPointer<Memo>& memo : std::exchange(written, {})) {
+                    if (memo)
+                        memo->Flush();
+                }
+            },
+            Qt::QueuedConnection);
     }
+    written.emplace_back(this);
 }
 
 void Memo::Flush() {
