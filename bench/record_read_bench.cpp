@@ -8,16 +8,39 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <vector>
 
 #include "median.h"
 #include "records/field_record.h"
 #include "records/record_file.h"
+
+// Every heap allocation of the process is counted, so that a benchmark can say how many
+// one decode makes. GCC takes the free of a block from operator new for a mismatch; here
+// both ends are replaced together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -118,18 +141,26 @@ void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
     TheFixture();
     smartcar::FieldDecoder decoder;
     const std::string name = smartcar::BuildRecordFileName(1);
+    DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
+    const long before = g_allocations.load();
     for (auto _ : state) {
         DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
     }
+    state.counters["allocations_per_read"] = static_cast<double>(g_allocations.load() - before) /
+                                             static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadAndDecodeFullRecord);
 
 void BM_DecodeOnly(benchmark::State& state) {
     smartcar::FieldDecoder decoder;
     const std::string line = FullRecordLine().substr(0, 532);
+    DecodeAllStages(decoder, line);  // the first decode sizes the record's own strings
+    const long before = g_allocations.load();
     for (auto _ : state) {
         DecodeAllStages(decoder, line);
     }
+    state.counters["allocations_per_decode"] = static_cast<double>(g_allocations.load() - before) /
+                                               static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DecodeOnly);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace smartcar {
@@ -10,7 +11,7 @@ namespace smartcar {
 namespace {
 
 // Read afresh at each call, so that tests can move the root.
-std::string DriveRoot() {
+std::string_view DriveRoot() {
     const char* root = std::getenv("SMARTCAR_DRIVE_ROOT");
     if (root == nullptr || *root == '\0')
         return "/mnt";
@@ -28,14 +29,29 @@ char DriveKey(char drive) {
 
 }  // namespace
 
-std::string DriveFolder(char drive) {
+namespace {
+
+// Appended to what the caller builds, so that resolving a name takes one allocation.
+void AppendDriveFolder(std::string& path, char drive) {
     const auto found = OpenedFolders().find(DriveKey(drive));
-    if (found != OpenedFolders().end())
-        return found->second;
-    std::string path = DriveRoot();
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path + '/' + DriveKey(drive);
+    if (found != OpenedFolders().end()) {
+        path += found->second;
+        return;
+    }
+    std::string_view root = DriveRoot();
+    if (root.size() > 1 && root.back() == '/')
+        root.remove_suffix(1);
+    path += root;
+    path += '/';
+    path += DriveKey(drive);
+}
+
+}  // namespace
+
+std::string DriveFolder(char drive) {
+    std::string path;
+    AppendDriveFolder(path, drive);
+    return path;
 }
 
 void SetDriveFolder(char drive, std::string folder) {
@@ -53,9 +69,10 @@ std::string ResolveDrivePath(std::string_view windowsName) {
     return std::string(windowsName);
 #else
     std::string path;
+    path.reserve(windowsName.size() + 64);
     std::string_view rest = windowsName;
     if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        path = DriveFolder(rest[0]);
+        AppendDriveFolder(path, rest[0]);
         rest.remove_prefix(2);
         if (!rest.empty() && rest[0] != '\\' && rest[0] != '/')
             path += '/';
