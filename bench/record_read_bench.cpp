@@ -44,6 +44,12 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
+// The allocations made per iteration of a loop that began when the count stood at before.
+double AllocationsPerIteration(long before, const benchmark::State& state) {
+    return static_cast<double>(g_allocations.load() - before) /
+           static_cast<double>(state.iterations());
+}
+
 std::string FullRecordLine() {
     char field[16];
     std::string line = "  50  49";
@@ -146,8 +152,7 @@ void BM_ReadAndDecodeFullRecord(benchmark::State& state) {
     for (auto _ : state) {
         DecodeAllStages(decoder, smartcar::ReadRecordLine(name));
     }
-    state.counters["allocations_per_read"] = static_cast<double>(g_allocations.load() - before) /
-                                             static_cast<double>(state.iterations());
+    state.counters["allocations_per_read"] = AllocationsPerIteration(before, state);
 }
 BENCHMARK(BM_ReadAndDecodeFullRecord);
 
@@ -159,8 +164,7 @@ void BM_DecodeOnly(benchmark::State& state) {
     for (auto _ : state) {
         DecodeAllStages(decoder, line);
     }
-    state.counters["allocations_per_decode"] = static_cast<double>(g_allocations.load() - before) /
-                                               static_cast<double>(state.iterations());
+    state.counters["allocations_per_decode"] = AllocationsPerIteration(before, state);
 }
 BENCHMARK(BM_DecodeOnly);
 

@@ -27,6 +27,13 @@ std::optional<QColor> FillColour(const QPainter& painter) {
     return pen.color();
 }
 
+// The stroke leaves out a corner of an outline that crosses the device's edge.
+bool OutlineInsideDevice(const QPainter& painter, const QRect& rect) {
+    const QRect covered = painter.combinedTransform().mapRect(rect.adjusted(0, 0, 1, 1));
+    const QPaintDevice* device = painter.device();
+    return QRect(0, 0, device->width(), device->height()).contains(covered);
+}
+
 }  // namespace
 
 void DrawAxisParallelLine(QPainter& painter, const QLine& line) {
@@ -42,14 +49,11 @@ void DrawAxisParallelLine(QPainter& painter, const QLine& line) {
 
 void DrawOutline(QPainter& painter, const QRect& rect) {
     const auto colour = FillColour(painter);
-    // The stroke leaves out a corner of an outline that crosses the device's edge.
-    const QRect covered = painter.combinedTransform().mapRect(rect.adjusted(0, 0, 1, 1));
-    const QPaintDevice* device = painter.device();
     const QBrush& brush = painter.brush();
     const bool filled = brush.style() != Qt::NoBrush;
     if (!colour || rect.width() < 1 || rect.height() < 1 ||
         (filled && (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255)) ||
-        !QRect(0, 0, device->width(), device->height()).contains(covered)) {
+        !OutlineInsideDevice(painter, rect)) {
         painter.drawRect(rect);
         return;
     }

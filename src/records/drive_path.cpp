@@ -27,10 +27,6 @@ char DriveKey(char drive) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
 }
 
-}  // namespace
-
-namespace {
-
 // Appended to what the caller builds, so that resolving a name takes one allocation.
 void AppendDriveFolder(std::string& path, char drive) {
     const auto found = OpenedFolders().find(DriveKey(drive));

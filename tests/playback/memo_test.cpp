@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <array>
 #include <string>
 
 #include "playback/controls.h"
@@ -28,20 +29,47 @@ void LayOutEveryLine(QPlainTextEdit& edit) {
         doc->documentLayout()->blockBoundingRect(block);
 }
 
+// A memo and a plain text box of one size on the window, each holding a first text: the
+// memo as the program writes it, the box by its own setPlainText.
+struct SideBySide {
+    SideBySide(QWidget* window, QSize size, const QString& first) : memo(window), plain(window) {
+        plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo.setGeometry(QRect(QPoint(0, 0), size));
+        plain.setGeometry(QRect(QPoint(0, 0), size));
+        memo.Write(first);
+        plain.setPlainText(first);
+        memo.show();
+        plain.show();
+        QApplication::processEvents();
+    }
+    std::array<QPlainTextEdit*, 2> Both() { return {&memo, &plain}; }
+
+    smartcar::Memo memo;
+    QPlainTextEdit plain;
+};
+
+class MemoDrawing : public testing::Test {
+  protected:
+    MemoDrawing() {
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(11);
+        window.setFont(font);
+        window.resize(400, 200);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    const QSize sizes[3] = {QSize(137, 65), QSize(161, 65), QSize(57, 33)};
+};
+
 }  // namespace
 
 // A memo skips the text shaper for records and replaces its text in place when it shows its
 // start; what it draws must not show it: the readouts of a record, letters and damaged
 // lines included, drawn by a memo and by a plain text box of the same size and font are the
-// same pixels, wrapped lines and scroll bars included, and so is what the user then types.
-TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
-    QWidget window;
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(11);
-    window.setFont(font);
-    window.resize(400, 200);
-    window.show();
-    QApplication::processEvents();
+// same pixels, wrapped lines and scroll bars included.
+TEST_F(MemoDrawing, DrawsRecordsAsAPlainTextBoxDoes) {
     const QString texts[] = {
         QStringLiteral("  59  48    3    3    3    4    4    5   -6  -17 -100   27    0   -1100 "
                        "   -360    1350   95   94   93   91   90   89   88   86   85   84"),
@@ -56,26 +84,14 @@ TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
     // What the box held before: a long text scrolled to its end with the cursor there, as a
     // user may leave it, or a text the program wrote, left as written.
     const QString before = QString(QStringLiteral("1 22 333 -4444 ")).repeated(40);
-    const bool userMovedTheCursor[] = {true, false};
-    // Typed over a memo that skipped the shaper: letters that kern, and a script written
-    // right to left, which turns the line's direction.
-    const QString typed[] = {QStringLiteral("AV To fi Wa"),
-                             QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12")};
-    for (const QSize size : {QSize(137, 65), QSize(161, 65), QSize(57, 33)}) {
-        for (const bool moved : userMovedTheCursor) {
+    for (const QSize size : sizes) {
+        for (const bool moved : {true, false}) {
             for (const QString& text : texts) {
-                smartcar::Memo memo(&window);
-                QPlainTextEdit plain(&window);
-                plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-                memo.setGeometry(QRect(QPoint(0, 0), size));
-                plain.setGeometry(QRect(QPoint(0, 0), size));
-                memo.Write(before);
-                plain.setPlainText(before);
-                memo.show();
-                plain.show();
-                QApplication::processEvents();
+                SideBySide boxes(&window, size, before);
+                smartcar::Memo& memo = boxes.memo;
+                QPlainTextEdit& plain = boxes.plain;
                 if (moved) {
-                    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+                    for (QPlainTextEdit* edit : boxes.Both()) {
                         edit->moveCursor(QTextCursor::End);
                         edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
                     }
@@ -101,18 +117,18 @@ TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
                     << where;
             }
         }
+    }
+}
+
+// What the user types over a record is shaped and directed as in any text box: letters that
+// kern, and a script written right to left, which turns the line's direction.
+TEST_F(MemoDrawing, DrawsWhatTheUserTypesAsAPlainTextBoxDoes) {
+    const QString typed[] = {QStringLiteral("AV To fi Wa"),
+                             QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12")};
+    for (const QSize size : sizes) {
         for (const QString& text : typed) {
-            smartcar::Memo memo(&window);
-            QPlainTextEdit plain(&window);
-            plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-            memo.setGeometry(QRect(QPoint(0, 0), size));
-            plain.setGeometry(QRect(QPoint(0, 0), size));
-            memo.Write(QStringLiteral("  52"));
-            plain.setPlainText(QStringLiteral("  52"));
-            memo.show();
-            plain.show();
-            QApplication::processEvents();
-            for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+            SideBySide boxes(&window, size, QStringLiteral("  52"));
+            for (QPlainTextEdit* edit : boxes.Both()) {
                 edit->moveCursor(QTextCursor::End);
                 for (const QChar c : text) {
                     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -120,8 +136,8 @@ TEST(Memo, DrawsRecordsAsAPlainTextBoxDoes) {
                 }
             }
             QApplication::processEvents();
-            EXPECT_EQ(memo.toPlainText(), QStringLiteral("  52") + text);
-            EXPECT_EQ(Drawn(memo), Drawn(plain))
+            EXPECT_EQ(boxes.memo.toPlainText(), QStringLiteral("  52") + text);
+            EXPECT_EQ(Drawn(boxes.memo), Drawn(boxes.plain))
                 << text.toStdString() << " typed in " << size.width() << " x " << size.height();
         }
     }
