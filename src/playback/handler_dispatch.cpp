@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include "records/error.h"
@@ -28,6 +29,9 @@ Running* g_running = nullptr;
 Failure FailureOf(const std::exception& error) {
     if (const auto* ours = dynamic_cast<const Error*>(&error))
         return {ours->what(), ours->Family()};
+    // The library's own text ("std::bad_alloc") says nothing to a user.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return {"Out of memory", "Out of memory"};
     return {error.what(), error.what()};
 }
 

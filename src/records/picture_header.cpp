@@ -109,28 +109,71 @@ bool UncompressedSize(const Claim& claim, std::uint64_t& size) {
            !__builtin_add_overflow(claim.pixelsAt, pixelBytes, &size);
 }
 
-// How much of the file a picture can use, so that a huge file behind a small header is
-// not read at every tick. Run-length data is at its longest when every pixel is a run of
-// its own (two bytes), with an end-of-line code per row and the end-of-bitmap code.
-std::uint64_t BytesWorthReading(const Claim& claim) {
-    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
-    // Qt's reader moves only forwards to the pixels: an offset inside the headers or the
-    // colour table means the pixels follow whatever it reads first, so the whole file may
-    // be needed.
-    if (!claim.known || claim.pixelsAt < claim.tableEnd)
-        return kAll;
-    std::uint64_t size = 0;
-    if (claim.compression == kRgb || claim.compression == kBitfields)
-        return UncompressedSize(claim, size) ? size : kAll;
-    if (claim.compression == kRle8 || claim.compression == kRle4) {
-        std::uint64_t pixels = 0;
-        if (__builtin_mul_overflow(claim.width, claim.height, &pixels) ||
-            __builtin_mul_overflow(pixels + claim.height + 1, 2u, &size) ||
-            __builtin_add_overflow(size, claim.pixelsAt, &size))
-            return kAll;
-        return size;
+// The largest picture loaded: 64 M pixels, 256 MiB at 32 bits a pixel, Qt's default image
+// allocation limit. A header beyond it is refused before any pixel memory is asked for or
+// any pixel byte read, whichever reader would draw it.
+constexpr std::uint64_t kMaxPixels = (std::uint64_t{256} << 20) / 4;
+
+std::int32_t Signed16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::int16_t>(LittleEndian16(bytes, at));
+}
+
+// The bytes a picture can use from the start of its file, as a bitmap reader that moves only
+// forwards reads them: the headers, the colour masks and table (taken at their largest), then
+// the pixels from where the header puts them or from the table's end, whichever is later.
+// Run-length data is at its longest when every pixel is a run of its own (two bytes), with an
+// end-of-line code per row and the end-of-bitmap code. 0 when the reader refuses the header on
+// its own, so that nothing past it is worth reading.
+std::uint64_t PictureExtent(std::uint64_t infoSize, std::int64_t width, std::int64_t height,
+                            std::uint64_t bits, std::uint64_t compression, std::uint64_t colours,
+                            std::uint64_t pixelsAt) {
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (width <= 0 || rows == 0 || compression > kBitfields ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return 0;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * rows;  // < 2^63
+    if (pixels > kMaxPixels)
+        return 0;
+    // Three colour masks follow a header too short to hold them; up to 8 bits a pixel, a
+    // table of the colours used (three bytes an entry after the old header, else four).
+    std::uint64_t table = compression == kBitfields && infoSize < 108 ? 12 : 0;
+    if (bits <= 8) {
+        const std::uint64_t used = colours != 0 ? colours : std::uint64_t{1} << bits;
+        if (used > 256)
+            return 0;
+        table += (infoSize == 12 ? 3 : 4) * used;
     }
-    return kAll;
+    const std::uint64_t start = std::max(pixelsAt, kFileHeaderSize + infoSize + table);
+    const std::uint64_t data =
+        compression == kRle8 || compression == kRle4
+            ? 2 * (pixels + rows + 1)
+            : (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4 * rows;
+    return start + data;
+}
+
+// How much of a file a picture can use, from its first 54 bytes: never more than its header
+// says the picture needs, so that a huge file behind a small or a damaged header is not read
+// at every tick. The header is read both as the fast path reads it (a 40-byte or longer info
+// header) and as Qt's reader does (which takes every info header of a size it does not know
+// for the old 12-byte one, with 16-bit sizes); the larger need is read.
+std::uint64_t BytesWorthReading(std::string_view head) {
+    if (head.size() < kFileHeaderSize + 40 || head[0] != 'B' || head[1] != 'M')
+        return head.size();  // refused or read whole already
+    const std::uint64_t infoSize = LittleEndian32(head, 14);
+    const std::uint64_t pixelsAt = LittleEndian32(head, 10);
+    std::uint64_t need = head.size();
+    if (infoSize >= 40) {
+        need = std::max(need,
+                        PictureExtent(infoSize, static_cast<std::int32_t>(LittleEndian32(head, 18)),
+                                      static_cast<std::int32_t>(LittleEndian32(head, 22)),
+                                      LittleEndian16(head, 28), LittleEndian32(head, 30),
+                                      LittleEndian32(head, 46), pixelsAt));
+    }
+    if (infoSize != 40 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
+        need = std::max(need, PictureExtent(infoSize, Signed16(head, 18), Signed16(head, 20),
+                                            LittleEndian16(head, 24), kRgb, 0, pixelsAt));
+    }
+    return need;
 }
 
 }  // namespace
@@ -151,10 +194,17 @@ const char* PictureHeaderFault(std::string_view bytes, std::uint64_t fileSize) {
     // short must not show as a half-black picture. Only uncompressed rows have a size known
     // in advance; a run-length picture may end early with its end-of-bitmap code, so it is
     // left to the reader (whose allocation limit guards the pixel memory).
-    if (LittleEndian32(bytes, 14) < 40)
-        return nullptr;  // OS/2 core header: 16-bit sizes, left to the reader
+    if (LittleEndian32(bytes, 14) < 40) {
+        // OS/2 core header: 16-bit sizes, left to the reader but for the size limit.
+        const std::int64_t width = Signed16(bytes, 18), height = Signed16(bytes, 20);
+        return width * (height < 0 ? -height : height) > static_cast<std::int64_t>(kMaxPixels)
+                   ? kNotValid
+                   : nullptr;
+    }
     const Claim claim = ReadClaim(bytes);
     if (!claim.known || claim.width == 0 || claim.height == 0 || claim.bitsPerPixel == 0)
+        return kNotValid;
+    if (claim.width > kMaxPixels || claim.width * claim.height > kMaxPixels)
         return kNotValid;
     std::uint64_t size = 0;
     if ((claim.compression == kRgb || claim.compression == kBitfields) &&
@@ -184,13 +234,10 @@ PictureBytes ReadPictureBytes(const std::string& path) {
     std::array<char, kFileHeaderSize + 40> head{};
     const std::size_t headSize = readInto(head.data(), head.size());
     const std::string_view header(head.data(), headSize);
-    std::uint64_t wanted = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t wanted = BytesWorthReading(header);
     std::size_t lead = 0;
-    if (headSize == head.size() && head[0] == 'B' && head[1] == 'M') {
-        const Claim claim = ReadClaim(header);
-        wanted = BytesWorthReading(claim);
-        lead = static_cast<std::size_t>((4 - claim.pixelsAt % 4) % 4);
-    }
+    if (headSize == head.size() && head[0] == 'B' && head[1] == 'M')
+        lead = static_cast<std::size_t>((4 - LittleEndian32(header, 10) % 4) % 4);
     const std::uint64_t size = std::max<std::uint64_t>(std::min(wanted, file.Size()), headSize);
     PictureBytes bytes;
     bytes.storage_.resize(lead + static_cast<std::size_t>(size));

@@ -32,9 +32,9 @@ class PictureBytes {
     std::size_t lead_ = 0;
 };
 
-// The whole file, or as much of it as its header says the picture can use, so that a
-// huge file behind a small header is not read at every tick. Throws the "Cannot open
-// file" error.
+// As much of the file as its header says the picture can use, and only the header when
+// that already refuses the picture (no "BM", a size above the limit of 64 M pixels), so
+// that a huge file is never read whole at every tick. Throws the "Cannot open file" error.
 PictureBytes ReadPictureBytes(const std::string& path);
 
 // The loading error a non-empty file's header already decides ("Stream read error",

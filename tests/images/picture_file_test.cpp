@@ -230,6 +230,64 @@ TEST(PictureFile, ReadsOnlyWhatTheHeaderSaysThePictureNeeds) {
     EXPECT_EQ(LoadPicturePath(path).size(), QSize(16, 12));
 }
 
+// Whatever the first bytes say, a huge file costs no more than its header: a file without a
+// header, or with one for a picture above the size limit, is refused after reading the header.
+TEST(PictureFile, AHugeFileIsReadNoFurtherThanItsHeader) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string head;
+        std::uint64_t fileSize;
+        const char* message;
+    };
+    const auto header = [](std::uint32_t width, std::uint32_t height, int bits) {
+        std::string bmp = Bmp(8, 8).substr(0, 54);
+        Put32(bmp, 18, width);
+        Put32(bmp, 22, height);
+        bmp[28] = static_cast<char>(bits);
+        return bmp;
+    };
+    std::string oldHeader = header(1, 1, 24);
+    Put32(oldHeader, 14, 12);
+    Put32(oldHeader, 18, 0x7f7f7f7f);  // 32639 x 32639 pixels
+    Put32(oldHeader, 22, 0x00180001);  // one plane, 24 bits
+    const Case cases[] = {
+        {"no header", std::string(64, '\0'), 2ull << 30, "Bitmap image is not valid"},
+        {"26000 x 27000 at 24 bits", header(26000, 27000, 24), 2ull << 30,
+         "Bitmap image is not valid"},
+        {"60000 x 60000 at 24 bits", header(60000, 60000, 24), 2ull << 30,
+         "Bitmap image is not valid"},
+        {"60000 x 60000 at 8 bits", header(60000, 60000, 8), 2ull << 30,
+         "Bitmap image is not valid"},
+        {"8193 x 8193 top-down", header(8193, static_cast<std::uint32_t>(-8193), 32), 300ull << 20,
+         "Bitmap image is not valid"},
+        {"an old header of 32639 x 32639", oldHeader, 2ull << 30, "Bitmap image is not valid"},
+        {"no header, 64 GB", std::string(64, 'x'), 64ull << 30, "Bitmap image is not valid"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("huge.bmp", c.head);
+        std::filesystem::resize_file(path, c.fileSize);  // sparse
+        EXPECT_LE(ReadPictureBytes(path).size(), 54u) << c.what;
+        EXPECT_EQ(test::FailureOf([&] { LoadPicturePath(path); }), c.message) << c.what;
+        EXPECT_EQ(PictureHeaderProblem(path), c.message) << c.what;
+    }
+    // The largest picture still loads: 8192 x 8192 at 32 bits, 256 MiB of pixels.
+    const std::string path = dir.Write("largest.bmp", header(8192, 8192, 32));
+    std::filesystem::resize_file(path, 54 + (256ull << 20));
+    EXPECT_EQ(PictureHeaderProblem(path), "");
+}
+
+// A picture whose pixels the header puts inside the colour table is read as far as its
+// pixels reach from the table's end, no further.
+TEST(PictureFile, APictureWithItsPixelsInsideTheHeadersIsReadToItsEnd) {
+    TempDir dir;
+    std::string bmp = Bmp(16, 12);
+    Put32(bmp, 10, 20);  // inside the headers
+    const std::string path = dir.Write("inside.bmp", bmp);
+    std::filesystem::resize_file(path, 500u << 20);
+    EXPECT_LE(ReadPictureBytes(path).size(), bmp.size() + 16);
+}
+
 // An uncompressed picture by hand: rows padded to four bytes, stored bottom-up unless
 // topDown, the pixels `gap` bytes after the headers, random colours.
 std::string Uncompressed(int width, int height, int bits, bool topDown, int gap,

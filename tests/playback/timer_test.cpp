@@ -45,6 +45,17 @@ TEST(Timer, SayingItStoppedComesAfterTheFailureOfTheTickThatStoppedIt) {
 
 // A poll rests while nothing it reads changes; poked, it ticks within its interval; while
 // its handler fails it ticks on, so the failure is reported at every tick as before.
+// The dispatch point reports every error a handler raises in words a user can read: the
+// system's own message, and none of the standard library's names.
+TEST(HandlerDispatch, ReportsEachErrorInTheUsersWords) {
+    test::RecordingObserver recorder;
+    RunHandler("Button2", HandlerKind::Click, [] { throw Error("File not found"); });
+    RunHandler("ImageTimer", HandlerKind::Timer, [] { throw std::bad_alloc(); });
+    RunHandler("Button3", HandlerKind::Click, [] {});
+    EXPECT_EQ(recorder.said, (std::vector<std::string>{"Button2 failed: File not found",
+                                                       "ImageTimer failed: Out of memory"}));
+}
+
 TEST(Timer, APollTicksOnAChangeAndWhileItFailsAndRestsOtherwise) {
     Timer poll(QStringLiteral("P"), 20, true);
     int ticks = 0;
