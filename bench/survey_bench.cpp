@@ -57,7 +57,7 @@ void Survey(benchmark::State& state) {
 void ExportCsv(benchmark::State& state) {
     const std::string path = std::filesystem::temp_directory_path() / "smartcar-bench-export.csv";
     for (auto _ : state)
-        smartcar::ExportRunToFile(g_folder, smartcar::ExportFormat::Csv, path);
+        smartcar::ExportRunToFile(g_folder, smartcar::ExportFormat::Csv, path, true);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }

@@ -1,13 +1,17 @@
 // smartcar-records: checks recorded runs without the window.
 //   smartcar-records decode [--json] FILE...   what the playback step would show per file
-//   smartcar-records check FIRST COUNT          decodes fields FIRST+1 .. FIRST+COUNT from the
+//   smartcar-records check [--run RUN_FOLDER] FIRST COUNT
+//                                               decodes fields FIRST+1 .. FIRST+COUNT from the
 //                                               fixed data folder and lists the failures
 //   smartcar-records survey RUN_FOLDER [--json] is the run whole: records, pictures, gaps,
 //                                               pairing, failures, speed
 //   smartcar-records export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]
 //                                               one row per record, values or error
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -22,6 +26,7 @@
 #include "records/record_file.h"
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
+#include "runs/run_folder.h"
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
 #include "runs/text_escapes.h"
@@ -72,7 +77,7 @@ void PrintJson(const Outcome& o) {
 }
 
 void PrintText(const Outcome& o) {
-    std::cout << TerminalSafe(o.file) << "\n";
+    std::cout << NameText(o.file) << "\n";
     auto line = [](const char* label, const std::string& value) {
         std::cout << "  " << label << ": " << TerminalSafe(value) << "\n";
     };
@@ -108,17 +113,21 @@ constexpr const char* kHelp =
     "\n"
     "  decode [--json] FILE...      what the playback shows for each record file, or the\n"
     "                               error and the decoding stage that raised it\n"
-    "  check FIRST COUNT            decodes fields FIRST+1 .. FIRST+COUNT from d:\\data\\\n"
+    "  check [--run RUN_FOLDER] FIRST COUNT\n"
+    "                               decodes fields FIRST+1 .. FIRST+COUNT from d:\\data\\\n"
+    "                               (drive d: is RUN_FOLDER, else $SMARTCAR_DRIVE_ROOT/d)\n"
     "  survey RUN_FOLDER [--json]   is the run whole: records, pictures, gaps, pairing,\n"
     "                               failures, speed\n"
     "  export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]\n"
-    "                               one row per record file: its values or its error\n"
+    "                               one row per record file: its values or its error;\n"
+    "                               FILE - is standard output\n"
     "\n"
     "  -h, --help                   show this help and exit\n"
     "  -v, --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when everything decoded (survey: the run is whole and clean), 1 when a\n"
-    "record fails or the run is not whole, 2 on bad usage or a folder that cannot be read.\n";
+    "record fails or the run is not whole, 2 on bad usage, a folder that is not a run or\n"
+    "cannot be read, or output that cannot be written.\n";
 
 // A one-line error and the hint, as GNU tools give them.
 int Usage(const std::string& what = "wrong usage") {
@@ -127,8 +136,53 @@ int Usage(const std::string& what = "wrong usage") {
     return 2;
 }
 
-// Standard output, or a file written under a temporary name and renamed; an existing
-// file is replaced only with --force. Exit 0 when written, 2 when not.
+// Standard output is checked as the GNU tools check it: a write that failed ends the
+// command with "write error: ..." and exit status 2, at once (a closed pipe with SIGPIPE
+// ignored) or at the end (a full disk found by the last flush).
+class OutputCheck {
+  public:
+    // True while standard output takes what is written.
+    bool Fine() {
+        if (!failed_ && !std::cout) {
+            failed_ = true;
+            error_ = errno != 0 ? errno : EIO;
+        }
+        return !failed_;
+    }
+    // The exit status: `status` when everything written reached the output, else 2.
+    int Finish(int status) {
+        errno = 0;
+        std::cout.flush();
+        if (Fine() && std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return status;
+        if (!failed_)
+            error_ = errno != 0 ? errno : EIO;
+        std::cerr << "smartcar-records: write error: " << std::strerror(error_) << "\n";
+        return 2;
+    }
+
+  private:
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// The run a command was given, or the message and exit status 2 when it is not one; a run
+// found in the folder's d/ is read and said so.
+std::optional<std::string> RunOf(const std::string& folder) {
+    const RunLocation location = LocateRun(folder);
+    const std::string problem = RunLocationProblem(location, folder);
+    if (!problem.empty()) {
+        std::cerr << "smartcar-records: " << problem << "\n";
+        return std::nullopt;
+    }
+    if (location.state == RunLocation::State::RunInside)
+        std::cerr << "smartcar-records: reading the run in " << NameText(location.path) << "\n";
+    return location.path;
+}
+
+// Standard output or a file; an existing file is replaced only with --force, and what
+// must never be replaced (the run's own files, devices, folders) never is. Exit 0 when
+// written, 2 when not.
 int ExportCommand(const std::vector<std::string>& args) {
     std::optional<ExportFormat> format;
     std::string folder, output;
@@ -151,19 +205,16 @@ int ExportCommand(const std::vector<std::string>& args) {
     }
     if (!format || folder.empty())
         return Usage();
+    const std::optional<std::string> run = RunOf(folder);
+    if (!run)
+        return 2;
+    OutputCheck check;
     try {
-        if (output.empty()) {
-            ExportRun(folder, *format, std::cout);
-            std::cout.flush();
-            return std::cout ? 0 : 2;
+        if (output.empty() || output == "-") {
+            ExportRun(*run, *format, std::cout);
+            return check.Finish(0);
         }
-        std::error_code ignored;
-        if (!force && std::filesystem::exists(output, ignored)) {
-            std::cerr << "smartcar-records: " << TerminalSafe(output)
-                      << " exists; nothing written (--force replaces it)\n";
-            return 2;
-        }
-        ExportRunToFile(folder, *format, output);
+        ExportRunToFile(*run, *format, output, force);
     } catch (const Error& error) {
         std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
         return 2;
@@ -185,16 +236,20 @@ int SurveyCommand(const std::vector<std::string>& args) {
     }
     if (folders.size() != 1)
         return Usage();
+    const std::optional<std::string> run = RunOf(folders[0]);
+    if (!run)
+        return 2;
     RunSurvey survey;
     try {
-        survey = SurveyRun(folders[0]);
+        survey = SurveyRun(*run);
     } catch (const Error& error) {
         std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
         return 2;
     }
+    OutputCheck check;
     std::cout << (json ? SurveyJson(survey) + "\n"
                        : TerminalSafe(SurveyText(survey, ReportLanguage::English)));
-    return survey.WholeAndClean() ? 0 : 1;
+    return check.Finish(survey.WholeAndClean() ? 0 : 1);
 }
 
 int DecodeCommand(const std::vector<std::string>& args) {
@@ -210,30 +265,49 @@ int DecodeCommand(const std::vector<std::string>& args) {
     if (files.empty())
         return Usage();
     FieldDecoder decoder;
+    OutputCheck check;
     bool allDecoded = true;
     for (const auto& file : files) {
         const Outcome o = Decode(decoder, file, false);
         allDecoded = allDecoded && o.error.empty();
         json ? PrintJson(o) : PrintText(o);
+        if (!check.Fine())
+            break;
     }
-    return allDecoded ? 0 : 1;
+    return check.Finish(allDecoded ? 0 : 1);
 }
 
 int CheckCommand(const std::vector<std::string>& args) {
-    if (args.size() != 2)
+    std::vector<std::string> numbers;
+    std::string run;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--run" && i + 1 < args.size() && run.empty()) {
+            run = args[++i];
+        } else {
+            numbers.push_back(args[i]);
+        }
+    }
+    if (numbers.size() != 2)
         return Usage();
     std::int32_t first = 0;
     std::int32_t count = 0;
     try {
-        first = ParseIntegerText(args[0]);
-        count = ParseIntegerText(args[1]);
+        first = ParseIntegerText(numbers[0]);
+        count = ParseIntegerText(numbers[1]);
     } catch (const Error& error) {
-        std::cerr << "smartcar-records: " << error.what() << "\n";
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
         return 2;
     }
     if (count < 0)
         return Usage();
+    if (!run.empty()) {
+        const std::optional<std::string> folder = RunOf(run);
+        if (!folder)
+            return 2;
+        SetDriveFolder('d', *folder);
+    }
     FieldDecoder decoder;
+    OutputCheck check;
     long failed = 0;
     long outOfRange = 0;
     for (std::int64_t n = std::int64_t{first} + 1; n <= std::int64_t{first} + count; ++n) {
@@ -242,13 +316,15 @@ int CheckCommand(const std::vector<std::string>& args) {
         if (!o.error.empty()) {
             ++failed;
             std::cout << name << ": " << TerminalSafe(o.error) << "\n";
+            if (!check.Fine())
+                return check.Finish(1);
         } else if (o.rowsInRange && !*o.rowsInRange) {
             ++outOfRange;
         }
     }
     std::cout << count << " fields checked: " << (count - failed) << " decoded (" << outOfRange
               << " with the row count out of range), " << failed << " failed\n";
-    return failed == 0 ? 0 : 1;
+    return check.Finish(failed == 0 ? 0 : 1);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void ExportJob::Start(const QString& folder, ExportFormat format, const QString&
     worker_ = std::thread([this, control = control_, folder = folder.toStdString(), format, path] {
         QString error;
         try {
-            ExportRunToFile(folder, format, path.toStdString(), control.get());
+            ExportRunToFile(folder, format, path.toStdString(), true, control.get());
         } catch (const Error& failure) {
             error = QString::fromStdString(failure.what());
         }

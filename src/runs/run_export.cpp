@@ -2,13 +2,14 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "field_names.h"
+#include "output_file.h"
 #include "record_outcome.h"
 #include "records/error.h"
 #include "records/integer_text.h"
@@ -42,52 +43,65 @@ void CsvHeader(std::ostream& out) {
         for (int i = 0; i < kRows; ++i)
             out << ',' << kind << '_' << i;
     }
-    out << ",failed_stage,error\r\n";
+    out << ",failed_stage,error,status\r\n";
 }
 
-// The values the playback shows for a record decoded as far as `o` went.
+// A record's values: every field whose text converts, whatever stage failed before or
+// after it, so the export holds what the window showed and what a later stage did not
+// reach. The rows' places follow the row count, so they are known only when it is in range.
 struct Values {
     std::string speed, rowCount, p, b, k, sum;
-    int centreRows = 0;  // rows whose centre was decoded
-    int widthRows = 0;   // rows whose width was decoded
+    int rows = 0;  // the row slots that exist: the row count when it is in range
+    std::array<std::string, kRows> centres, widths;
+    const char* status = "ok";
 };
 
-Values ValuesOf(const RecordOutcome& o, const FieldRecord& r) {
+std::string Converted(const FieldDecoder& decoder, std::size_t position, std::size_t width) {
+    std::int32_t value = 0;
+    return TryParseIntegerText(decoder.CutField(position, width), value) ? std::to_string(value)
+                                                                         : std::string();
+}
+
+Values ValuesOf(const RecordOutcome& o, const FieldDecoder& decoder) {
     Values v;
-    if (o.rowsInRange)  // the row count converted, in range or not
-        v.rowCount = std::to_string(r.LastRowIndex);
-    if (o.speed)
-        v.speed = std::to_string(*o.speed);
-    if (o.sum) {
-        v.p = std::to_string(ParseIntegerText(r.PText));
-        v.b = std::to_string(ParseIntegerText(r.BText));
-        v.k = std::to_string(ParseIntegerText(r.KText));
-        v.sum = std::to_string(*o.sum);
+    if (!o.error.empty())
+        v.status = "failed";
+    else if (o.rowsInRange && !*o.rowsInRange)
+        v.status = "rows_out_of_range";
+    if (!o.line)
+        return v;  // the file could not be read
+    v.speed = Converted(decoder, 0, 4);
+    v.rowCount = Converted(decoder, 4, 4);
+    v.p = Converted(decoder, kPbkPosition, kPbkFieldWidth);
+    v.b = Converted(decoder, kPbkPosition + kPbkFieldWidth, kPbkFieldWidth);
+    v.k = Converted(decoder, kPbkPosition + 2 * kPbkFieldWidth, kPbkFieldWidth);
+    if (!v.p.empty() && !v.b.empty() && !v.k.empty())
+        v.sum = std::to_string(std::stoll(v.p) + std::stoll(v.b) + std::stoll(v.k));
+    if (!v.rowCount.empty()) {
+        const int last = std::stoi(v.rowCount);
+        if (last >= 0 && last < kRows)
+            v.rows = last + 1;
     }
-    if (o.centres)
-        v.centreRows = r.LastRowIndex + 1;
-    if (o.widths)
-        v.widthRows = r.LastRowIndex + 1;
+    for (int i = 0; i < v.rows; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        v.centres[at] = Converted(decoder, kCentresPosition + kRowFieldWidth * at, kRowFieldWidth);
+        v.widths[at] = Converted(decoder, kWidthsPosition + kRowFieldWidth * at, kRowFieldWidth);
+    }
     return v;
 }
 
 void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const std::string& file,
-              const RecordOutcome& o, const FieldRecord& r) {
-    const Values v = ValuesOf(o, r);
+              const RecordOutcome& o, const FieldDecoder& decoder) {
+    const Values v = ValuesOf(o, decoder);
     if (format == ExportFormat::Csv) {
         out << field << ',' << CsvField(file) << ',' << v.speed << ',' << v.rowCount << ',' << v.p
             << ',' << v.b << ',' << v.k << ',' << v.sum;
-        for (int i = 0; i < kRows; ++i) {
-            out << ',';
-            if (i < v.centreRows)
-                out << r.RowCentres[static_cast<std::size_t>(i)];
+        for (const auto* values : {&v.centres, &v.widths}) {
+            for (const std::string& value : *values)
+                out << ',' << value;
         }
-        for (int i = 0; i < kRows; ++i) {
-            out << ',';
-            if (i < v.widthRows)
-                out << r.RowWidths[static_cast<std::size_t>(i)];
-        }
-        out << ',' << CsvField(o.failedStage) << ',' << CsvField(o.error) << "\r\n";
+        out << ',' << CsvField(o.failedStage) << ',' << CsvField(o.error) << ',' << v.status
+            << "\r\n";
         return;
     }
     out << "{\"field\":" << field << ",\"file\":" << JsonString(file);
@@ -102,18 +116,25 @@ void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const 
     number("sum", v.sum);
     for (const char* kind : {"centres", "widths"}) {
         out << ",\"" << kind << "\":[";
-        const bool centres = kind[0] == 'c';
-        const auto& values = centres ? r.RowCentres : r.RowWidths;
-        const int rows = centres ? v.centreRows : v.widthRows;
-        for (int i = 0; i < rows; ++i)
-            out << (i == 0 ? "" : ",") << values[static_cast<std::size_t>(i)];
+        const auto& values = kind[0] == 'c' ? v.centres : v.widths;
+        for (int i = 0; i < v.rows; ++i) {
+            const std::string& value = values[static_cast<std::size_t>(i)];
+            out << (i == 0 ? "" : ",") << (value.empty() ? "null" : value);
+        }
         out << ']';
     }
     if (!o.error.empty()) {
         out << ",\"failed_stage\":" << JsonString(o.failedStage)
             << ",\"error\":" << JsonString(o.error);
     }
-    out << "}\n";
+    out << ",\"status\":\"" << v.status << "\"}\n";
+}
+
+// The output failed: say so now, not after the rest of the run (a closed pipe ends the
+// export at once).
+void CheckWritten(const std::ostream& out) {
+    if (!out)
+        throw Error(std::string("write error: ") + std::strerror(errno != 0 ? errno : EIO));
 }
 
 }  // namespace
@@ -139,46 +160,29 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
         control->total = fields.size();
     if (format == ExportFormat::Csv)
         CsvHeader(out);
+    CheckWritten(out);
     FieldDecoder decoder;
     for (const std::int32_t field : fields) {
         if (control != nullptr && control->cancel.load(std::memory_order_relaxed))
             return;
         const std::string name = FormatFieldNumber(field) + ".txt";
         const RecordOutcome outcome = DecodeRecordFile(decoder, (data / name).string());
-        WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder.Record);
+        errno = 0;
+        WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder);
+        CheckWritten(out);
         if (control != nullptr)
             ++control->done;
     }
 }
 
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
-                     SurveyControl* control) {
-    const std::string temporary = path + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw Error("Cannot write \"" + path + "\": " + std::strerror(errno));
-        out.exceptions(std::ios::goodbit);
-        // The folder's errors end the export; the temporary file goes with them.
-        struct Remove {
-            const std::string& file;
-            bool keep = false;
-            ~Remove() {
-                if (!keep)
-                    std::remove(file.c_str());
-            }
-        } remove{temporary};
-        ExportRun(folder, format, out, control);
-        out.flush();
-        if (control != nullptr && control->cancel)
-            return;
-        if (!out)
-            throw Error("Cannot write \"" + path + "\": " + std::strerror(errno));
-        out.close();
-        if (!out || std::rename(temporary.c_str(), path.c_str()) != 0)
-            throw Error("Cannot write \"" + path + "\": " + std::strerror(errno));
-        remove.keep = true;
-    }
+                     bool replace, SurveyControl* control) {
+    CheckExportOutput(folder, path, replace);
+    OutputFile file(path);
+    ExportRun(folder, format, file.Stream(), control);
+    if (control != nullptr && control->cancel)
+        return;  // the unnamed file goes with the object
+    file.Commit(replace);
 }
 
 }  // namespace smartcar

@@ -11,17 +11,19 @@ enum class ExportFormat { Csv, JsonLines };
 
 // Writes one row per record file of a run, in field order: the field number, the file's
 // name as the window shows it, then the decoded values (speed, row count, p, b, k, their
-// sum, the row centres and widths) or the decoding stage that failed and its message. A
-// record that fails is a row with its error, never left out. CSV as RFC 4180 with a header
+// sum, the row centres and widths; each one whose text converts), the decoding stage that
+// failed and its message, and a status (ok, failed, rows_out_of_range). A record that
+// fails is a row with its error, never left out. CSV as RFC 4180 with a header
 // row, JSON Lines with the centres and widths as arrays; UTF-8, record bytes by the memo
-// rule. Throws Error when the folder cannot be read.
+// rule. Throws Error when the folder cannot be read or the output cannot be written.
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
                SurveyControl* control = nullptr);
 
-// The same into a file, written under a temporary name and renamed when complete, so a
-// failed or cancelled export leaves nothing under the final name. Throws Error with the
+// The same into a file that gets its name only when complete, so a failed, cancelled or
+// killed export leaves nothing under any name. An existing file is replaced only when
+// `replace`; the outputs CheckExportOutput refuses are refused. Throws Error with the
 // reason when it cannot.
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
-                     SurveyControl* control = nullptr);
+                     bool replace, SurveyControl* control = nullptr);
 
 }  // namespace smartcar

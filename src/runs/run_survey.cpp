@@ -61,7 +61,7 @@ std::vector<std::int32_t> Without(const std::vector<std::int32_t>& these,
 struct Share {
     std::vector<FailedRecord> failedRecords;
     std::vector<FailedPicture> failedPictures;
-    std::size_t rowsOutOfRange = 0;
+    std::vector<std::int32_t> rowsOutOfRange;
     std::size_t speeds = 0;
     std::int64_t speedSum = 0;
     std::int32_t speedMin = 0;
@@ -135,7 +135,7 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
                 if (!outcome.error.empty())
                     share.failedRecords.push_back({field, outcome.failedStage, outcome.error});
                 if (outcome.rowsInRange && !*outcome.rowsInRange)
-                    ++share.rowsOutOfRange;
+                    share.rowsOutOfRange.push_back(field);
                 if (outcome.speed) {
                     const std::int32_t speed = *outcome.speed;
                     share.speedMin = share.speeds == 0 ? speed : std::min(share.speedMin, speed);
@@ -171,7 +171,9 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
                                     share.failedRecords.end());
         survey.failedPictures.insert(survey.failedPictures.end(), share.failedPictures.begin(),
                                      share.failedPictures.end());
-        survey.rowsOutOfRange += share.rowsOutOfRange;
+        survey.rowsOutOfRangeFields.insert(survey.rowsOutOfRangeFields.end(),
+                                           share.rowsOutOfRange.begin(),
+                                           share.rowsOutOfRange.end());
         if (share.speeds != 0) {
             survey.speedMin =
                 survey.speeds == 0 ? share.speedMin : std::min(survey.speedMin, share.speedMin);
@@ -187,6 +189,8 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
               [](const FailedRecord& a, const FailedRecord& b) { return a.field < b.field; });
     std::sort(survey.failedPictures.begin(), survey.failedPictures.end(),
               [](const FailedPicture& a, const FailedPicture& b) { return a.field < b.field; });
+    std::sort(survey.rowsOutOfRangeFields.begin(), survey.rowsOutOfRangeFields.end());
+    survey.rowsOutOfRange = survey.rowsOutOfRangeFields.size();
     survey.cancelled = control != nullptr && control->cancel.load();
     return survey;
 }

@@ -43,10 +43,11 @@ struct RunSurvey {
     std::vector<NumberRange> withoutPicture;  // a record, no picture
     std::vector<NumberRange> withoutRecord;   // a picture, no record
     std::vector<FailedRecord> failedRecords;
-    std::vector<FailedPicture> failedPictures;  // by the header alone, not a full decode
-    std::vector<std::string> strayFiles;        // "data/x.txt": names the logger never writes
-    std::size_t rowsOutOfRange = 0;             // shown by the playback, not decoded further
-    std::size_t speeds = 0;                     // records whose speed decoded
+    std::vector<FailedPicture> failedPictures;       // by the header alone, not a full decode
+    std::vector<std::string> strayFiles;             // "data/x.txt": names the logger never writes
+    std::size_t rowsOutOfRange = 0;                  // shown by the playback, not decoded further
+    std::vector<std::int32_t> rowsOutOfRangeFields;  // those records, ascending
+    std::size_t speeds = 0;                          // records whose speed decoded
     std::int32_t speedMin = 0;
     std::int32_t speedMax = 0;
     double speedMean = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "records/record_file.h"
 #include "text_escapes.h"
@@ -32,6 +33,8 @@ struct Words {
     const char* notWhole;
     const char* cancelled;
     const char* dash;
+    const char* more;  // after the names listed: how many more there are
+    bool stageWords;   // the decoding stages in the user's words, else as the tools name them
 };
 
 const Words kEnglish{
@@ -55,6 +58,8 @@ const Words kEnglish{
     "the run is not whole or not clean",
     "the survey was cancelled",
     "-",
+    " and %zu more",
+    false,
 };
 
 const Words kChinese{
@@ -78,7 +83,26 @@ const Words kChinese{
     "运行不完整或有错误",
     "概况已取消",
     "–",
+    " 等，另有 %zu 个",
+    true,
 };
+
+// Where a record's decoding stopped, as the readouts the user sees name it.
+std::string StageWords(const std::string& stage) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"ReadRecordLine", "读取记录文件"}, {"DecodeRowCount", "有效行数"},
+        {"DecodeCentres", "速度与中心线"},  {"SumPbk", "p、b、k"},
+        {"DecodeWidths", "赛道宽度"},
+    };
+    for (const auto& [name, words] : kWords) {
+        if (stage == name)
+            return words;
+    }
+    return stage;
+}
+
+// Stray names shown in a text report: a screenful, then how many more (the JSON has all).
+constexpr std::size_t kNamesListed = 20;
 
 std::string Number(std::int32_t n) {
     return FormatFieldNumber(n);
@@ -135,7 +159,7 @@ std::string JsonNumbers(const std::vector<std::int32_t>& numbers) {
 
 std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
     const Words& w = language == ReportLanguage::English ? kEnglish : kChinese;
-    std::string text = w.folder + survey.folder + "\n";
+    std::string text = w.folder + NameText(survey.folder) + "\n";
     if (!survey.hasData)
         text += std::string(w.noDataFolder) + "\n";
     if (!survey.hasImage)
@@ -150,15 +174,31 @@ std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
             (survey.failedRecords.empty() ? std::string(w.none)
                                           : std::to_string(survey.failedRecords.size())) +
             "\n";
-    for (const FailedRecord& f : survey.failedRecords)
-        text += "  " + Number(f.field) + " " + f.stage + ": " + f.message + "\n";
+    // Neighbouring fields that fail alike are one line: a run whose every record fails
+    // the same way says so once.
+    const auto& failed = survey.failedRecords;
+    for (std::size_t i = 0, j = 0; i < failed.size(); i = j) {
+        for (j = i + 1;
+             j < failed.size() && std::int64_t{failed[j].field} == failed[j - 1].field + 1 &&
+             failed[j].stage == failed[i].stage && failed[j].message == failed[i].message;
+             ++j) {
+        }
+        text += "  " + Number(failed[i].field);
+        if (j - i > 1)
+            text += w.dash + Number(failed[j - 1].field) + " (" + std::to_string(j - i) + ")";
+        text += " " + (w.stageWords ? StageWords(failed[i].stage) : failed[i].stage) + ": " +
+                failed[i].message + "\n";
+    }
     text += w.failedPictures +
             (survey.failedPictures.empty() ? std::string(w.none)
                                            : std::to_string(survey.failedPictures.size())) +
             "\n";
     for (const FailedPicture& f : survey.failedPictures)
         text += "  " + Number(f.field) + ": " + f.message + "\n";
-    text += w.rowsOutOfRange + std::to_string(survey.rowsOutOfRange) + "\n";
+    text += w.rowsOutOfRange + std::to_string(survey.rowsOutOfRange);
+    if (!survey.rowsOutOfRangeFields.empty())
+        text += " (" + Ranges(AsRanges(survey.rowsOutOfRangeFields), w) + ")";
+    text += "\n";
     if (survey.speeds == 0) {
         text += std::string(w.noSpeed) + "\n";
     } else {
@@ -170,9 +210,15 @@ std::string SurveyText(const RunSurvey& survey, ReportLanguage language) {
     text += w.stray;
     if (survey.strayFiles.empty())
         text += w.none;
-    for (std::size_t i = 0; i < survey.strayFiles.size(); ++i) {
+    const std::size_t listed = std::min(survey.strayFiles.size(), kNamesListed);
+    for (std::size_t i = 0; i < listed; ++i) {
         text += i == 0 ? "" : ", ";
-        text += survey.strayFiles[i];
+        text += NameText(survey.strayFiles[i]);
+    }
+    if (listed < survey.strayFiles.size()) {
+        char more[80];
+        std::snprintf(more, sizeof more, w.more, survey.strayFiles.size() - listed);
+        text += more;
     }
     text += "\n";
     if (survey.cancelled)
@@ -208,7 +254,11 @@ std::string SurveyJson(const RunSurvey& survey) {
     add("],\"strayFiles\":[");
     for (std::size_t i = 0; i < survey.strayFiles.size(); ++i)
         add(i == 0 ? "" : ",", JsonString(survey.strayFiles[i]));
-    add("],\"rowsOutOfRange\":", std::to_string(survey.rowsOutOfRange));
+    add("],\"rowsOutOfRange\":", std::to_string(survey.rowsOutOfRange),
+        ",\"rowsOutOfRangeFields\":[");
+    for (std::size_t i = 0; i < survey.rowsOutOfRangeFields.size(); ++i)
+        add(i == 0 ? "" : ",", std::to_string(survey.rowsOutOfRangeFields[i]));
+    add("]");
     if (survey.speeds == 0) {
         add(",\"speed\":null");
     } else {

@@ -35,6 +35,42 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
     return length;
 }
 
+// Control characters (C0, DEL and C1) and bytes that are not UTF-8 written as \xNN, so a
+// damaged record or name can never send an escape sequence; line feeds kept or not.
+std::string EscapedText(const std::string& text, bool keepLineFeeds) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned value) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", value);
+        out += escaped;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            if ((c < 0x20 && (c != '\n' || !keepLineFeeds)) || c == 0x7f) {
+                escape(c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) {
+            escape(c);
+            ++at;
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f) {
+            escape(static_cast<unsigned char>(text[at + 1]));  // U+0080 .. U+009F
+            at += 2;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // A JSON string of UTF-8 text: well-formed sequences as they stand, every byte that is
@@ -85,37 +121,11 @@ std::string JsonString(const std::string& text) {
 // Text for a terminal: control characters (C0, DEL and C1) and bytes that are not UTF-8
 // written as \xNN, so a damaged record or name can never send an escape sequence.
 std::string TerminalSafe(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto escape = [&out](unsigned value) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", value);
-        out += escaped;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            if ((c < 0x20 && c != '\n') || c == 0x7f) {
-                escape(c);
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++at;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceAt(text, at);
-        if (length == 0) {
-            escape(c);
-            ++at;
-        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f) {
-            escape(static_cast<unsigned char>(text[at + 1]));  // U+0080 .. U+009F
-            at += 2;
-        } else {
-            out.append(text, at, length);
-            at += length;
-        }
-    }
-    return out;
+    return EscapedText(text, true);
+}
+
+std::string NameText(const std::string& name) {
+    return EscapedText(name, false);
 }
 
 }  // namespace smartcar

@@ -14,4 +14,8 @@ std::string JsonString(const std::string& text);
 // escape sequence.
 std::string TerminalSafe(const std::string& text);
 
+// A file or folder name inside a line of a text report: as TerminalSafe, and the line feed
+// written as \x0a too, so that a name can never start a line of its own in the report.
+std::string NameText(const std::string& name);
+
 }  // namespace smartcar

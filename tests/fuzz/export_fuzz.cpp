@@ -104,27 +104,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const smartcar::RecordOutcome o = smartcar::DecodeRecordFile(decoder, record.string());
     const smartcar::FieldRecord& r = decoder.Record;
 
-    // What the playback decoded, column by column.
-    Row expected = {"1", "d:\\data\\0001.txt", Number(o.speed),
-                    o.rowsInRange ? std::to_string(r.LastRowIndex) : std::string()};
-    if (o.sum) {
-        for (const std::string* text : {&r.PText, &r.BText, &r.KText})
-            expected.push_back(std::to_string(smartcar::ParseIntegerText(*text)));
-        expected.push_back(std::to_string(*o.sum));
-    } else {
-        expected.insert(expected.end(), 4, std::string());
-    }
+    // Column by column: what the playback decoded where it got that far, and beyond that
+    // every field whose text converts on its own.
+    const auto converted = [&](std::size_t position, std::size_t width) {
+        std::int32_t value = 0;
+        return o.line && smartcar::TryParseIntegerText(decoder.CutField(position, width), value)
+                   ? std::to_string(value)
+                   : std::string();
+    };
+    Row expected = {"1", "d:\\data\\0001.txt", o.speed ? Number(o.speed) : converted(0, 4),
+                    o.rowsInRange ? std::to_string(r.LastRowIndex) : converted(4, 4)};
+    for (std::size_t i = 0; i < 3; ++i)
+        expected.push_back(converted(258 + 8 * i, 8));
+    const bool pbk = !expected[4].empty() && !expected[5].empty() && !expected[6].empty();
+    FUZZ_CHECK(!o.sum || (pbk && std::stoll(expected[4]) + std::stoll(expected[5]) +
+                                         std::stoll(expected[6]) ==
+                                     *o.sum));
+    expected.push_back(pbk ? std::to_string(std::stoll(expected[4]) + std::stoll(expected[5]) +
+                                            std::stoll(expected[6]))
+                           : std::string());
+    const int rows = o.rowsInRange && *o.rowsInRange ? r.LastRowIndex + 1 : 0;
     for (const bool centres : {true, false}) {
         const bool decoded = centres ? o.centres.has_value() : o.widths.has_value();
         const auto& values = centres ? r.RowCentres : r.RowWidths;
         for (int i = 0; i < 50; ++i) {
-            expected.push_back(decoded && i <= r.LastRowIndex
-                                   ? std::to_string(values[static_cast<std::size_t>(i)])
-                                   : std::string());
+            const auto at = static_cast<std::size_t>(i);
+            expected.push_back(i >= rows ? std::string()
+                               : decoded ? std::to_string(values[at])
+                                         : converted((centres ? 8 : 282) + 5 * at, 5));
         }
     }
     expected.push_back(o.failedStage);
     expected.push_back(o.error);
+    const std::string status = !o.error.empty()                   ? "failed"
+                               : o.rowsInRange && !*o.rowsInRange ? "rows_out_of_range"
+                                                                  : "ok";
+    expected.push_back(status);
 
     std::ostringstream csv;
     smartcar::ExportRun(root.string(), smartcar::ExportFormat::Csv, csv);
@@ -152,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool centres : {true, false}) {
         const QJsonArray values = row[centres ? "centres" : "widths"].toArray();
         const std::size_t first = centres ? 8 : 58;
+        FUZZ_CHECK(values.size() == rows);
         for (std::size_t i = 0; i < 50; ++i) {
             const std::string shown = i < static_cast<std::size_t>(values.size())
                                           ? JsonNumber(values[static_cast<qsizetype>(i)])
@@ -161,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(row["failed_stage"].toString().toStdString() == o.failedStage);
     FUZZ_CHECK(row["error"].toString().toStdString() == o.error);
+    FUZZ_CHECK(row["status"].toString().toStdString() == status);
     return 0;
 }

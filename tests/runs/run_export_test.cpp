@@ -52,14 +52,16 @@ TEST_F(SmallRun, CsvHasARowPerRecordWithItsValuesOrItsError) {
     std::getline(lines, header);
     EXPECT_EQ(header.rfind("field,file,speed,row_count,p,b,k,sum,centre_0,centre_1,", 0), 0u);
     EXPECT_NE(header.find(",centre_49,width_0,"), std::string::npos);
-    EXPECT_TRUE(header.ends_with(",width_49,failed_stage,error\r")) << header;
+    EXPECT_TRUE(header.ends_with(",width_49,failed_stage,error,status\r")) << header;
+    // Every value whose text converts, whatever failed: record 2's speed, p, b, k and
+    // widths, though its centre 1 stopped the playback; record 3's values but its rows.
     const std::string expected[] = {
-        "1,d:\\data\\0001.txt,52,1,1,2,3,6,10,11" + Empty(48) + ",4,5" + Empty(48) + ",,\r",
-        "2,d:\\data\\0002.txt,,1,,,,," + Empty(99) +
-            ",DecodeCentres,\"'  1,5' is not a valid integer value\"\r",  // a comma: quoted
-        "3,d:\\data\\0003.txt,,50,,,,," + Empty(99) + ",,\r",
+        "1,d:\\data\\0001.txt,52,1,1,2,3,6,10,11" + Empty(48) + ",4,5" + Empty(48) + ",,,ok\r",
+        "2,d:\\data\\0002.txt,53,1,1,2,3,6,10," + Empty(48) + ",4,5" + Empty(48) +
+            ",DecodeCentres,\"'  1,5' is not a valid integer value\",failed\r",  // quoted
+        "3,d:\\data\\0003.txt,54,50,1,2,3,6" + Empty(100) + ",,,rows_out_of_range\r",
         "5,d:\\data\\0005.txt,55,0,1,2,3,6,10" + Empty(49) + Empty(50) +
-            ",DecodeWidths,\"'  \"\"\xc3\xa9 ' is not a valid integer value\"\r",
+            ",DecodeWidths,\"'  \"\"\xc3\xa9 ' is not a valid integer value\",failed\r",
     };
     for (const std::string& want : expected) {
         ASSERT_TRUE(std::getline(lines, row));
@@ -73,15 +75,18 @@ TEST_F(SmallRun, JsonLinesHoldTheSame) {
     std::string row;
     const std::string expected[] = {
         "{\"field\":1,\"file\":\"d:\\\\data\\\\0001.txt\",\"speed\":52,\"row_count\":1,\"p\":1,"
-        "\"b\":2,\"k\":3,\"sum\":6,\"centres\":[10,11],\"widths\":[4,5]}",
-        "{\"field\":2,\"file\":\"d:\\\\data\\\\0002.txt\",\"speed\":null,\"row_count\":1,"
-        "\"p\":null,\"b\":null,\"k\":null,\"sum\":null,\"centres\":[],\"widths\":[],"
-        "\"failed_stage\":\"DecodeCentres\",\"error\":\"'  1,5' is not a valid integer value\"}",
-        "{\"field\":3,\"file\":\"d:\\\\data\\\\0003.txt\",\"speed\":null,\"row_count\":50,"
-        "\"p\":null,\"b\":null,\"k\":null,\"sum\":null,\"centres\":[],\"widths\":[]}",
+        "\"b\":2,\"k\":3,\"sum\":6,\"centres\":[10,11],\"widths\":[4,5],\"status\":\"ok\"}",
+        "{\"field\":2,\"file\":\"d:\\\\data\\\\0002.txt\",\"speed\":53,\"row_count\":1,"
+        "\"p\":1,\"b\":2,\"k\":3,\"sum\":6,\"centres\":[10,null],\"widths\":[4,5],"
+        "\"failed_stage\":\"DecodeCentres\",\"error\":\"'  1,5' is not a valid integer value\","
+        "\"status\":\"failed\"}",
+        "{\"field\":3,\"file\":\"d:\\\\data\\\\0003.txt\",\"speed\":54,\"row_count\":50,"
+        "\"p\":1,\"b\":2,\"k\":3,\"sum\":6,\"centres\":[],\"widths\":[],"
+        "\"status\":\"rows_out_of_range\"}",
         "{\"field\":5,\"file\":\"d:\\\\data\\\\0005.txt\",\"speed\":55,\"row_count\":0,\"p\":1,"
-        "\"b\":2,\"k\":3,\"sum\":6,\"centres\":[10],\"widths\":[],\"failed_stage\":"
-        "\"DecodeWidths\",\"error\":\"'  \\\"\xc3\xa9 ' is not a valid integer value\"}",
+        "\"b\":2,\"k\":3,\"sum\":6,\"centres\":[10],\"widths\":[null],\"failed_stage\":"
+        "\"DecodeWidths\",\"error\":\"'  \\\"\xc3\xa9 ' is not a valid integer value\","
+        "\"status\":\"failed\"}",
     };
     for (const std::string& want : expected) {
         ASSERT_TRUE(std::getline(lines, row));
@@ -92,7 +97,7 @@ TEST_F(SmallRun, JsonLinesHoldTheSame) {
 // A standard reader, not ours: Python's csv module reads the file back to the same values.
 TEST_F(SmallRun, PythonsCsvModuleReadsItBack) {
     const std::string path = (dir.Path() / "run.csv").string();
-    ExportRunToFile(folder, ExportFormat::Csv, path);
+    ExportRunToFile(folder, ExportFormat::Csv, path, false);
     const auto result = test::RunCommand(
         "python3 -c \"import csv,sys; rows=list(csv.DictReader(open(sys.argv[1], encoding='utf-8', "
         "newline=''))); print(len(rows), rows[0]['sum'], rows[0]['width_1'], rows[3]['error'])\" "
@@ -104,18 +109,19 @@ TEST_F(SmallRun, PythonsCsvModuleReadsItBack) {
 
 TEST_F(SmallRun, AFailedOrCancelledExportLeavesNothingUnderTheName) {
     const std::string nowhere = (dir.Path() / "none/run.csv").string();
-    EXPECT_THROW(ExportRunToFile(folder, ExportFormat::Csv, nowhere), Error);
+    EXPECT_THROW(ExportRunToFile(folder, ExportFormat::Csv, nowhere, false), Error);
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 
     const std::string path = (dir.Path() / "run.csv").string();
     SurveyControl control;
     control.cancel = true;
-    ExportRunToFile(folder, ExportFormat::Csv, path, &control);
+    ExportRunToFile(folder, ExportFormat::Csv, path, false, &control);
     EXPECT_FALSE(std::filesystem::exists(path));
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos);
 
-    EXPECT_THROW(ExportRunToFile((dir.Path() / "gone").string(), ExportFormat::Csv, path), Error);
+    EXPECT_THROW(ExportRunToFile((dir.Path() / "gone").string(), ExportFormat::Csv, path, false),
+                 Error);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

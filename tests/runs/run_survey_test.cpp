@@ -80,7 +80,7 @@ TEST_F(KnownRun, TheTextReportSaysWhatIsMissingAndWhatFails) {
                   "  0009 DecodeCentres: ' 4O ' is not a valid integer value\n"
                   "pictures that fail: 1\n"
                   "  0011: Bitmap image is not valid\n"
-                  "records with the row count out of range: 1\n"
+                  "records with the row count out of range: 1 (0010)\n"
                   "speed: min 41, mean 46.11, max 52 (over 9 records)\n"
                   "stray files: data/00002.txt, data/0001 copy.txt, image/notes.md\n"
                   "the run is not whole or not clean\n");
@@ -102,7 +102,7 @@ TEST_F(KnownRun, TheJsonReportHoldsTheSame) {
                   "\"message\":\"' 4O ' is not a valid integer value\"}],"
                   "\"failedPictures\":[{\"field\":11,\"message\":\"Bitmap image is not valid\"}],"
                   "\"strayFiles\":[\"data/00002.txt\",\"data/0001 copy.txt\",\"image/notes.md\"],"
-                  "\"rowsOutOfRange\":1,"
+                  "\"rowsOutOfRange\":1,\"rowsOutOfRangeFields\":[10],"
                   "\"speed\":{\"records\":9,\"min\":41,\"mean\":46.1111,\"max\":52},"
                   "\"cancelled\":false,\"wholeAndClean\":false}");
 }
@@ -132,6 +132,50 @@ TEST(RunSurvey, AWholeRunIsCleanAndBadFoldersAreSaidPlainly) {
     const RunSurvey empty = SurveyRun(whole.Path().string());
     EXPECT_FALSE(empty.hasData || empty.hasImage);
     EXPECT_EQ(SurveySummary(empty), "没有 data 和 image 文件夹");
+}
+
+// What a text report lists, it names: the fields out of range; alike failures of
+// neighbouring fields once; a screenful of stray names, each on the report's own line.
+TEST(RunSurvey, TheTextReportNamesWhatItCountsWithoutFloodingOrBeingFooled) {
+    TempDir dir;
+    for (int f = 1; f <= 30; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+        std::string line = MakeLine(50, 0, 0, 1, 1, 1, 1);
+        if (f <= 25)
+            line.replace(4, 4, "  x ");  // the same failure in 0001-0025
+        if (f == 27)
+            line.replace(4, 4, "  x ");  // and again, apart
+        if (f == 29 || f == 30)
+            line.replace(4, 4, "  60");
+        dir.Write(name, line);
+    }
+    for (int i = 0; i < 25; ++i)
+        dir.Write("d/image/stray" + std::to_string(100 + i), "x");
+    dir.Write("d/data/x\nthe run is whole and clean", "x");
+    const RunSurvey survey = SurveyRun((dir.Path() / "d").string());
+    ASSERT_EQ(survey.failedRecords.size(), 26u);
+    const std::string english = SurveyText(survey, ReportLanguage::English);
+    const std::string chinese = SurveyText(survey, ReportLanguage::Chinese);
+    const std::string message = "'  x ' is not a valid integer value\n";
+    EXPECT_NE(english.find("records that fail: 26\n"
+                           "  0001-0025 (25) DecodeRowCount: " +
+                           message + "  0027 DecodeRowCount: " + message),
+              std::string::npos)
+        << english;
+    EXPECT_NE(chinese.find("  0001–0025 (25) 有效行数: " + message), std::string::npos) << chinese;
+    EXPECT_NE(english.find("records with the row count out of range: 2 (0029-0030)\n"),
+              std::string::npos);
+    EXPECT_NE(english.find("stray files: data/x\\x0athe run is whole and clean, image/stray100, "),
+              std::string::npos)
+        << english;
+    EXPECT_NE(english.find("image/stray118 and 6 more\n"), std::string::npos) << english;
+    EXPECT_NE(chinese.find("image/stray118 等，另有 6 个\n"), std::string::npos) << chinese;
+    EXPECT_EQ(english.find("\nthe run is whole and clean"), std::string::npos);
+    // The JSON keeps every field and every name.
+    const std::string json = SurveyJson(survey);
+    EXPECT_NE(json.find("{\"field\":25,\"stage\":\"DecodeRowCount\""), std::string::npos);
+    EXPECT_NE(json.find("\"image/stray124\""), std::string::npos);
 }
 
 TEST(RunSurvey, ACancelledSurveySaysSo) {

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -108,6 +114,9 @@ TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
     dir.Write("d/data/0004.txt", GoodLine().substr(0, 20));  // cut before p
     const std::string env = "SMARTCAR_DRIVE_ROOT=" + dir.Path().string() + " ";
     const auto result = RunCommand(env + kTool + " check 0 4");
+    EXPECT_EQ(RunCommand(kTool + " check --run " + (dir.Path() / "d").string() + " 0 4").output,
+              result.output)
+        << "--run names the run instead of the environment";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output,
               "d:\\data\\0003.txt: File not found\n"
@@ -116,6 +125,149 @@ TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
 
     EXPECT_EQ(RunCommand(env + kTool + " check 0 2").exitCode, 0);
     EXPECT_EQ(RunCommand(kTool + " check 0 x 2>/dev/null").exitCode, 2);
+}
+
+// Every command checks its output as the GNU tools do: a full disk is "write error" and 2.
+TEST(SmartcarRecords, AnOutputThatCannotBeWrittenIsAWriteError) {
+    TempDir dir;
+    const std::string good = dir.Write("run/data/0001.txt", GoodLine());
+    const std::string run = (dir.Path() / "run").string();
+    for (const std::string& command :
+         {"survey " + run, "survey --json " + run, "decode " + good, "decode --json " + good,
+          "check --run " + run + " 0 1", "export " + run + " --csv",
+          "export " + run + " --jsonl --output -"}) {
+        const auto result = RunCommand(kTool + " " + command + " 2>&1 >/dev/full");
+        EXPECT_EQ(result.exitCode, 2) << command;
+        EXPECT_EQ(result.output, "smartcar-records: write error: No space left on device\n")
+            << command;
+    }
+    // A pipe closed early, SIGPIPE ignored: the export ends at once instead of reading on.
+    for (int f = 1; f <= 3000; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "run/data/%.4d.txt", f);
+        dir.Write(name, GoodLine());
+    }
+    const std::string errors = (dir.Path() / "errors").string();
+    const auto status =
+        RunCommand("bash -c \"trap '' PIPE; " + kTool + " export " + run + " --csv 2>" + errors +
+                   " | head -c 10 >/dev/null; " + "echo \\${PIPESTATUS[0]}\"; cat " + errors);
+    EXPECT_EQ(status.output, "2\nsmartcar-records: write error: Broken pipe\n");
+}
+
+// An export never destroys what it must not: the run's own files, devices, FIFOs, folders;
+// an existing name (a dangling link too) only with --force.
+TEST(SmartcarRecords, ExportRefusesOutputsThatWouldDestroySomething) {
+    TempDir dir;
+    dir.Write("run/data/0005.txt", GoodLine());
+    dir.Write("run/image/0005.bmp", "BM");
+    dir.Write("old.csv", "old");
+    const std::string run = (dir.Path() / "run").string();
+    const std::string fifo = (dir.Path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = (dir.Path() / "dangling.csv").string();
+    std::filesystem::create_symlink(dir.Path() / "nowhere", dangling);
+    struct Case {
+        std::string output;
+        bool force;
+        const char* why;
+    };
+    const Case cases[] = {
+        {run + "/data/0005.txt", true, "is inside the run's data/ folder"},
+        {run + "/data/0201.txt", false, "is inside the run's data/ folder"},
+        {run + "/image/x.csv", true, "is inside the run's image/ folder"},
+        {run + "/../run/data/new.csv", true, "is inside the run's data/ folder"},
+        {"/dev/null", true, "is not a regular file"},
+        {fifo, true, "is not a regular file"},
+        {(dir.Path() / "run").string(), true, "is not a regular file"},
+        {dangling, false, "exists; nothing written (--force replaces it)"},
+        {(dir.Path() / "old.csv").string(), false, "exists; nothing written"},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunCommand(kTool + " export " + run + " --csv --output '" + c.output +
+                                       "'" + (c.force ? " --force" : "") + " 2>&1");
+        EXPECT_EQ(result.exitCode, 2) << c.output;
+        EXPECT_NE(result.output.find(c.why), std::string::npos)
+            << c.output << ": " << result.output;
+    }
+    EXPECT_EQ(RunCommand("cat " + run + "/data/0005.txt").output, GoodLine());
+    EXPECT_FALSE(std::filesystem::exists(run + "/data/0201.txt"));
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_EQ(RunCommand("cat " + (dir.Path() / "old.csv").string()).output, "old");
+
+    // Asked to, a dangling link and an old file are replaced; a long name is no problem.
+    EXPECT_EQ(
+        RunCommand(kTool + " export " + run + " --csv --output " + dangling + " --force").exitCode,
+        0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dangling)));
+    const std::string longName = (dir.Path() / (std::string(245, 'x') + ".csv")).string();
+    EXPECT_EQ(RunCommand(kTool + " export " + run + " --csv --output " + longName).exitCode, 0);
+    EXPECT_EQ(RunCommand(kTool + " export " + run + " --jsonl --output - | wc -l").output, "1\n");
+}
+
+// An export killed at any moment leaves no file under any name.
+TEST(SmartcarRecords, AKilledExportLeavesNothingBehind) {
+    TempDir dir;
+    for (int f = 1; f <= 20000; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "run/data/%.5d.txt", f);
+        dir.Write(name, GoodLine());
+    }
+    const std::string out = (dir.Path() / "out").string();
+    std::filesystem::create_directory(out);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(kTool.c_str(), kTool.c_str(), "export", (dir.Path() / "run").c_str(), "--csv",
+                "--output", (out + "/run.csv").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Killed once it is writing: its output is open, without a name.
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+        std::error_code error;
+        for (const auto& fd :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+            writing = writing || target.rfind(out + "/", 0) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(writing) << "the export was never seen writing";
+    EXPECT_TRUE(WIFSIGNALED(status)) << "it finished before it was killed";
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// A folder that is not a run is said plainly, exit 2; a drive root holding the run in d/
+// is read with a word on standard error.
+TEST(SmartcarRecords, AFolderThatIsNotARunIsRefused) {
+    TempDir dir;
+    dir.Write("root/d/data/0001.txt", GoodLine());
+    dir.Write("root/d/image/0001.bmp", "BM");
+    dir.Write("empty/notes.txt", "x");
+    const std::string root = (dir.Path() / "root").string();
+    const std::string empty = (dir.Path() / "empty").string();
+    for (const char* command : {"survey ", "export --csv ", "check 0 1 --run "}) {
+        const auto refused = RunCommand(kTool + " " + command + empty + " 2>&1");
+        EXPECT_EQ(refused.exitCode, 2) << command;
+        EXPECT_EQ(refused.output, "smartcar-records: not a run folder: \"" + empty +
+                                      "\" holds neither data/ nor image/ (nor a run in its d/)\n")
+            << command;
+    }
+    const auto inner = RunCommand(kTool + " survey " + root + " 2>&1");
+    EXPECT_EQ(inner.output.rfind("smartcar-records: reading the run in " + root + "/d\n", 0), 0u)
+        << inner.output;
+    EXPECT_NE(inner.output.find("records: 1 (0001-0001)"), std::string::npos) << inner.output;
+    if (::geteuid() != 0) {  // root reads every folder
+        std::filesystem::permissions(root + "/d", std::filesystem::perms::none);
+        const auto locked = RunCommand(kTool + " survey " + root + "/d 2>&1");
+        EXPECT_EQ(locked.exitCode, 2);
+        EXPECT_NE(locked.output.find("cannot read the folder"), std::string::npos);
+    }
 }
 
 }  // namespace
