@@ -404,19 +404,23 @@ void TForm1::SetFocusOrder() {
     Button1->setFocus();
 }
 
-QRect RestoredClientGeometry(const QSize& screen, const QMargins& frame) {
-    const int left = std::max(0, (screen.width() - TForm1::kRestoredWidth) / 2);
-    const int top = std::max(0, (screen.height() - TForm1::kRestoredHeight) / 2);
-    return {left + frame.left(), top + frame.top(),
-            TForm1::kRestoredWidth - frame.left() - frame.right(),
-            TForm1::kRestoredHeight - frame.top() - frame.bottom()};
+QRect RestoredClientGeometry(const QRect& available, const QMargins& frame) {
+    // The design's size where the screen's free area (without panels and docks) holds it,
+    // else that area: the status bar with the run's health stays on screen, and the
+    // content scrolls inside.
+    const int width = std::min(TForm1::kRestoredWidth, available.width());
+    const int height = std::min(TForm1::kRestoredHeight, available.height());
+    const int left = available.left() + (available.width() - width) / 2;
+    const int top = available.top() + (available.height() - height) / 2;
+    return {left + frame.left(), top + frame.top(), width - frame.left() - frame.right(),
+            height - frame.top() - frame.bottom()};
 }
 
 void TForm1::ShowAsDesigned() {
     // The design's size and place are those of the outer frame. Most platforms report the
     // frame only once the window is shown, so the first restore places it again.
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    setGeometry(RestoredClientGeometry(screen()->geometry().size(), frame));
+    setGeometry(RestoredClientGeometry(screen()->availableGeometry(), frame));
     restorePending_ = true;
     showMaximized();
     Button1->setFocus();
@@ -460,7 +464,7 @@ void TForm1::changeEvent(QEvent* event) {
         const QMargins frame =
             windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
         if (!frame.isNull())
-            setGeometry(RestoredClientGeometry(screen()->geometry().size(), frame));
+            setGeometry(RestoredClientGeometry(screen()->availableGeometry(), frame));
     }
     QMainWindow::changeEvent(event);
 }

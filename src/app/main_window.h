@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,8 @@ class TForm1 : public QMainWindow {
     // Opens a run: drive d: stands for the folder from now on, and the window starts again
     // on it as if the program had just started there (timers off, charts, readouts and
     // picture cleared, every control at its design value); the run is surveyed meanwhile.
+    // A folder that holds no run is refused in a box; one whose d/ holds the run (a drive
+    // root) opens that run and says so in the status line.
     void OpenRun(const QString& folder);
     // Plays every record of the surveyed run: the start field and the count from the
     // survey, then Start (or Restart once Start has been used).
@@ -51,7 +54,10 @@ class TForm1 : public QMainWindow {
     void ShowSurvey();
     void ShowAbout();
     void ShowProblems();
-    // Exports the run to a CSV file in the background, with progress and cancel.
+    // Exports the run to a file in the background, with progress and cancel; the file
+    // dialog has asked before an existing file is replaced, and what an export must never
+    // replace (the run's own files, devices, folders) is refused with the reason.
+    void ExportRunTo(const QString& path, ExportFormat format);
     void ExportRunAsCsv(const QString& path);
     // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Not kept
     // from one start of the program to the next; off, everything is as designed.
@@ -189,6 +195,7 @@ class TForm1 : public QMainWindow {
     void ShowRunStatus(const QString& health);
     void SurveyFinished(const std::shared_ptr<const RunSurvey>& survey);
     void RefuseRun(const QString& folder, const QString& why);
+    void OpenRunFolder(const QFileInfo& run);
     QString RunOfDroppedPath(const QString& path) const;
     void BuildComposition();
     void BindHandlers();
@@ -205,7 +212,7 @@ class TForm1 : public QMainWindow {
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's
-// 1268 x 820, centred on the screen, at the top-left corner of a smaller one.
-QRect RestoredClientGeometry(const QSize& screen, const QMargins& frame);
+// 1268 x 820 centred in the screen's available area, or that whole area when it is smaller.
+QRect RestoredClientGeometry(const QRect& available, const QMargins& frame);
 
 }  // namespace smartcar

@@ -22,6 +22,7 @@
 #include "problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
+#include "runs/run_folder.h"
 #include "runs/survey_report.h"
 
 namespace smartcar {
@@ -56,13 +57,21 @@ void TForm1::BuildMenus() {
     PlayWholeRunAction =
         file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
-    ExportAction = file->addAction(Utf8("导出运行为 CSV(&E)…"), this, [this] {
-        // The dialog asks before it replaces an existing file.
+    ExportAction = file->addAction(Utf8("导出运行(&E)…"), this, [this] {
+        // The dialog asks before it replaces an existing file; the format follows the
+        // filter chosen, or the name's ending.
+        const QString csv = Utf8("CSV 文件 (*.csv)");
+        const QString jsonl = Utf8("JSON Lines 文件 (*.jsonl)");
+        QString filter = csv;
         const QString path = QFileDialog::getSaveFileName(
-            this, Utf8("导出运行为 CSV"), QDir(runFolder_).filePath(QStringLiteral("run.csv")),
-            Utf8("CSV 文件 (*.csv)"));
-        if (!path.isEmpty())
-            ExportRunAsCsv(path);
+            this, Utf8("导出运行"), QDir(runFolder_).filePath(QStringLiteral("run.csv")),
+            csv + QStringLiteral(";;") + jsonl, &filter);
+        if (path.isEmpty())
+            return;
+        const bool lines =
+            path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive) ||
+            (filter == jsonl && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
+        ExportRunTo(path, lines ? ExportFormat::JsonLines : ExportFormat::Csv);
     });
     file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
@@ -85,10 +94,29 @@ void TForm1::OpenRun(const QString& folder) {
         RefuseRun(folder, Utf8("不是文件夹"));
         return;
     }
-    if (!info.isReadable() || !info.isExecutable()) {
-        RefuseRun(folder, Utf8("无权读取"));
-        return;
+    const RunLocation run = LocateRun(info.absoluteFilePath().toStdString());
+    switch (run.state) {
+        case RunLocation::State::NotAFolder:
+            RefuseRun(folder, Utf8("不是文件夹"));
+            return;
+        case RunLocation::State::Unreadable:
+            RefuseRun(folder, Utf8("无权读取（%1）").arg(QString::fromStdString(run.reason)));
+            return;
+        case RunLocation::State::NotARun:
+            RefuseRun(folder, Utf8("其中没有 data 和 image 文件夹，它的 d 文件夹里也没有运行"));
+            return;
+        case RunLocation::State::Run:
+        case RunLocation::State::RunInside:
+            break;
     }
+    OpenRunFolder(QFileInfo(QString::fromStdString(run.path)));
+    if (run.state == RunLocation::State::RunInside)
+        statusBar()->showMessage(Utf8("%1 里没有 data 和 image，已打开其中 d 文件夹里的运行")
+                                     .arg(Shown(info.absoluteFilePath())),
+                                 10000);
+}
+
+void TForm1::OpenRunFolder(const QFileInfo& info) {
     runFolder_ = info.absoluteFilePath();
     SetDriveFolder('d', runFolder_.toStdString());
     Problems->MarkRun(runFolder_);
@@ -188,9 +216,13 @@ void TForm1::SetPicturesFollowData(bool follow) {
 }
 
 void TForm1::ExportRunAsCsv(const QString& path) {
+    ExportRunTo(path, ExportFormat::Csv);
+}
+
+void TForm1::ExportRunTo(const QString& path, ExportFormat format) {
     auto* progress = new QProgressDialog(Utf8("正在导出 %1…").arg(path), Utf8("取消"), 0, 0, this);
     progress->setObjectName(QStringLiteral("ExportProgress"));
-    progress->setWindowTitle(Utf8("导出运行为 CSV"));
+    progress->setWindowTitle(Utf8("导出运行"));
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setMinimumDuration(300);
     connect(progress, &QProgressDialog::canceled, Export, &ExportJob::Cancel);
@@ -205,7 +237,7 @@ void TForm1::ExportRunAsCsv(const QString& path) {
                 if (error.isEmpty()) {
                     statusBar()->showMessage(Utf8("已导出到 %1").arg(written), 8000);
                 } else {
-                    auto* box = new QMessageBox(QMessageBox::Warning, Utf8("导出运行为 CSV"), error,
+                    auto* box = new QMessageBox(QMessageBox::Warning, Utf8("导出运行"), error,
                                                 QMessageBox::Ok, this);
                     box->setObjectName(QStringLiteral("ExportFailed"));
                     box->setTextFormat(Qt::PlainText);
@@ -213,7 +245,7 @@ void TForm1::ExportRunAsCsv(const QString& path) {
                     box->open();
                 }
             });
-    Export->Start(runFolder_, ExportFormat::Csv, path);
+    Export->Start(runFolder_, format, path);
 }
 
 void TForm1::ShowProblems() {

@@ -12,6 +12,10 @@ TEST(CommandLine, OpensAFolderOrSaysWhyNot) {
     const std::string run = (dir.Path() / "run").string();
     std::filesystem::create_directories(run + "/data");
     const std::string file = dir.Write("file.txt", "x");
+    const std::string record = dir.Write("run/data/0001.txt", "x");
+    const std::string notARun = dir.Write("notes/readme.txt", "x");
+    std::filesystem::create_directories(dir.Path() / "root/d/image");
+    const QString runPath = QString::fromStdString(run);
     const QString program = QStringLiteral("smartcar-replay");
     struct Row {
         QStringList arguments;
@@ -59,6 +63,41 @@ TEST(CommandLine, OpensAFolderOrSaysWhyNot) {
          {},
          "",
          "smartcar-replay: Unknown option 'bogus'."},
+        // Qt's own options, with one dash or two, their values apart or attached.
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), runPath,
+          QStringLiteral("--style=Fusion"), QStringLiteral("-reverse")},
+         CommandLine::Action::OpenWindow,
+         0,
+         runPath,
+         "",
+         ""},
+        {{QStringLiteral("--platform"), QStringLiteral("xcb"), QStringLiteral("--help")},
+         CommandLine::Action::PrintAndExit,
+         0,
+         {},
+         "Usage: smartcar-replay [options] [RUN_FOLDER]",
+         ""},
+        // A record of the run opens the run; a folder that holds no run is refused; a drive
+        // root with the run in d/ is the window's to open.
+        {{QString::fromStdString(record)}, CommandLine::Action::OpenWindow, 0, runPath, "", ""},
+        {{QString::fromStdString((dir.Path() / "notes").string())},
+         CommandLine::Action::PrintAndExit,
+         2,
+         {},
+         "",
+         "smartcar-replay: not a run folder: "},
+        {{QString::fromStdString(notARun)},
+         CommandLine::Action::PrintAndExit,
+         2,
+         {},
+         "",
+         "smartcar-replay: not a folder: "},
+        {{QString::fromStdString((dir.Path() / "root").string())},
+         CommandLine::Action::OpenWindow,
+         0,
+         QString::fromStdString((dir.Path() / "root").string()),
+         "",
+         ""},
         {{QStringLiteral("a"), QStringLiteral("b")},
          CommandLine::Action::PrintAndExit,
          2,

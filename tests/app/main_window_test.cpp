@@ -151,12 +151,18 @@ TEST_F(MainWindow, LabelsLieBeneathTheBoxesThatOverlapThem) {
     }
 }
 
-TEST(RestoredWindow, TheOuterFrameHasTheDesignSizeCentredOrAtTheCorner) {
+// The restored window has the design's outer size centred in the screen's free area, and
+// never more than that area: on a laptop its status bar stays on screen.
+TEST(RestoredWindow, TheOuterFrameHasTheDesignSizeWhereItFitsAndTheFreeAreaOtherwise) {
     const QMargins frame(4, 24, 4, 4);
-    EXPECT_EQ(RestoredClientGeometry({1600, 900}, frame), QRect(170, 64, 1260, 792));
-    EXPECT_EQ(RestoredClientGeometry({1024, 768}, frame), QRect(4, 24, 1260, 792));
-    EXPECT_EQ(RestoredClientGeometry({1920, 1080}, {}), QRect(326, 130, 1268, 820))
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1600, 900}, frame), QRect(170, 64, 1260, 792));
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1920, 1080}, {}), QRect(326, 130, 1268, 820))
         << "no frame reported: the client area takes the design size";
+    // 1366 x 768 with a 32-pixel panel at the top: the frame fills the rest.
+    EXPECT_EQ(RestoredClientGeometry({0, 32, 1366, 736}, frame), QRect(53, 56, 1260, 708));
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1024, 768}, frame), QRect(4, 24, 1016, 740));
+    EXPECT_EQ(RestoredClientGeometry({1920, 0, 1280, 1024}, {}), QRect(1926, 102, 1268, 820))
+        << "a second screen: centred on its own area";
 }
 
 TEST_F(MainWindow, TimersHaveTheirDesignIntervalsAndStates) {

@@ -136,7 +136,9 @@ TEST_F(OpenRun, PlayTheWholeRunAndSeeItsSurvey) {
 TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
     form.OpenRun(first);
     const QString file = QString::fromStdString(dir.Write("plain.txt", "x"));
-    for (const QString& bad : {file, first + QStringLiteral("/none")}) {
+    const QString notARun = QString::fromStdString((dir.Path() / "notes").string());
+    dir.Write("notes/readme.txt", "x");
+    for (const QString& bad : {file, first + QStringLiteral("/none"), notARun}) {
         form.OpenRun(bad);
         EXPECT_EQ(form.RunFolder(), first) << bad.toStdString();
         auto* box = form.findChild<QMessageBox*>(QStringLiteral("RefusedRun"));
@@ -145,6 +147,23 @@ TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
         box->done(QMessageBox::Ok);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+std::string MemoTextOfFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A drive root, as the car's card or smartcar-sample lays it out: the run in its d/.
+TEST_F(OpenRun, ADriveRootOpensTheRunInItsDFolderAndSaysSo) {
+    dir.Write("root/d/data/0001.txt", MakeLine(20, 1, 0, 1, 1, 1, 1));
+    const QString root = QString::fromStdString((dir.Path() / "root").string());
+    form.OpenRun(root);
+    EXPECT_EQ(form.RunFolder(), root + QStringLiteral("/d"));
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(
+        QString::fromUtf8("已打开其中 d 文件夹里的运行")))
+        << form.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(form.findChild<QMessageBox*>(QStringLiteral("RefusedRun")), nullptr);
 }
 
 TEST_F(OpenRun, TheRunExportsToCsvInTheBackground) {
@@ -166,6 +185,20 @@ TEST_F(OpenRun, TheRunExportsToCsvInTheBackground) {
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(finished.back().at(1).toString().isEmpty()) << "a clear message";
     EXPECT_FALSE(QFile::exists(nowhere));
+
+    // The window keeps the command line's rules: never into the run's own records.
+    const QString record = first + QStringLiteral("/data/0005.txt");
+    const std::string before = MemoTextOfFile(record);
+    form.ExportRunTo(record, ExportFormat::JsonLines);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.back().at(1).toString().contains(QStringLiteral("inside the run's data/")))
+        << finished.back().at(1).toString().toStdString();
+    EXPECT_EQ(MemoTextOfFile(record), before);
+
+    const QString lines = QString::fromStdString((dir.Path() / "first.jsonl").string());
+    form.ExportRunTo(lines, ExportFormat::JsonLines);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(MemoTextOfFile(lines).rfind("{\"field\":1,", 0), 0u);
 }
 
 // 图像跟随数据: each step shows its own field's picture, a missing one is the picture

@@ -123,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.push_back(pbk ? std::to_string(std::stoll(expected[4]) + std::stoll(expected[5]) +
                                             std::stoll(expected[6]))
                            : std::string());
-    const int rows = o.rowsInRange && *o.rowsInRange ? r.LastRowIndex + 1 : 0;
+    const int rowSlots = o.rowsInRange && *o.rowsInRange ? r.LastRowIndex + 1 : 0;
     for (const bool centres : {true, false}) {
         const bool decoded = centres ? o.centres.has_value() : o.widths.has_value();
         const auto& values = centres ? r.RowCentres : r.RowWidths;
         for (int i = 0; i < 50; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            expected.push_back(i >= rows ? std::string()
+            expected.push_back(i >= rowSlots ? std::string()
                                : decoded ? std::to_string(values[at])
                                          : converted((centres ? 8 : 282) + 5 * at, 5));
         }
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool centres : {true, false}) {
         const QJsonArray values = row[centres ? "centres" : "widths"].toArray();
         const std::size_t first = centres ? 8 : 58;
-        FUZZ_CHECK(values.size() == rows);
+        FUZZ_CHECK(values.size() == rowSlots);
         for (std::size_t i = 0; i < 50; ++i) {
             const std::string shown = i < static_cast<std::size_t>(values.size())
                                           ? JsonNumber(values[static_cast<qsizetype>(i)])
