@@ -5,6 +5,7 @@
 #include "command_line.h"
 
 #include "main_window.h"
+#include "qt_translations.h"
 #include "report_text.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         QStringLiteral("DigifaceWide"),
         {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
     QApplication application(argc, argv);
+    smartcar::InstallQtTranslations(QLocale::system());
     const QString title = smartcar::ApplicationTitle(QApplication::applicationFilePath());
     QApplication::setApplicationName(title);
     // The same icon as the desktop's, made from the one SVG in packaging/.

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -163,6 +164,16 @@ TEST(RestoredWindow, TheOuterFrameHasTheDesignSizeWhereItFitsAndTheFreeAreaOther
     EXPECT_EQ(RestoredClientGeometry({0, 0, 1024, 768}, frame), QRect(4, 24, 1016, 740));
     EXPECT_EQ(RestoredClientGeometry({1920, 0, 1280, 1024}, {}), QRect(1926, 102, 1268, 820))
         << "a second screen: centred on its own area";
+}
+
+// On a Chinese desktop Qt's own buttons and dialogs speak Chinese like the window.
+TEST(QtTranslations, QtsOwnTextsFollowTheSystemsLanguage) {
+    QTranslator* chinese = InstallQtTranslations(QLocale(QLocale::Chinese, QLocale::China));
+    ASSERT_NE(chinese, nullptr) << "Qt's translations (qt6-translations-l10n) are missing";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST_F(MainWindow, TimersHaveTheirDesignIntervalsAndStates) {
