@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <limits>
 
 #include "main_window.h"
 #include "problems_window.h"
@@ -174,7 +176,19 @@ void TForm1::PlayWholeRun() {
     }
     const std::int64_t first = survey_->records.front();
     const std::int64_t count = std::int64_t{survey_->records.back()} - first + 1;
-    Edit4->setText(QString::fromStdString(FormatFieldNumber(static_cast<std::int32_t>(first - 1))));
+    if (count > std::numeric_limits<std::int32_t>::max()) {
+        statusBar()->showMessage(
+            Utf8("这个运行的场数从 %1 到 %2，超过 %3 场，无法一次播放，请分段播放")
+                .arg(first)
+                .arg(survey_->records.back())
+                .arg(std::numeric_limits<std::int32_t>::max()),
+            10000);
+        return;
+    }
+    // The box holds the field before the first; the step counts on from it in 32 bits, so
+    // before -2147483648 it holds 2147483647, and the step goes on to -2147483648.
+    const auto before = static_cast<std::int32_t>(static_cast<std::uint32_t>(first) - 1u);
+    Edit4->setText(QString::fromStdString(FormatFieldNumber(before)));
     Edit2->setText(QString::number(count));
     // Start once; after that, as the design has it, Restart starts anew.
     Button* start = Button2->isEnabled() ? Button2 : Button9;

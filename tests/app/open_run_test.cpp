@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/main_window.h"
@@ -147,6 +148,32 @@ TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
         box->done(QMessageBox::Ok);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Field numbers at the ends of the 32-bit range: the whole run plays when its span fits the
+// count box, and says plainly that it cannot when it does not; it never fails at each tick.
+TEST_F(OpenRun, PlayingAWholeRunAtTheEndsOfTheNumberRange) {
+    dir.Write("low/data/-2147483648.txt", MakeLine(21, 1, 0, 1, 1, 1, 1));
+    dir.Write("low/data/-2147483646.txt", MakeLine(23, 1, 0, 1, 1, 1, 1));
+    form.OpenRun(QString::fromStdString((dir.Path() / "low").string()));
+    WaitForSurvey();
+    form.PlayWholeRun();
+    EXPECT_EQ(form.Edit4->text(), QStringLiteral("2147483647")) << "the field before the first";
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("3"));
+    form.Playback->MaintimerTimer();
+    EXPECT_EQ(form.Playback->FieldNumber, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(MemoText(form.Memo2), "  21");
+
+    dir.Write("wide/data/-2147483648.txt", MakeLine(21, 1, 0, 1, 1, 1, 1));
+    dir.Write("wide/data/2147483647.txt", MakeLine(22, 1, 0, 1, 1, 1, 1));
+    form.OpenRun(QString::fromStdString((dir.Path() / "wide").string()));
+    WaitForSurvey();
+    const QString count = form.Edit2->text();
+    form.PlayWholeRun();
+    EXPECT_FALSE(form.Maintimer->Enabled());
+    EXPECT_EQ(form.Edit2->text(), count) << "the count box as it was";
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QString::fromUtf8("无法一次播放")))
+        << form.statusBar()->currentMessage().toStdString();
 }
 
 std::string MemoTextOfFile(const QString& path) {
