@@ -3,6 +3,17 @@
 namespace smartcar {
 
 void ProblemLog::Add(Entry entry) {
+    if (!entries_.empty()) {
+        Entry& previous = entries_.back();
+        if (previous.source == entry.source && previous.workingOn == entry.workingOn &&
+            previous.message == entry.message) {
+            previous.last = entry.time;
+            ++previous.count;
+            const int row = static_cast<int>(entries_.size()) - 1;
+            emit dataChanged(index(row, 0), index(row, kColumns - 1));
+            return;
+        }
+    }
     if (entries_.size() == kCapacity) {
         beginRemoveRows({}, 0, 0);
         entries_.pop_front();
@@ -30,8 +41,10 @@ void ProblemLog::Clear() {
 
 QString ProblemLog::RowText(int row) const {
     const Entry& e = entries_.at(static_cast<std::size_t>(row));
-    return e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u'\t' + e.source + u'\t' +
-           e.workingOn + u'\t' + e.message;
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    return e.time.toString(format) + u'\t' + e.source + u'\t' + e.workingOn + u'\t' + e.message +
+           u'\t' + QString::number(e.count) + u'\t' +
+           (e.last.isValid() ? e.last : e.time).toString(format);
 }
 
 int ProblemLog::rowCount(const QModelIndex& parent) const {
@@ -39,7 +52,7 @@ int ProblemLog::rowCount(const QModelIndex& parent) const {
 }
 
 int ProblemLog::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant ProblemLog::data(const QModelIndex& index, int role) const {
@@ -53,15 +66,19 @@ QVariant ProblemLog::data(const QModelIndex& index, int role) const {
             return e.source;
         case 2:
             return e.workingOn;
-        default:
+        case 3:
             return e.message;
+        case 4:
+            return e.count;
+        default:
+            return (e.last.isValid() ? e.last : e.time).toString(QStringLiteral("HH:mm:ss.zzz"));
     }
 }
 
 QVariant ProblemLog::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    static const char* const kTitles[] = {"时间", "来源", "场数与文件", "信息"};
+    static const char* const kTitles[] = {"时间", "来源", "场数与文件", "信息", "次数", "最后一次"};
     return QString::fromUtf8(kTitles[section]);
 }
 

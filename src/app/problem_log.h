@@ -9,17 +9,23 @@ namespace smartcar {
 
 // Every failure the error report received, box or not, in the order they came: the time,
 // the source in the user's words, what it was working on (field and file) and the message.
-// Keeps the last kCapacity and counts what it dropped; a change of run is marked in it.
+// A failure that repeats the one before it (same source, field and file, message), as a
+// timer failing at every tick does, is counted in that row with its last time instead of
+// flooding the list. Keeps the last kCapacity rows and counts what it dropped; a change of
+// run is marked in it.
 class ProblemLog : public QAbstractTableModel {
     Q_OBJECT
   public:
     static constexpr std::size_t kCapacity = 10000;
+    static constexpr int kColumns = 6;  // time, source, field and file, message, count, last
 
     struct Entry {
         QDateTime time;
         QString source;
         QString workingOn;
         QString message;
+        QDateTime last{};  // of the latest repeat; invalid while there is none
+        int count = 1;
     };
 
     explicit ProblemLog(QObject* parent = nullptr) : QAbstractTableModel(parent) {}

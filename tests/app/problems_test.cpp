@@ -51,8 +51,8 @@ TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
     ASSERT_NE(window, nullptr);
     window->Table()->selectRow(2);
     window->CopySelection();
-    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(
-        QString::fromUtf8("\t数据播放\t第 2 场 d:\\data\\0002.txt\tFile not found.")))
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(
+        QString::fromUtf8("\t数据播放\t第 2 场 d:\\data\\0002.txt\tFile not found.\t1\t")))
         << QApplication::clipboard()->text().toStdString();
 
     const QString saved = QString::fromStdString((dir.Path() / "problems.txt").string());
@@ -64,6 +64,32 @@ TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
     form.OpenRun(run);  // another run: the list stays, marked
     EXPECT_EQ(form.Problems->Entries().size(), 6u);
     SetDriveFolder('d', {});
+}
+
+// "abc" in 请输入场数 fails at every tick of its poll: one row that counts, not a flood.
+TEST(ProblemsList, RepeatsOfTheSameFailureAreOneRowWithACountAndTheirTimes) {
+    ProblemLog log;
+    const QDateTime start = QDateTime::currentDateTime();
+    const auto failure = [&](int ms, const char* on, const char* message) {
+        log.Add({start.addMSecs(ms), QStringLiteral("Timer1"), QString::fromUtf8(on),
+                 QString::fromUtf8(message)});
+    };
+    for (int tick = 0; tick < 28; ++tick)
+        failure(500 * tick, "", "'abc' is not a valid integer value.");
+    failure(14000, "", "'ab' is not a valid integer value.");
+    failure(14500, "第 1 场", "'ab' is not a valid integer value.");
+    failure(15000, "", "'abc' is not a valid integer value.");
+    ASSERT_EQ(log.rowCount(), 4) << "a change of message or field starts a row";
+    EXPECT_EQ(log.Entries()[0].count, 28);
+    EXPECT_EQ(log.data(log.index(0, 4), Qt::DisplayRole).toInt(), 28);
+    EXPECT_EQ(log.data(log.index(0, 0), Qt::DisplayRole).toString(),
+              start.toString(QStringLiteral("HH:mm:ss.zzz")));
+    EXPECT_EQ(log.data(log.index(0, 5), Qt::DisplayRole).toString(),
+              start.addMSecs(13500).toString(QStringLiteral("HH:mm:ss.zzz")));
+    EXPECT_TRUE(log.RowText(0).endsWith(
+        QStringLiteral("\t28\t") +
+        start.addMSecs(13500).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+    EXPECT_EQ(log.Entries()[3].count, 1);
 }
 
 TEST(ProblemsList, KeepsTheLastTenThousandAndCountsTheRest) {
