@@ -53,10 +53,12 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
     if (box_ != nullptr || boxPending_) {
         ++failuresSince_;
         latestMessage_ = text;
+        latestWhere_ = Where(source);
         UpdateBoxText();
         return;
     }
     firstMessage_ = text;
+    firstWhere_ = Where(source);
     failuresSince_ = 0;
     boxPending_ = true;
     // Opened from the event loop, after the failing handler and its timer's delivery.
@@ -111,13 +113,19 @@ void ErrorReport::OpenBox() {
 void ErrorReport::UpdateBoxText() {
     if (box_ == nullptr)
         return;
-    if (failuresSince_ == 0) {
-        box_->setInformativeText({});
-        return;
+    // Below the message, what failed in the status line's words: the player or box, the
+    // field and the file; for the latest of the later failures too, when it was elsewhere.
+    QString text = firstWhere_;
+    if (failuresSince_ != 0) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QStringLiteral("此后又失败 %1 次，最近一次：%2")
+                    .arg(failuresSince_)
+                    .arg(ReportText(latestMessage_));
+        if (latestWhere_ != firstWhere_)
+            text += u'\n' + latestWhere_;
     }
-    box_->setInformativeText(QStringLiteral("此后又失败 %1 次，最近一次：%2")
-                                 .arg(failuresSince_)
-                                 .arg(ReportText(latestMessage_)));
+    box_->setInformativeText(text);
     if (auto* label = box_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
 }

@@ -17,7 +17,10 @@ namespace smartcar {
 // The standard error report, and how it copes with handlers that keep failing.
 // - The box opens after the failing handler has returned (queued), never inside a timer's
 //   delivery, so every timer keeps ticking while it is open. Its text is plain text.
-// - At most one box is open; failures while it is open count in it, with the latest message.
+// - Below the message, the box says what failed in the status line's words ("数据播放 ·
+//   第 800 场 d:\data\0800.txt"), read when it failed.
+// - At most one box is open; failures while it is open count in it, with the latest message
+//   and, when it was elsewhere, what failed then.
 // - A timer whose failure the user has closed a box on opens no new box for that same
 //   message until it has run once without failing or been switched off; meanwhile its
 //   repeats count in the status line, in the user's words ("数据播放 · 第 12 场 ...").
@@ -70,7 +73,9 @@ class ErrorReport : public QObject, public HandlerObserver {
     QPointer<QMessageBox> box_;
     bool boxPending_ = false;
     QString firstMessage_;
+    QString firstWhere_;  // the status line's words for what failed: source, field, file
     QString latestMessage_;
+    QString latestWhere_;
     int failuresSince_ = 0;
     std::map<std::string, Description> descriptions_;
     std::set<Key> boxFailures_;    // timer failures the open box stands for

@@ -56,6 +56,26 @@ TEST_F(ErrorReportPolicy, FailuresWhileTheBoxIsOpenCountInIt) {
         QStringLiteral("'' is not a valid integer value.")));
 }
 
+// The box names what failed, as it was when it failed: which player, the field, the file;
+// a later failure elsewhere adds its own line.
+TEST_F(ErrorReportPolicy, TheBoxSaysWhichPlayerFieldAndFileFailed) {
+    field = 800;
+    Fail("Maintimer", HandlerKind::Timer, "' ' is not a valid integer value");
+    ASSERT_NE(report.Box(), nullptr);
+    EXPECT_EQ(report.Box()->text(), QStringLiteral("' ' is not a valid integer value."));
+    EXPECT_EQ(report.Box()->informativeText(),
+              QString::fromUtf8("数据播放 · 第 800 场 d:\\data\\800.txt"));
+    field = 1400;  // the playback went on meanwhile
+    Fail("Maintimer", HandlerKind::Timer, "File not found");
+    EXPECT_EQ(report.Box()->informativeText(),
+              QString::fromUtf8("数据播放 · 第 800 场 d:\\data\\800.txt\n"
+                                "此后又失败 1 次，最近一次：File not found.\n"
+                                "数据播放 · 第 1400 场 d:\\data\\1400.txt"));
+    Fail("ImageTimer", HandlerKind::Timer, "Bitmap image is not valid");
+    EXPECT_TRUE(report.Box()->informativeText().endsWith(
+        QString::fromUtf8("Bitmap image is not valid.\n图像播放")));
+}
+
 TEST_F(ErrorReportPolicy, ATimerThatKeepsFailingCountsInTheStatusLineUntilItSucceeds) {
     Fail("Maintimer", HandlerKind::Timer, "File not found");
     CloseBox();
