@@ -314,9 +314,12 @@ void TForm1::BindHandlers() {
 
     // Following, the step's own field's picture is shown after the step, whether or not
     // the step failed, as a picture player's failure of its own when it does not load.
-    Maintimer->SetHandler([this, p, i, display] {
+    Captions = std::make_unique<StaleViewCaptions>(iAngularGauge1, Chart2);
+    StaleViewCaptions* captions = Captions.get();
+    Maintimer->SetHandler([this, p, i, display, captions] {
         RunWithEnding([p] { p->MaintimerTimer(); },
-                      [this, p, i, display] {
+                      [this, p, i, display, captions] {
+                          captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
                           if (!picturesFollow_)
                               return;
                           display->Poke();

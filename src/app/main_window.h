@@ -24,6 +24,7 @@
 #include "playback/data_playback.h"
 #include "playback/timer.h"
 #include "runs/run_survey.h"
+#include "stale_view_captions.h"
 #include "survey_job.h"
 
 namespace smartcar {
@@ -162,6 +163,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<ReplayCharts> Charts;
     std::unique_ptr<DataPlayback> Playback;
     std::unique_ptr<ImagePlayer> Pictures;
+    std::unique_ptr<StaleViewCaptions> Captions;  // over the views a failed step left behind
     ErrorReport* Report;
     ProblemLog* Problems;  // every failure since the program started, across runs
     QAction* ProblemsAction;

@@ -126,6 +126,7 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     // timer and chart is built anew, the old one with its timers goes.
     Playback.reset();
     Pictures.reset();
+    Captions.reset();
     Charts.reset();
     Speed.reset();
     Track.reset();

@@ -63,11 +63,13 @@ void DataPlayback::ShowNextField() {
         const std::int32_t sum = Decoder.SumPbk();
         SetText(c_.Edit9, QString::number(sum));
         c_.iAngularGauge1->SetPosition(sum);
+        SumShownFor = FieldNumber;
         Decoder.DecodeWidths();
         SetMemoText(c_.Memo6, widthsHead + WidthsReadoutRows(record));
         if (charts_ != nullptr) {
             charts_->PlotSpeedPoint(FieldNumber, record.Speed, SpeedSetpoint);
             charts_->RedrawTrackPicture(record);
+            TrackShownFor = FieldNumber;
         }
     }
 }

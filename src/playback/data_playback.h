@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "charts/angular_gauge.h"
 #include "charts/playback_charts.h"
@@ -68,6 +69,10 @@ class DataPlayback {
     std::int32_t FieldNumber = 0;
     std::int32_t SpeedSetpoint = 0;
     FieldDecoder Decoder;
+    // The fields whose values the sum's views (Edit9, the gauge) and the track picture show:
+    // a step that fails before them leaves them on an earlier field. Empty until shown.
+    std::optional<std::int32_t> SumShownFor;
+    std::optional<std::int32_t> TrackShownFor;
 
   private:
     void ShowNextField();  // steps 1 to 18: the field itself

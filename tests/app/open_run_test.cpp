@@ -176,6 +176,54 @@ TEST_F(OpenRun, PlayingAWholeRunAtTheEndsOfTheNumberRange) {
         << form.statusBar()->currentMessage().toStdString();
 }
 
+// After a step fails part way, the views it did not reach say which field they show, until
+// a step shows them anew.
+TEST_F(OpenRun, ViewsAFailedStepLeftBehindSayWhichFieldTheyShow) {
+    std::string badP = MakeLine(33, 1, 0, 1, 2, 3, 4);
+    badP.replace(258, 8, "      p!");  // fails before the sum: gauge, Edit9, track stay
+    std::string badWidth = MakeLine(34, 1, 0, 1, 2, 3, 4);
+    badWidth.replace(282, 5, "  w! ");  // fails after the sum: only the track stays
+    dir.Write("stale/data/0001.txt", MakeLine(31, 1, 0, 1, 1, 1, 1));
+    dir.Write("stale/data/0002.txt", MakeLine(32, 1, 0, 1, 1, 1, 1));
+    dir.Write("stale/data/0003.txt", badP);
+    dir.Write("stale/data/0004.txt", badWidth);
+    dir.Write("stale/data/0005.txt", MakeLine(35, 1, 0, 1, 1, 1, 1));
+    form.OpenRun(QString::fromStdString((dir.Path() / "stale").string()));
+    form.show();
+    form.ComboBox2->setCurrentText(QStringLiteral("1"));
+    form.Edit2->setText(QStringLiteral("100"));
+    form.Button2->Click();
+    form.Button5->Click();  // paused before the first tick: step by step from here
+    const auto stepOn = [this](std::int32_t to) {
+        form.Button3->Click();
+        for (int i = 0; i < 200 && form.Playback->FieldNumber != to; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(form.Playback->FieldNumber, to);
+        QTest::qWait(20);
+        if (form.Report->Box() != nullptr)
+            form.Report->Box()->done(QMessageBox::Ok);
+        QApplication::processEvents();
+    };
+    QLabel* sum = form.Captions->SumCaption();
+    QLabel* track = form.Captions->TrackCaption();
+    stepOn(1);
+    stepOn(2);
+    EXPECT_FALSE(sum->isVisible() || track->isVisible()) << "whole steps need no caption";
+    stepOn(3);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("3"));
+    EXPECT_EQ(form.Edit9->text(), QStringLiteral("3")) << "field 2's sum";
+    EXPECT_TRUE(sum->isVisible());
+    EXPECT_EQ(sum->text(), QString::fromUtf8("第 2 场"));
+    EXPECT_TRUE(track->isVisible());
+    EXPECT_EQ(track->text(), QString::fromUtf8("第 2 场"));
+    EXPECT_EQ(sum->accessibleName(), QString::fromUtf8("仪表所示场数"));
+    stepOn(4);
+    EXPECT_FALSE(sum->isVisible()) << "field 4's sum is shown";
+    EXPECT_EQ(track->text(), QString::fromUtf8("第 2 场"));
+    stepOn(5);
+    EXPECT_FALSE(sum->isVisible() || track->isVisible()) << "a whole step takes them away";
+}
+
 std::string MemoTextOfFile(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
