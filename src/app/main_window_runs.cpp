@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,6 +23,7 @@
 #include "problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
+#include "report_lines_view.h"
 #include "runs/run_folder.h"
 #include "runs/survey_report.h"
 
@@ -197,16 +197,15 @@ void TForm1::PlayWholeRun() {
 }
 
 void TForm1::ShowSurvey() {
-    QPlainTextEdit* text = nullptr;
+    ReportLinesView* text = nullptr;
     if (surveyWindow_ == nullptr) {
         auto* window = new QDialog(this);
         window->setObjectName(QStringLiteral("SurveyWindow"));
         window->setWindowTitle(Utf8("运行概况"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(window);
-        text = new QPlainTextEdit(window);
-        text->setReadOnly(true);
-        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text = new ReportLinesView(window);
+        text->setAccessibleName(Utf8("运行概况"));
         layout->addWidget(text);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
         buttons->button(QDialogButtonBox::Close)->setText(Utf8("关闭"));
@@ -215,11 +214,11 @@ void TForm1::ShowSurvey() {
         window->resize(640, 420);
         surveyWindow_ = window;
     } else {
-        text = surveyWindow_->findChild<QPlainTextEdit*>();
+        text = surveyWindow_->findChild<ReportLinesView*>();
     }
-    text->setPlainText(survey_ != nullptr
-                           ? QString::fromStdString(SurveyText(*survey_, ReportLanguage::Chinese))
-                           : Utf8("运行文件夹：%1\n概况还没有完成。").arg(runFolder_));
+    text->SetText(survey_ != nullptr
+                      ? QString::fromStdString(SurveyText(*survey_, ReportLanguage::Chinese))
+                      : Utf8("运行文件夹：%1\n概况还没有完成。").arg(runFolder_));
     surveyWindow_->show();
     surveyWindow_->raise();
 }

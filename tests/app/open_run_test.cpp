@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "app/main_window.h"
+#include "app/report_lines_view.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"
 #include "support/record_lines.h"
@@ -128,10 +130,36 @@ TEST_F(OpenRun, PlayTheWholeRunAndSeeItsSurvey) {
     QTest::mouseClick(form.RunStatus, Qt::LeftButton);  // a click on the run in the status bar
     auto* window = form.findChild<QDialog*>(QStringLiteral("SurveyWindow"));
     ASSERT_NE(window, nullptr);
-    auto* text = window->findChild<QPlainTextEdit*>();
+    auto* text = window->findChild<ReportLinesView*>();
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("记录：30 (0101–0130)")))
-        << text->toPlainText().toStdString();
+    EXPECT_TRUE(text->Text().contains(QString::fromUtf8("记录：30 (0101–0130)")))
+        << text->Text().toStdString();
+}
+
+// A survey of a million stray names and 100,000 records that each fail their own way opens
+// as a list whose lines are laid out only when seen, the stray names a screenful of them.
+TEST_F(OpenRun, AHugeSurveyOpensAsAListOfItsLines) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    auto survey = std::make_shared<RunSurvey>(*form.LastSurvey());
+    for (int i = 0; i < 1000000; ++i)
+        survey->strayFiles.push_back("data/junk" + std::to_string(i));
+    for (int f = 1; f <= 100000; ++f)
+        survey->failedRecords.push_back(
+            {f, "DecodeRowCount", "'" + std::to_string(f) + "x' is not a valid integer value"});
+    emit form.Survey->Finished(survey);
+    form.ShowSurvey();
+    auto* text =
+        form.findChild<QDialog*>(QStringLiteral("SurveyWindow"))->findChild<ReportLinesView*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->uniformItemSizes());
+    EXPECT_LT(text->LineCount(), 100100) << "a line a failure, a screenful of stray names";
+    EXPECT_GT(text->LineCount(), 100000);
+    EXPECT_TRUE(text->Text().contains(QString::fromUtf8("data/junk19 等，另有 999980 个")))
+        << "the first twenty";
+    text->selectionModel()->select(text->model()->index(0, 0), QItemSelectionModel::Select);
+    text->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("运行文件夹：%1\n").arg(first));
 }
 
 TEST_F(OpenRun, AFileOrAMissingFolderIsRefusedAndNothingElseHappens) {
