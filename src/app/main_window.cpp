@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
+#include <QTimer>
 #include <QWindow>
 
 #include "images/picture_file.h"
@@ -464,12 +465,26 @@ void TForm1::changeEvent(QEvent* event) {
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized) &&
         !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         restorePending_ = false;
-        const QMargins frame =
-            windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-        if (!frame.isNull())
-            setGeometry(RestoredClientGeometry(screen()->availableGeometry(), frame));
+        PlaceRestored();
+        // Some window managers (openbox) report the restored window's frame only after this
+        // event, still giving the maximised one's here: placed again once it has arrived, so
+        // that on a small screen the whole frame fits.
+        QTimer::singleShot(300, this, [this] {
+            if (!(windowState() &
+                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                PlaceRestored();
+        });
     }
     QMainWindow::changeEvent(event);
+}
+
+void TForm1::PlaceRestored() {
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        return;
+    const QRect place = RestoredClientGeometry(screen()->availableGeometry(), frame);
+    if (geometry() != place)
+        setGeometry(place);
 }
 
 }  // namespace smartcar

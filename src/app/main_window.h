@@ -203,6 +203,7 @@ class TForm1 : public QMainWindow {
     void BindHandlers();
     void WakeOnlyOnChange();
     void SetFocusOrder();
+    void PlaceRestored();
 
     TimeFormatSettings timeFormat_;
     bool restorePending_ = false;

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The window on a laptop's 1366 x 768 screen under openbox: it opens maximised; restored
+# (a double click on its title bar, as a user does), its whole frame, status bar included,
+# stays on the screen. Fails with a screenshot (SMARTCAR_SCREENSHOT, if set).
+# Usage (inside xvfb-run -s "-screen 0 1366x768x24"): laptop_screen_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
+set -euo pipefail
+replay=$1
+sample=$2
+unset QT_QPA_PLATFORM
+title='智能小车数据分析程序'
+
+work=$(mktemp -d)
+pid=""
+wm=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    import -window root "${SMARTCAR_SCREENSHOT:-$work/fail.png}" 2>/dev/null || true
+    [ -f "$work/log" ] && cat "$work/log"
+    exit 1
+}
+
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+
+"$sample" --fields 20 "$work/root" >/dev/null
+SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
+pid=$!
+main=""
+for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" = "$title" ] && main=$id
+    done
+    [ -n "$main" ] && break
+    sleep 0.1
+done
+[ -n "$main" ] || fail "no window"
+for _ in $(seq 50); do
+    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
+    sleep 0.1
+done
+sleep 0.5
+
+# The client area's place and size as the X server has them.
+client_geometry() {
+    eval "$(xwininfo -id "$main" | awk -F: '
+        /Absolute upper-left X/ { print "X=" $2+0 } /Absolute upper-left Y/ { print "Y=" $2+0 }
+        /Width/ { print "WIDTH=" $2+0 } /Height/ { print "HEIGHT=" $2+0 }')"
+}
+
+# Restore: a double click on the title bar, just above the client area.
+client_geometry
+echo "maximised: client ${WIDTH}x${HEIGHT} at $X,$Y"
+xdotool mousemove $((X + 200)) $((Y - 8)) sleep 0.2 click 1 sleep 0.1 click 1
+for _ in $(seq 50); do
+    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || break
+    sleep 0.1
+done
+xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && fail "the double click did not restore the window"
+sleep 1
+client_geometry
+read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }')
+echo "restored: client ${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom, screen ${screen_w}x${screen_h}"
+[ $((Y - top)) -ge 0 ] || fail "the title bar is above the screen"
+[ $((Y + HEIGHT + bottom)) -le "$screen_h" ] || fail "the frame reaches below the screen ($((Y + HEIGHT + bottom)) > $screen_h)"
+[ $((X - left)) -ge 0 ] && [ $((X + WIDTH + right)) -le "$screen_w" ] || fail "the frame is wider than the screen"
+if [ -n "${SMARTCAR_SCREENSHOT:-}" ]; then import -window root "$SMARTCAR_SCREENSHOT"; fi
+echo "1 passed, 0 failed"
