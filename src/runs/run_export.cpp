@@ -144,7 +144,7 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
     const fs::path data = fs::path(folder) / "data";
     std::error_code error;
     if (!fs::is_directory(folder, error))
-        throw Error("Not a folder: \"" + folder + "\"");
+        throw Error("Not a folder: \"" + NameText(folder) + "\"");
     std::vector<std::int32_t> fields;
     if (fs::is_directory(data, error)) {
         for (fs::directory_iterator entry(data, error), end; !error && entry != end;
@@ -153,7 +153,7 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
                 fields.push_back(*n);
         }
         if (error)
-            throw Error("Cannot read the folder \"" + data.string() + "\": " + error.message());
+            throw Error("Cannot read the folder \"" + NameText(data.string()) + "\": " + error.message());
     }
     std::sort(fields.begin(), fields.end());
     if (control != nullptr)

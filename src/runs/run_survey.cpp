@@ -10,6 +10,7 @@
 #include "records/error.h"
 #include "records/picture_header.h"
 #include "records/record_file.h"
+#include "text_escapes.h"
 
 namespace smartcar {
 
@@ -35,7 +36,7 @@ Listing ListFolder(const fs::path& folder, const char* shown, std::string_view e
         }
     }
     if (error)
-        throw Error("Cannot read the folder \"" + folder.string() + "\": " + error.message());
+        throw Error("Cannot read the folder \"" + NameText(folder.string()) + "\": " + error.message());
     std::sort(listing.numbers.begin(), listing.numbers.end());
     return listing;
 }
@@ -93,7 +94,7 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
     survey.folder = folder;
     std::error_code error;
     if (!fs::is_directory(folder, error))
-        throw Error("Not a folder: \"" + folder + "\"");
+        throw Error("Not a folder: \"" + NameText(folder) + "\"");
     const fs::path root(folder);
     survey.hasData = fs::is_directory(root / "data", error);
     survey.hasImage = fs::is_directory(root / "image", error);
