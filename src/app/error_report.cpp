@@ -103,6 +103,8 @@ void ErrorReport::OpenBox() {
                            QMessageBox::Ok, parent_);
     // A message quotes what the user typed or what a file holds: never markup.
     box_->setTextFormat(Qt::PlainText);
+    // Room for a field's file name on one line.
+    box_->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 22em; }"));
     box_->setAttribute(Qt::WA_DeleteOnClose);
     box_->setWindowModality(Qt::ApplicationModal);
     connect(box_, &QMessageBox::finished, this, &ErrorReport::BoxClosed);
