@@ -4,29 +4,8 @@
 # stays on the screen. Fails with a screenshot (SMARTCAR_SCREENSHOT, if set).
 # Usage (inside xvfb-run -s "-screen 0 1366x768x24"): laptop_screen_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
 set -euo pipefail
-replay=$1
-sample=$2
-unset QT_QPA_PLATFORM
-title='智能小车数据分析程序'
-
-work=$(mktemp -d)
-pid=""
-wm=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    import -window root "${SMARTCAR_SCREENSHOT:-$work/fail.png}" 2>/dev/null || true
-    [ -f "$work/log" ] && cat "$work/log"
-    exit 1
-}
-
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+# shellcheck source=openbox_session.sh
+source "$(dirname "$0")/openbox_session.sh"
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 
 "$sample" --fields 20 "$work/root" >/dev/null

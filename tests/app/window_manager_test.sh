@@ -6,29 +6,8 @@
 # mouse click on 开始 too. Each check fails with a screenshot (SMARTCAR_SCREENSHOT, if set).
 # Usage (inside xvfb-run): window_manager_test.sh SMARTCAR_REPLAY SMARTCAR_SAMPLE
 set -euo pipefail
-replay=$1
-sample=$2
-unset QT_QPA_PLATFORM
-title='智能小车数据分析程序'
-
-work=$(mktemp -d)
-pid=""
-wm=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    import -window root "${SMARTCAR_SCREENSHOT:-$work/fail.png}" 2>/dev/null || true
-    [ -f "$work/log" ] && cat "$work/log"
-    exit 1
-}
-
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+# shellcheck source=openbox_session.sh
+source "$(dirname "$0")/openbox_session.sh"
 
 "$sample" --fields 40 "$work/root" >/dev/null
 printf 'not a record\r\n' >"$work/root/d/data/0002.txt"  # the second field fails

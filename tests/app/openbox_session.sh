@@ -1,0 +1,26 @@
+# Sourced by the whole-program tests that run under a window manager, inside xvfb-run: the
+# program's paths from the arguments, a scratch folder, fail() with a screenshot
+# (SMARTCAR_SCREENSHOT, if set), and openbox started and waited for; all ended on exit.
+replay=$1
+sample=$2
+unset QT_QPA_PLATFORM
+title='智能小车数据分析程序'
+
+work=$(mktemp -d)
+pid=""
+wm=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    import -window root "${SMARTCAR_SCREENSHOT:-$work/fail.png}" 2>/dev/null || true
+    [ -f "$work/log" ] && cat "$work/log"
+    exit 1
+}
+
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
