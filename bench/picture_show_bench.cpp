@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "controls/timer.h"
 #include "images/image_player.h"
-#include "playback/timer.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "charts/replay_charts.h"
+#include "app/replay_charts.h"
 #include "median.h"
 #include "playback/data_playback.h"
 #include "qt_bench_main.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 #include "problem_log.h"
 
 namespace smartcar {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
-#include "picture_menu.h"
+#include "controls/picture_menu.h"
 #include "pixel_lines.h"
 
 namespace smartcar {

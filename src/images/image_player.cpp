@@ -1,7 +1,7 @@
 #include "image_player.h"
 
+#include "controls/handler_dispatch.h"
 #include "picture_file.h"
-#include "playback/handler_dispatch.h"
 #include "playback/single_step.h"
 #include "records/integer_text.h"
 #include "records/wrapping.h"

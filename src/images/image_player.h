@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <cstdint>
 
+#include "controls/button.h"
+#include "controls/control_writes.h"
+#include "controls/editing.h"
+#include "controls/memo.h"
+#include "controls/timer.h"
 #include "picture_control.h"
-#include "playback/controls.h"
-#include "playback/timer.h"
 
 namespace smartcar {
 

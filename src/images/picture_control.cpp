@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include <vector>
-#include "charts/picture_menu.h"
+#include "controls/picture_menu.h"
 
 namespace smartcar {
 

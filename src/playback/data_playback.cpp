@@ -1,6 +1,6 @@
 #include "data_playback.h"
 
-#include "handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 #include "records/integer_text.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"

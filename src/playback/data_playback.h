@@ -7,11 +7,14 @@
 #include <functional>
 #include <optional>
 
-#include "charts/angular_gauge.h"
-#include "charts/playback_charts.h"
-#include "controls.h"
+#include "controls/angular_gauge.h"
+#include "controls/button.h"
+#include "controls/control_writes.h"
+#include "controls/editing.h"
+#include "controls/memo.h"
+#include "controls/timer.h"
+#include "playback/playback_charts.h"
 #include "records/field_record.h"
-#include "timer.h"
 
 namespace smartcar {
 

@@ -3,8 +3,11 @@
 #include <QComboBox>
 #include <cstdint>
 
-#include "controls.h"
-#include "timer.h"
+#include "controls/button.h"
+#include "controls/control_writes.h"
+#include "controls/editing.h"
+#include "controls/memo.h"
+#include "controls/timer.h"
 
 namespace smartcar {
 

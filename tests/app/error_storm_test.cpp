@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {

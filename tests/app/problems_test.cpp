@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/problems_window.h"
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 #include "records/drive_path.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "charts/chart_widget.h"
-#include "charts/picture_menu.h"
+#include "controls/picture_menu.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {

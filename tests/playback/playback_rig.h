@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "charts/angular_gauge.h"
-#include "charts/playback_charts.h"
-#include "playback/controls.h"
+#include "controls/angular_gauge.h"
+#include "controls/button.h"
+#include "controls/control_writes.h"
+#include "controls/editing.h"
+#include "controls/memo.h"
+#include "controls/timer.h"
 #include "playback/data_playback.h"
-#include "playback/timer.h"
+#include "playback/playback_charts.h"
 #include "records/error.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"

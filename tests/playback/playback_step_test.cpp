@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 
 #include "playback_rig.h"
 #include "support/record_lines.h"

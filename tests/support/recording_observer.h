@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 
 namespace smartcar::test {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "playback/timer.h"
+#include "controls/timer.h"
 
 namespace smartcar::test {
 

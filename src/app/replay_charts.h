@@ -1,8 +1,8 @@
 #pragma once
 
-#include "playback_charts.h"
-#include "speed_chart.h"
-#include "track_picture.h"
+#include "charts/speed_chart.h"
+#include "charts/track_picture.h"
+#include "playback/playback_charts.h"
 
 namespace smartcar {
 

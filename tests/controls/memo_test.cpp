@@ -12,7 +12,10 @@
 #include <array>
 #include <string>
 
-#include "playback/controls.h"
+#include "controls/button.h"
+#include "controls/control_writes.h"
+#include "controls/editing.h"
+#include "controls/memo.h"
 
 namespace {
 

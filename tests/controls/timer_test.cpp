@@ -1,11 +1,11 @@
-#include "playback/timer.h"
+#include "controls/timer.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "playback/handler_dispatch.h"
+#include "controls/handler_dispatch.h"
 #include "records/error.h"
 #include "support/recording_observer.h"
 

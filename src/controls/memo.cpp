@@ -1,8 +1,7 @@
-#include "controls.h"
+#include "memo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -17,113 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "handler_dispatch.h"
-
 namespace smartcar {
-
-namespace {
-
-QString FromCrlf(const std::string& text) {
-    QString shown = RecordText(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
-
-// A text is shown up to its first NUL.
-QString UpToNul(const QString& text) {
-    const auto nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.left(nul);
-}
-
-// Follows one box: the focus, the user's edits and Enter.
-class EditSession : public QObject {
-  public:
-    explicit EditSession(QLineEdit* edit) : QObject(edit), edit_(edit) {
-        setObjectName(QString::fromLatin1(kName));
-        settled_ = edit->text();
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textEdited, this, [this] { editing_ = true; });
-        connect(edit, &QLineEdit::returnPressed, this, [this] { End(); });
-    }
-
-    static EditSession* Of(const QLineEdit* edit) {
-        return edit->findChild<EditSession*>(QString::fromLatin1(kName),
-                                             Qt::FindDirectChildrenOnly);
-    }
-
-    bool Editing() const { return editing_; }
-    const QString& Settled() const { return settled_; }
-    // A write by the program while the user is not typing is what the box now holds.
-    void Written() {
-        if (!editing_)
-            settled_ = edit_->text();
-    }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        // Another window coming up (a report box, a list's popup) does not end the typing;
-        // only the focus moving to another control of the window does.
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                End();
-        }
-        return false;
-    }
-
-  private:
-    static constexpr const char* kName = "smartcar-edit-session";
-
-    void End() {
-        editing_ = false;
-        settled_ = edit_->text();
-    }
-
-    QLineEdit* edit_;
-    QString settled_;
-    bool editing_ = false;
-};
-
-}  // namespace
-
-void WatchEditing(QLineEdit* edit) {
-    if (EditSession::Of(edit) == nullptr)
-        new EditSession(edit);
-}
-
-bool IsBeingEdited(const QLineEdit* edit) {
-    const EditSession* session = EditSession::Of(edit);
-    return session != nullptr && session->Editing();
-}
-
-std::string PolledText(const QLineEdit* edit) {
-    const EditSession* session = EditSession::Of(edit);
-    if (session == nullptr || !session->Editing())
-        return ReadText(edit);
-    return session->Settled().toStdString();
-}
-
-Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-    connect(this, &QPushButton::clicked, this,
-            [this] { RunHandler(objectName().toStdString(), HandlerKind::Click, handler_); });
-}
-
-void Button::Click() {
-    if (handler_)
-        handler_();
-}
-
-void Button::keyPressEvent(QKeyEvent* event) {
-    // Outside a dialog Qt's buttons take only Space; the window's buttons take Enter too.
-    // The keypad's Enter comes with the keypad modifier; it clicks as Return does.
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
-}
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -259,60 +152,6 @@ void Memo::inputMethodEvent(QInputMethodEvent* event) {
 void Memo::insertFromMimeData(const QMimeData* source) {
     SetUnshaped(false);  // pasted or dropped
     QPlainTextEdit::insertFromMimeData(source);
-}
-
-void SetText(QLineEdit* edit, const QString& text) {
-    const QString shown = UpToNul(text);
-    if (edit->text() == shown)
-        return;
-    edit->setText(shown);
-    if (EditSession* session = EditSession::Of(edit))
-        session->Written();
-}
-
-void SetCaption(QLabel* label, const QString& text) {
-    const QString shown = UpToNul(text);
-    if (label->text() != shown)
-        label->setText(shown);
-}
-
-void SetMemoText(Memo* memo, const std::string& crlfText) {
-    memo->Write(UpToNul(FromCrlf(crlfText)));
-}
-
-void ClearMemo(Memo* memo) {
-    memo->Write(QString());
-}
-
-void SetEnabled(QWidget* control, bool enabled) {
-    if (control->isEnabled() == enabled)
-        return;
-    if (!enabled) {
-        // Qt would pass the focus on to the next control in the order; the window takes it.
-        QWidget* window = control->window();
-        QWidget* focused = window->focusWidget();
-        if (focused != nullptr && (focused == control || control->isAncestorOf(focused)))
-            window->setFocus(Qt::OtherFocusReason);
-    }
-    control->setEnabled(enabled);
-}
-
-std::string ReadText(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
-
-std::string ReadText(const QComboBox* list) {
-    return list->currentText().toStdString();
-}
-
-std::string MemoText(const Memo* memo) {
-    QString text = memo->Text();
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text.toStdString();
-}
-
-QString RecordText(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace smartcar

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Fails when a folder under src/ includes a header its layer may not depend on.
+
+Every library exports src/ as its include root, so the compiler would let any folder include
+any other; this test holds the layering instead. A folder's own headers are included by bare
+name; another folder's as "folder/name.h". Qt is allowed everywhere but in the record format
+and the whole-run library, which keep to the standard library and the system's headers.
+Usage: layering_test.py SRC_FOLDER
+"""
+import pathlib
+import re
+import sys
+
+# Which folders each folder may include, besides its own.
+ALLOWED = {
+    "records": set(),
+    "runs": {"records"},
+    "controls": {"records"},
+    "charts": {"controls", "records"},
+    "playback": {"controls", "records"},
+    "images": {"controls", "records", "playback"},
+    "app": {"records", "runs", "controls", "charts", "playback", "images"},
+}
+NO_QT = {"records", "runs"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+
+
+def problems(src: pathlib.Path):
+    folders = sorted(p.name for p in src.iterdir() if p.is_dir())
+    for folder in folders:
+        if folder not in ALLOWED:
+            yield f"src/{folder}/ has no row in the table of allowed dependencies"
+            continue
+        for path in sorted((src / folder).rglob("*")):
+            if path.suffix not in {".h", ".cpp"}:
+                continue
+            where = path.relative_to(src.parent)
+            for kind, name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                if kind == "<":
+                    if folder in NO_QT and name.startswith("Q"):
+                        yield f"{where}: <{name}>: src/{folder}/ does not use Qt"
+                    continue
+                if "/" not in name:
+                    if not (path.parent / name).exists():
+                        yield f'{where}: "{name}" is not a header of src/{folder}/'
+                    continue
+                other = name.split("/", 1)[0]
+                if other != folder and other not in ALLOWED[folder]:
+                    yield f'{where}: "{name}": src/{folder}/ may not depend on src/{other}/'
+
+
+def main() -> int:
+    found = list(problems(pathlib.Path(sys.argv[1])))
+    for problem in found:
+        print(problem)
+    print(f"{len(found)} includes against the layering")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
