@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include "axis_ticks.h"
 #include "controls/picture_menu.h"
 #include "pixel_lines.h"
 
@@ -18,41 +19,7 @@ namespace {
 
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
-constexpr int kMostTicks = 1000;  // every tick loop ends by count, whatever the doubles do
-constexpr double kSmallestTickStep = 0.001;
-// Points this far outside the plot are drawn as if here; no line from them can reach it.
-constexpr double kFarPixels = 1e6;
 const QColor kMarkFill(255, 255, 128);
-
-int Pixel(double value) {
-    return static_cast<int>(std::floor(std::clamp(value, -kFarPixels, kFarPixels) + 0.5));
-}
-
-// A tick step of 1, 2 or 5 times a power of ten that leaves room for the labels; never
-// below a thousandth, so that labels of three decimals stay distinct.
-double NiceStep(double span, double pixels, double labelPixels) {
-    if (!(span > 0) || pixels <= 0)
-        return 1;
-    const double wanted = std::max(span * std::max(labelPixels, 1.0) / pixels, kSmallestTickStep);
-    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (factor * power >= wanted)
-            return factor * power;
-    }
-    return 10 * power;
-}
-
-// The tick values of [low, high] at the step: at most kMostTicks of them.
-template <class Draw>
-void ForEachTick(double low, double high, double step, Draw draw) {
-    const double first = std::ceil(low / step);
-    const double last = std::floor(high / step + 1e-9);
-    if (!std::isfinite(first) || !std::isfinite(last) || last < first)
-        return;
-    const double count = std::min(last - first + 1, static_cast<double>(kMostTicks));
-    for (int i = 0; i < static_cast<int>(count); ++i)
-        draw((first + i) * step);
-}
 
 // Marks a pixel of the plot as drawn; true the first time.
 class Occupancy {
@@ -93,38 +60,6 @@ std::vector<QPoint> LastAtEachPixel(const std::vector<QPoint>& centres, const QR
 }
 
 }  // namespace
-
-QString FormatAxisNumber(double value) {
-    QLocale locale = QLocale::system();
-    // The pattern always groups thousands; the C locale omits its separator by default.
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 3);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
-    return text;
-}
-
-struct ChartWidget::Mapping {
-    QRect plot;
-    double xmin, xmax, ymin, ymax;
-    double left, sx, bottom, sy;  // pixel = left + (x - xmin) * sx; bottom - (y - ymin) * sy
-    double PixelX(double x) const { return left + (x - xmin) * sx; }
-    double PixelY(double y) const { return bottom - (y - ymin) * sy; }
-    int Column(double x) const { return Pixel(PixelX(x)); }
-    int Row(double y) const { return Pixel(PixelY(y)); }
-    QPoint At(double x, double y) const { return {Column(x), Row(y)}; }
-    // Points outside either axis range are held but get no marker.
-    bool Inside(double x, double y) const {
-        return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
-    }
-};
 
 ChartWidget::ChartWidget(const QString& title, double marginLeftRight, double marginTopBottom,
                          Axis bottomAxis, Axis leftAxis, QWidget* parent)
@@ -168,13 +103,7 @@ QRect ChartWidget::PlotArea() const {
     return QRect(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
 }
 
-ChartWidget::Mapping ChartWidget::MakeMapping(const QRect& plot) const {
-    Mapping m{};
-    m.plot = plot;
-    m.xmin = BottomAxis.Minimum();
-    m.xmax = BottomAxis.Maximum();
-    m.ymin = LeftAxis.Minimum();
-    m.ymax = LeftAxis.Maximum();
+PlotMapping ChartWidget::MakeMapping(const QRect& plot) const {
     // An automatic axis leaves room at both ends so that end markers show whole.
     double inset = 0;
     if (BottomAxis.Automatic()) {
@@ -184,15 +113,8 @@ ChartWidget::Mapping ChartWidget::MakeMapping(const QRect& plot) const {
             }
         }
     }
-    // The first and the last row and column of the plot are its frame: the ends of the
-    // ranges lie on it.
-    const double width = std::max(1.0, plot.width() - 1 - 2 * inset);
-    const double height = std::max(1.0, plot.height() - 1.0);
-    m.left = plot.left() + inset;
-    m.sx = width / (m.xmax > m.xmin ? m.xmax - m.xmin : 1.0);
-    m.bottom = plot.bottom();
-    m.sy = height / (m.ymax > m.ymin ? m.ymax - m.ymin : 1.0);
-    return m;
+    return PlotMapping::Of(plot, BottomAxis.Minimum(), BottomAxis.Maximum(), LeftAxis.Minimum(),
+                           LeftAxis.Maximum(), inset);
 }
 
 QPoint ChartWidget::PixelOf(double x, double y) const {
@@ -215,7 +137,7 @@ void ChartWidget::Render(QPainter& painter) {
                            title);
     DrawAxes(painter, plot);
 
-    const Mapping map = MakeMapping(plot);
+    const PlotMapping map = MakeMapping(plot);
     painter.save();
     painter.setClipRect(plot);
     for (const auto& s : series_) {
@@ -247,7 +169,7 @@ const std::vector<ChartWidget::AxisTick>& ChartWidget::Ticks(const QPainter& pai
                                                              const QRect& plot) const {
     // The ticks and their labels only change with the ranges, the size, the fonts or the
     // number format, and most paints change none of them.
-    const Mapping m = MakeMapping(plot);
+    const PlotMapping m = MakeMapping(plot);
     const QPaintDevice* device = painter.device();
     TickKey key{plot,
                 m.xmin,
@@ -265,38 +187,28 @@ const std::vector<ChartWidget::AxisTick>& ChartWidget::Ticks(const QPainter& pai
         return ticks_;
     ticks_.clear();
     const QFontMetrics fm = painter.fontMetrics();
-    const double xspan = m.xmax - m.xmin;
-    const double xstep = NiceStep(
-        xspan, plot.width(),
-        fm.horizontalAdvance(FormatAxisNumber(std::max(std::abs(m.xmin), std::abs(m.xmax)))) + 12);
-    if (xspan >= 0) {
-        ForEachTick(m.xmin, xspan == 0 ? m.xmin : m.xmax, xstep, [&](double v) {
-            const int px = m.Column(v);
-            const QStaticText& label = Label(FormatAxisNumber(v));
-            ticks_.push_back(
-                {QLine(px, plot.bottom(), px, plot.bottom() + kTickLength),
-                 QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
-                 label});
-        });
+    for (const double v : BottomAxisTicks(m, fm).values) {
+        const int px = m.Column(v);
+        const QStaticText& label = Label(FormatAxisNumber(v));
+        ticks_.push_back(
+            {QLine(px, plot.bottom(), px, plot.bottom() + kTickLength),
+             QPointF(px - label.size().width() / 2, plot.bottom() + kTickLength + kLabelGap),
+             label});
     }
-    const double yspan = m.ymax - m.ymin;
-    const double ystep = NiceStep(yspan, plot.height(), fm.height() + 4);
-    if (yspan >= 0) {
-        ForEachTick(m.ymin, yspan == 0 ? m.ymin : m.ymax, ystep, [&](double v) {
-            const int py = m.Row(v);
-            const QStaticText& label = Label(FormatAxisNumber(v));
-            ticks_.push_back({QLine(plot.left() - kTickLength, py, plot.left(), py),
-                              QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
-                                      py - fm.height() / 2.0),
-                              label});
-        });
+    for (const double v : LeftAxisTicks(m, fm).values) {
+        const int py = m.Row(v);
+        const QStaticText& label = Label(FormatAxisNumber(v));
+        ticks_.push_back({QLine(plot.left() - kTickLength, py, plot.left(), py),
+                          QPointF(plot.left() - kTickLength - kLabelGap - label.size().width(),
+                                  py - fm.height() / 2.0),
+                          label});
     }
     tickKey_ = std::move(key);
     return ticks_;
 }
 
 void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
-                                  const Mapping& map) const {
+                                  const PlotMapping& map) const {
     if (series.Look.Pointer == PointerStyle::None)
         return;
     if (series.Look.Pointer == PointerStyle::Rectangle && !series.Look.PointerOutline) {
@@ -311,7 +223,7 @@ void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
     DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
 }
 
-void ChartWidget::DrawBands(QPainter& painter, const Series& series, const Mapping& map) const {
+void ChartWidget::DrawBands(QPainter& painter, const Series& series, const PlotMapping& map) const {
     // Filled rectangles of one colour without an outline: what shows is their union, in
     // whatever order they are drawn. So the points are walked in the order added, as runs,
     // one marker per distinct pixel, and a run whose neighbouring points are at most a
@@ -398,7 +310,7 @@ void ChartWidget::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
 }
 
 void ChartWidget::DrawLineSeries(QPainter& painter, const Series& series,
-                                 const Mapping& map) const {
+                                 const PlotMapping& map) const {
     const auto& groups = series.Groups();
     if (groups.empty())
         return;
@@ -464,7 +376,8 @@ void ChartWidget::DrawLineSeries(QPainter& painter, const Series& series,
         DrawMarkers(painter, series, map);
 }
 
-void ChartWidget::DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const {
+void ChartWidget::DrawMarkers(QPainter& painter, const Series& series,
+                              const PlotMapping& map) const {
     const auto& groups = series.Groups();
     const auto byX = [](const XGroup& g, double x) { return g.x < x; };
     std::vector<QPoint> centres;
@@ -581,9 +494,7 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
             ->popup(event->globalPosition().toPoint());
         return;
     }
-    const Mapping m = MakeMapping(PlotArea());
-    zoom_.Release(event->position().toPoint(),
-                  ChartZoom::View{m.plot, m.left, m.sx, m.bottom, m.sy, m.xmin, m.ymin});
+    zoom_.Release(event->position().toPoint(), MakeMapping(PlotArea()));
     update();
 }
 

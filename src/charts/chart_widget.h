@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "axis.h"
+#include "axis_ticks.h"
 #include "chart_zoom.h"
+#include "plot_mapping.h"
 #include "series.h"
 
 namespace smartcar {
-
-// "#,##0.###": the system's thousands separator, up to three decimals, none when whole.
-QString FormatAxisNumber(double value);
 
 // A two-dimensional chart with a title, no legend, margins in per cent, an unfilled plot
 // area in a thin black frame and a single-line border. Changes only schedule a repaint; the
@@ -64,7 +63,6 @@ class ChartWidget : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    struct Mapping;
     struct AxisTick {
         QLine line;
         QPointF labelAt;
@@ -79,12 +77,12 @@ class ChartWidget : public QWidget {
         bool operator==(const TickKey&) const = default;
     };
     const std::vector<AxisTick>& Ticks(const QPainter& painter, const QRect& plot) const;
-    Mapping MakeMapping(const QRect& plot) const;
+    PlotMapping MakeMapping(const QRect& plot) const;
     void DrawAxes(QPainter& painter, const QRect& plot) const;
-    void DrawPointSeries(QPainter& painter, const Series& series, const Mapping& map) const;
-    void DrawBands(QPainter& painter, const Series& series, const Mapping& map) const;
-    void DrawLineSeries(QPainter& painter, const Series& series, const Mapping& map) const;
-    void DrawMarkers(QPainter& painter, const Series& series, const Mapping& map) const;
+    void DrawPointSeries(QPainter& painter, const Series& series, const PlotMapping& map) const;
+    void DrawBands(QPainter& painter, const Series& series, const PlotMapping& map) const;
+    void DrawLineSeries(QPainter& painter, const Series& series, const PlotMapping& map) const;
+    void DrawMarkers(QPainter& painter, const Series& series, const PlotMapping& map) const;
     void DrawMarkerSet(QPainter& painter, const SeriesLook& look,
                        const std::vector<QPoint>& centres) const;
     const QStaticText& Label(const QString& text) const;

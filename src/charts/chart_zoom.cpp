@@ -1,5 +1,7 @@
 #include "chart_zoom.h"
 
+#include "axis_ticks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +10,6 @@ namespace smartcar {
 
 namespace {
 constexpr int kDragThreshold = 4;
-constexpr double kSmallestTickStep = 0.001;  // labels show three decimals
 constexpr double kTicksAtSmallestSpan = 10;
 }  // namespace
 
@@ -59,7 +60,7 @@ bool ChartZoom::Move(QPoint at, const QRect& plot) {
     return button_ != Qt::NoButton;
 }
 
-void ChartZoom::Release(QPoint at, const View& view) {
+void ChartZoom::Release(QPoint at, const PlotMapping& view) {
     const Qt::MouseButton button = button_;
     button_ = Qt::NoButton;
     now_ = at;

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "axis.h"
+#include "plot_mapping.h"
 
 namespace smartcar {
 
@@ -14,21 +15,13 @@ namespace smartcar {
 // the axes too narrow to label or to step through.
 class ChartZoom {
   public:
-    // Pixels from a value and back, for the plot as it is drawn now.
-    struct View {
-        QRect plot;
-        double left, sx, bottom, sy;  // pixel = left + (x - xmin) * sx; bottom - (y - ymin) * sy
-        double xmin, ymin;
-        double ValueX(int px) const { return xmin + (px - left) / sx; }
-        double ValueY(int py) const { return ymin + (bottom - py) / sy; }
-    };
-
     ChartZoom(Axis& bottom, Axis& left) : bottom_(bottom), left_(left) {}
 
     void Press(Qt::MouseButton button, QPoint at);
     // True when the chart must repaint.
     bool Move(QPoint at, const QRect& plot);
-    void Release(QPoint at, const View& view);
+    // `view`: the plot as it is drawn now, for the values under the mouse.
+    void Release(QPoint at, const PlotMapping& view);
     // A press and release of the right button that did not drag: a click, for the menu.
     bool RightClick(QPoint at) const;
     void GoBack();
