@@ -29,6 +29,7 @@
 #include "runs/run_survey.h"
 #include "stale_view_captions.h"
 #include "survey_job.h"
+#include "survey_window.h"
 
 namespace smartcar {
 
@@ -212,7 +213,7 @@ class TForm1 : public QMainWindow {
     bool restorePending_ = false;
     QString runFolder_;
     std::shared_ptr<const RunSurvey> survey_;
-    QPointer<QWidget> surveyWindow_;
+    QPointer<SurveyWindow> surveyWindow_;
     QPointer<QWidget> problemsWindow_;
     bool picturesFollow_ = false;  // the first restore places the outer frame as designed
 };

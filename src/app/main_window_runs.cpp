@@ -3,8 +3,6 @@
 // controls do; a user who never opens another run sees the window as designed.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,20 +10,18 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 #include <cstdint>
 #include <limits>
 
+#include "export_progress.h"
 #include "main_window.h"
 #include "problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
-#include "report_lines_view.h"
 #include "runs/run_folder.h"
 #include "runs/survey_report.h"
+#include "survey_window.h"
 
 namespace smartcar {
 
@@ -197,30 +193,11 @@ void TForm1::PlayWholeRun() {
 }
 
 void TForm1::ShowSurvey() {
-    ReportLinesView* text = nullptr;
     if (surveyWindow_ == nullptr) {
-        auto* window = new QDialog(this);
-        window->setObjectName(QStringLiteral("SurveyWindow"));
-        window->setWindowTitle(Utf8("运行概况"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(window);
-        text = new ReportLinesView(window);
-        text->setAccessibleName(Utf8("运行概况"));
-        layout->addWidget(text);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-        buttons->button(QDialogButtonBox::Close)->setText(Utf8("关闭"));
-        connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
-        layout->addWidget(buttons);
-        window->resize(640, 420);
-        surveyWindow_ = window;
-    } else {
-        text = surveyWindow_->findChild<ReportLinesView*>();
+        surveyWindow_ = new SurveyWindow(this);
+        surveyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    text->SetText(survey_ != nullptr
-                      ? QString::fromStdString(SurveyText(*survey_, ReportLanguage::Chinese))
-                      : Utf8("运行文件夹：%1\n概况还没有完成。").arg(runFolder_));
-    surveyWindow_->show();
-    surveyWindow_->raise();
+    surveyWindow_->Show(survey_, runFolder_);
 }
 
 void TForm1::SetPicturesFollowData(bool follow) {
@@ -234,31 +211,7 @@ void TForm1::ExportRunAsCsv(const QString& path) {
 }
 
 void TForm1::ExportRunTo(const QString& path, ExportFormat format) {
-    auto* progress = new QProgressDialog(Utf8("正在导出 %1…").arg(path), Utf8("取消"), 0, 0, this);
-    progress->setObjectName(QStringLiteral("ExportProgress"));
-    progress->setWindowTitle(Utf8("导出运行"));
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->setMinimumDuration(300);
-    connect(progress, &QProgressDialog::canceled, Export, &ExportJob::Cancel);
-    connect(progress, &QProgressDialog::canceled, progress, &QWidget::close);
-    connect(Export, &ExportJob::Progress, progress, [progress](qulonglong done, qulonglong total) {
-        progress->setMaximum(static_cast<int>(total));
-        progress->setValue(static_cast<int>(done));
-    });
-    connect(Export, &ExportJob::Finished, progress,
-            [this, progress](const QString& written, const QString& error) {
-                progress->close();
-                if (error.isEmpty()) {
-                    statusBar()->showMessage(Utf8("已导出到 %1").arg(written), 8000);
-                } else {
-                    auto* box = new QMessageBox(QMessageBox::Warning, Utf8("导出运行"), error,
-                                                QMessageBox::Ok, this);
-                    box->setObjectName(QStringLiteral("ExportFailed"));
-                    box->setTextFormat(Qt::PlainText);
-                    box->setAttribute(Qt::WA_DeleteOnClose);
-                    box->open();
-                }
-            });
+    new ExportProgress(Export, path, statusBar(), this);
     Export->Start(runFolder_, format, path);
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProgressDialog>
+#include <QStatusBar>
+
+#include "export_job.h"
+
+namespace smartcar {
+
+// The progress of one export while its job runs, with cancel; when it ends, the file
+// written is said in the status line, a failure in a box with the reason. Closes and
+// deletes itself.
+class ExportProgress : public QProgressDialog {
+    Q_OBJECT
+  public:
+    ExportProgress(ExportJob* job, const QString& path, QStatusBar* statusLine, QWidget* parent);
+
+  private:
+    void Finished(const QString& written, const QString& error);
+
+    QStatusBar* statusLine_;
+};
+
+}  // namespace smartcar

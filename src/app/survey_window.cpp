@@ -1,0 +1,33 @@
+#include "survey_window.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "runs/survey_report.h"
+
+namespace smartcar {
+
+SurveyWindow::SurveyWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SurveyWindow"));
+    setWindowTitle(QString::fromUtf8("运行概况"));
+    auto* layout = new QVBoxLayout(this);
+    lines_ = new ReportLinesView(this);
+    lines_->setAccessibleName(QString::fromUtf8("运行概况"));
+    layout->addWidget(lines_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("关闭"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    layout->addWidget(buttons);
+    resize(640, 420);
+}
+
+void SurveyWindow::Show(const std::shared_ptr<const RunSurvey>& survey, const QString& folder) {
+    lines_->SetText(survey != nullptr
+                        ? QString::fromStdString(SurveyText(*survey, ReportLanguage::Chinese))
+                        : QString::fromUtf8("运行文件夹：%1\n概况还没有完成。").arg(folder));
+    show();
+    raise();
+}
+
+}  // namespace smartcar
