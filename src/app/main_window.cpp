@@ -13,6 +13,7 @@
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "report_text.h"
+#include "run_opening.h"
 
 namespace smartcar {
 
@@ -97,7 +98,7 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     timeFormat_ = TimeFormatFromLocale(QLocale::system());
     // Drops anywhere on the window open a run, also over the boxes that take text drops.
     setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new RunDropFilter(this, [this](const QString& run) { OpenRun(run); }));
 }
 
 void TForm1::BuildContent() {

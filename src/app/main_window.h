@@ -202,7 +202,6 @@ class TForm1 : public QMainWindow {
     void SurveyFinished(const std::shared_ptr<const RunSurvey>& survey);
     void RefuseRun(const QString& folder, const QString& why);
     void OpenRunFolder(const QFileInfo& run);
-    QString RunOfDroppedPath(const QString& path) const;
     void BuildComposition();
     void BindHandlers();
     void WakeOnlyOnChange();

@@ -4,12 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QStatusBar>
 #include <cstdint>
 #include <limits>
@@ -19,7 +16,7 @@
 #include "problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
-#include "runs/run_folder.h"
+#include "run_opening.h"
 #include "runs/survey_report.h"
 #include "survey_window.h"
 
@@ -83,34 +80,15 @@ void TForm1::BuildMenus() {
 }
 
 void TForm1::OpenRun(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        RefuseRun(folder, Utf8("文件夹不存在"));
+    const RunToOpen run = FindRunToOpen(folder);
+    if (run.folder.isEmpty()) {
+        RefuseRun(folder, run.refusal);
         return;
     }
-    if (!info.isDir()) {
-        RefuseRun(folder, Utf8("不是文件夹"));
-        return;
-    }
-    const RunLocation run = LocateRun(info.absoluteFilePath().toStdString());
-    switch (run.state) {
-        case RunLocation::State::NotAFolder:
-            RefuseRun(folder, Utf8("不是文件夹"));
-            return;
-        case RunLocation::State::Unreadable:
-            RefuseRun(folder, Utf8("无权读取（%1）").arg(QString::fromStdString(run.reason)));
-            return;
-        case RunLocation::State::NotARun:
-            RefuseRun(folder, Utf8("其中没有 data 和 image 文件夹，它的 d 文件夹里也没有运行"));
-            return;
-        case RunLocation::State::Run:
-        case RunLocation::State::RunInside:
-            break;
-    }
-    OpenRunFolder(QFileInfo(QString::fromStdString(run.path)));
-    if (run.state == RunLocation::State::RunInside)
+    OpenRunFolder(QFileInfo(run.folder));
+    if (run.inside)
         statusBar()->showMessage(Utf8("%1 里没有 data 和 image，已打开其中 d 文件夹里的运行")
-                                     .arg(Shown(info.absoluteFilePath())),
+                                     .arg(Shown(QFileInfo(folder).absoluteFilePath())),
                                  10000);
 }
 
@@ -238,25 +216,6 @@ void TForm1::ShowAbout() {
 // The run a dropped folder or file stands for: a folder holding data/ or image/ is a run;
 // data/ or image/ itself, or a file in one, stands for the folder above; any other folder
 // is taken as given (the status bar then says what it lacks). Empty: not a run.
-QString TForm1::RunOfDroppedPath(const QString& path) const {
-    const QFileInfo info(path);
-    const auto isRunPart = [](const QFileInfo& folder) {
-        return folder.fileName() == QStringLiteral("data") ||
-               folder.fileName() == QStringLiteral("image");
-    };
-    if (info.isDir()) {
-        const QDir folder(info.absoluteFilePath());
-        if (folder.exists(QStringLiteral("data")) || folder.exists(QStringLiteral("image")))
-            return folder.absolutePath();
-        if (isRunPart(info))
-            return info.absoluteDir().absolutePath();
-        return folder.absolutePath();
-    }
-    const QFileInfo parent(info.absolutePath());
-    if (info.exists() && isRunPart(parent))
-        return parent.absolutePath();
-    return {};
-}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RunStatus && event->type() == QEvent::MouseButtonRelease) {
@@ -268,25 +227,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         ShowProblems();
         return true;
     }
-    const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return QMainWindow::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != this)
-        return QMainWindow::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return QMainWindow::eventFilter(watched, event);
-    const QString run = RunOfDroppedPath(urls.front().toLocalFile());
-    if (run.isEmpty()) {
-        drop->ignore();
-        return true;
-    }
-    drop->acceptProposedAction();
-    if (type == QEvent::Drop)
-        OpenRun(run);
-    return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace smartcar
