@@ -4,11 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
-
 #include <algorithm>
-#include <cmath>
-#include <set>
-#include <tuple>
+
 #include "axis_ticks.h"
 #include "controls/picture_menu.h"
 #include "pixel_lines.h"
@@ -19,45 +16,6 @@ namespace {
 
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 2;
-const QColor kMarkFill(255, 255, 128);
-
-// Marks a pixel of the plot as drawn; true the first time.
-class Occupancy {
-  public:
-    explicit Occupancy(const QRect& area)
-        : area_(area),
-          bits_(static_cast<std::size_t>(std::max(area.width(), 0)) *
-                static_cast<std::size_t>(std::max(area.height(), 0))) {}
-    bool Claim(QPoint at) {
-        if (!area_.contains(at))
-            return false;
-        auto cell = bits_.begin() +
-                    static_cast<std::ptrdiff_t>(at.y() - area_.top()) * area_.width() +
-                    (at.x() - area_.left());
-        if (*cell)
-            return false;
-        *cell = true;
-        return true;
-    }
-
-  private:
-    QRect area_;
-    std::vector<bool> bits_;
-};
-
-// Of markers drawn one over another, a later one at the same pixel covers an earlier one
-// exactly (the same opaque shape), so only the last at each pixel needs drawing, in the
-// order of those last ones: the same pixels as drawing them all.
-std::vector<QPoint> LastAtEachPixel(const std::vector<QPoint>& centres, const QRect& plot) {
-    Occupancy drawn(plot);
-    std::vector<QPoint> kept;
-    for (auto at = centres.rbegin(); at != centres.rend(); ++at) {
-        if (drawn.Claim(*at))
-            kept.push_back(*at);
-    }
-    std::reverse(kept.begin(), kept.end());
-    return kept;
-}
 
 }  // namespace
 
@@ -140,13 +98,8 @@ void ChartWidget::Render(QPainter& painter) {
     const PlotMapping map = MakeMapping(plot);
     painter.save();
     painter.setClipRect(plot);
-    for (const auto& s : series_) {
-        if (s->Kind() == SeriesKind::Line) {
-            DrawLineSeries(painter, *s, map);
-        } else {
-            DrawPointSeries(painter, *s, map);
-        }
-    }
+    for (const auto& s : series_)
+        painter_.Draw(painter, *s, map);
     painter.restore();
     if (zoom_.Dragging()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -207,228 +160,6 @@ const std::vector<ChartWidget::AxisTick>& ChartWidget::Ticks(const QPainter& pai
     return ticks_;
 }
 
-void ChartWidget::DrawPointSeries(QPainter& painter, const Series& series,
-                                  const PlotMapping& map) const {
-    if (series.Look.Pointer == PointerStyle::None)
-        return;
-    if (series.Look.Pointer == PointerStyle::Rectangle && !series.Look.PointerOutline) {
-        DrawBands(painter, series, map);
-        return;
-    }
-    std::vector<QPoint> centres;
-    for (const ChartPoint& p : series.Points()) {
-        if (map.Inside(p.x, p.y))
-            centres.push_back(map.At(p.x, p.y));
-    }
-    DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
-}
-
-void ChartWidget::DrawBands(QPainter& painter, const Series& series, const PlotMapping& map) const {
-    // Filled rectangles of one colour without an outline: what shows is their union, in
-    // whatever order they are drawn. So the points are walked in the order added, as runs,
-    // one marker per distinct pixel, and a run whose neighbouring points are at most a
-    // pixel apart (every column between its ends holds one) becomes one bar.
-    const SeriesLook& look = series.Look;
-    Occupancy drawn(map.plot);
-    std::vector<QRect> rects;
-    const auto marker = [&look](int px, int py, int right) {
-        return QRect(QPoint(px - look.HorizSize, py - look.VertSize),
-                     QPoint(right + look.HorizSize, py + look.VertSize));
-    };
-    for (const PointRun& run : series.Runs()) {
-        if (run.y < map.ymin || run.y > map.ymax)
-            continue;
-        const int py = map.Row(run.y);
-        // The run's points inside the horizontal range: k from first to last.
-        double first = 0;
-        double last = static_cast<double>(run.count - 1);
-        if (run.dx != 0) {
-            const double a = (map.xmin - run.x0) / run.dx;
-            const double b = (map.xmax - run.x0) / run.dx;
-            first = std::max(first, std::ceil(std::min(a, b)));
-            last = std::min(last, std::floor(std::max(a, b)));
-            // The division may land a hair off; the range rule itself decides the ends.
-            while (first <= last && !map.Inside(run.X(static_cast<std::size_t>(first)), run.y))
-                ++first;
-            while (last >= first && !map.Inside(run.X(static_cast<std::size_t>(last)), run.y))
-                --last;
-        } else if (run.x0 < map.xmin || run.x0 > map.xmax) {
-            continue;
-        }
-        if (first > last)
-            continue;
-        const auto k0 = static_cast<std::size_t>(first);
-        const auto k1 = static_cast<std::size_t>(last);
-        if (std::abs(run.dx * map.sx) <= 1.0) {
-            const int c0 = map.Column(run.X(k0));
-            const int c1 = map.Column(run.X(k1));
-            rects.push_back(marker(std::min(c0, c1), py, std::max(c0, c1)));
-            continue;
-        }
-        for (std::size_t k = k0; k <= k1; ++k) {
-            const QPoint at(map.Column(run.X(k)), py);
-            if (drawn.Claim(at))
-                rects.push_back(marker(at.x(), py, at.x()));
-        }
-    }
-    if (rects.empty())
-        return;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.Color);
-    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
-}
-
-void ChartWidget::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
-                                const std::vector<QPoint>& centres) const {
-    if (look.Pointer == PointerStyle::None || centres.empty())
-        return;
-    const int h = look.HorizSize;
-    const int v = look.VertSize;
-    // An outlined rectangle of an opaque colour is its sprite's pixels wherever the painter
-    // keeps whole pixels; anywhere else it is drawn in place.
-    const bool rectangleSprite =
-        look.PointerOutline && look.Color.alpha() == 255 && MovesByWholePixels(painter);
-    if (look.Pointer == PointerStyle::Circle || rectangleSprite) {
-        const QImage& sprite = MarkerSprite(look);
-        for (const QPoint& c : centres)
-            painter.drawImage(QPoint(c.x() - h, c.y() - v), sprite);
-        return;
-    }
-    painter.setBrush(look.Color);
-    if (!look.PointerOutline) {
-        painter.setPen(Qt::NoPen);
-        for (const QPoint& c : centres)
-            painter.drawRect(QRect(c.x() - h, c.y() - v, 2 * h + 1, 2 * v + 1));
-        return;
-    }
-    // Outlined, one at a time: each marker's outline over the fill of those before it.
-    // With the pen, the outline takes the rectangle's last row and column too, so the
-    // marker is 2h + 1 by 2v + 1 pixels in all.
-    painter.setPen(QPen(Qt::black, 1));
-    for (const QPoint& c : centres)
-        painter.drawRect(QRect(c.x() - h, c.y() - v, 2 * h, 2 * v));
-}
-
-void ChartWidget::DrawLineSeries(QPainter& painter, const Series& series,
-                                 const PlotMapping& map) const {
-    const auto& groups = series.Groups();
-    if (groups.empty())
-        return;
-    if (series.Look.LineVisible) {
-        // The groups whose column lies in the plot, and one neighbour on each side: every
-        // segment of the whole line that reaches the plot starts or ends among them.
-        const auto column = [&map](const XGroup& g) { return map.Column(g.x); };
-        auto first = std::partition_point(groups.begin(), groups.end(), [&](const XGroup& g) {
-            return column(g) < map.plot.left();
-        });
-        auto last = std::partition_point(
-            first, groups.end(), [&](const XGroup& g) { return column(g) <= map.plot.right(); });
-        if (first != groups.begin())
-            --first;
-        if (last != groups.end())
-            ++last;
-        // M4: the points of one pixel column are all on one vertical, where the segments
-        // between them cover exactly the rows from the lowest to the highest; so each
-        // column keeps its first, highest, lowest and last point.
-        std::vector<QPoint> line;
-        int at = 0, entry = 0, exit = 0, top = 0, bottom = 0;
-        std::size_t points = 0;
-        const auto flush = [&] {
-            line.emplace_back(at, entry);
-            if (points > 1) {
-                line.emplace_back(at, top);
-                line.emplace_back(at, bottom);
-                line.emplace_back(at, exit);
-            }
-        };
-        for (auto g = first; g != last; ++g) {
-            const int c = column(*g);
-            const int groupTop = map.Row(g->maxY);
-            const int groupBottom = map.Row(g->minY);
-            if (points > 0 && c == at) {
-                top = std::min(top, groupTop);
-                bottom = std::max(bottom, groupBottom);
-                exit = map.Row(g->ys.back());
-                points += g->ys.size();
-                continue;
-            }
-            if (points > 0)
-                flush();
-            at = c;
-            entry = map.Row(g->ys.front());
-            exit = map.Row(g->ys.back());
-            top = groupTop;
-            bottom = groupBottom;
-            points = g->ys.size();
-        }
-        if (points > 0)
-            flush();
-        // Segment by segment, each with both of its end pixels: a polyline's joins leave out
-        // pixels depending on the turns before them, which a reduction would change.
-        std::vector<QLine> segments;
-        segments.reserve(line.size());
-        for (std::size_t i = 1; i < line.size(); ++i)
-            segments.emplace_back(line[i - 1], line[i]);
-        painter.setPen(QPen(series.Look.Color, 1));
-        painter.drawLines(segments.data(), static_cast<int>(segments.size()));
-    }
-    if (series.Look.Pointer != PointerStyle::None || series.Look.MarksVisible)
-        DrawMarkers(painter, series, map);
-}
-
-void ChartWidget::DrawMarkers(QPainter& painter, const Series& series,
-                              const PlotMapping& map) const {
-    const auto& groups = series.Groups();
-    const auto byX = [](const XGroup& g, double x) { return g.x < x; };
-    std::vector<QPoint> centres;
-    for (auto g = std::lower_bound(groups.begin(), groups.end(), map.xmin, byX);
-         g != groups.end() && g->x <= map.xmax; ++g) {
-        for (double y : g->ys) {
-            if (map.Inside(g->x, y))
-                centres.push_back(map.At(g->x, y));
-        }
-    }
-    DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
-    if (!series.Look.MarksVisible)
-        return;
-    // Marks sit centred above their point, lower edge on it, and may leave the plot. A
-    // mark covers an earlier one with the same text at the same place exactly.
-    struct Mark {
-        QPoint at;
-        QString text;
-    };
-    std::vector<Mark> marks;
-    std::set<std::tuple<int, int, QString>> seen;
-    std::size_t next = centres.size();
-    for (auto g = std::make_reverse_iterator(
-             std::upper_bound(groups.begin(), groups.end(), map.xmax,
-                              [](double x, const XGroup&g) { return x < g.x; }));
-         g != groups.rend() && g->x >= map.xmin; ++g) {
-        for (auto y = g->ys.rbegin(); y != g->ys.rend(); ++y) {
-            if (!map.Inside(g->x, *y))
-                continue;
-            const QPoint at = centres[--next];
-            QString text = FormatAxisNumber(g->x);
-            if (seen.emplace(at.x(), at.y(), text).second)
-                marks.push_back({at, std::move(text)});
-        }
-    }
-    std::reverse(marks.begin(), marks.end());
-    painter.save();
-    painter.setClipping(false);
-    painter.setPen(Qt::black);
-    painter.setBrush(kMarkFill);
-    const QFontMetrics fm = painter.fontMetrics();
-    for (const Mark& mark : marks) {
-        const int w = fm.horizontalAdvance(mark.text) + 4;
-        const int h = fm.height() + 2;
-        const QRect box(mark.at.x() - w / 2, mark.at.y() - h, w, h);
-        painter.drawRect(box);
-        painter.drawText(box, Qt::AlignCenter, mark.text);
-    }
-    painter.restore();
-}
-
 const QStaticText& ChartWidget::Label(const QString& text) const {
     // Labels repeat from paint to paint; their laid-out glyphs are kept, not redone.
     auto found = labels_.find(text);
@@ -441,29 +172,6 @@ const QStaticText& ChartWidget::Label(const QString& text) const {
         found = labels_.insert(text, label);
     }
     return found.value();
-}
-
-const QImage& ChartWidget::MarkerSprite(const SeriesLook& look) const {
-    // Drawn once without antialiasing, so every pixel is either the marker's or clear: a
-    // marker copied over itself, or over an equal one, changes nothing. An outlined
-    // rectangle covers its whole sprite, so a copy is the marker drawn in place.
-    const QSize size(2 * look.HorizSize + 1, 2 * look.VertSize + 1);
-    if (sprite_.size() != size || spriteLook_.Color != look.Color ||
-        spriteLook_.Pointer != look.Pointer || spriteLook_.PointerOutline != look.PointerOutline) {
-        sprite_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        sprite_.fill(Qt::transparent);
-        QPainter p(&sprite_);
-        p.setBrush(look.Color);
-        p.setPen(look.PointerOutline ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
-        const QRect shape(0, 0, 2 * look.HorizSize, 2 * look.VertSize);
-        if (look.Pointer == PointerStyle::Circle) {
-            p.drawEllipse(shape);
-        } else {
-            p.drawRect(shape);
-        }
-        spriteLook_ = look;
-    }
-    return sprite_;
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event) {

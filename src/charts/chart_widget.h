@@ -16,6 +16,7 @@
 #include "chart_zoom.h"
 #include "plot_mapping.h"
 #include "series.h"
+#include "series_painter.h"
 
 namespace smartcar {
 
@@ -79,21 +80,13 @@ class ChartWidget : public QWidget {
     const std::vector<AxisTick>& Ticks(const QPainter& painter, const QRect& plot) const;
     PlotMapping MakeMapping(const QRect& plot) const;
     void DrawAxes(QPainter& painter, const QRect& plot) const;
-    void DrawPointSeries(QPainter& painter, const Series& series, const PlotMapping& map) const;
-    void DrawBands(QPainter& painter, const Series& series, const PlotMapping& map) const;
-    void DrawLineSeries(QPainter& painter, const Series& series, const PlotMapping& map) const;
-    void DrawMarkers(QPainter& painter, const Series& series, const PlotMapping& map) const;
-    void DrawMarkerSet(QPainter& painter, const SeriesLook& look,
-                       const std::vector<QPoint>& centres) const;
     const QStaticText& Label(const QString& text) const;
-    const QImage& MarkerSprite(const SeriesLook& look) const;
 
     std::vector<std::unique_ptr<Series>> series_;
     mutable QHash<QString, QStaticText> labels_;
     mutable std::optional<TickKey> tickKey_;
     mutable std::vector<AxisTick> ticks_;
-    mutable QImage sprite_;
-    mutable SeriesLook spriteLook_;
+    SeriesPainter painter_;
     ChartZoom zoom_;
 };
 
