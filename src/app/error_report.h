@@ -34,6 +34,13 @@ class ErrorReport : public QObject, public HandlerObserver {
     // the failure, what it was working on (a field number and the file's shown name).
     void Describe(const std::string& source, const QString& words,
                   std::function<QString()> workingOn = {});
+    // The same for a timer of the window, in its words from the one table.
+    void Describe(const HandlerName& name, std::function<QString()> workingOn = {}) {
+        Describe(name.design, QString::fromUtf8(name.words != nullptr ? name.words : name.design),
+                 std::move(workingOn));
+    }
+    // The user's words for a handler: what Describe gave, else its design name.
+    QString Words(const std::string& source) const;
 
     void HandlerFailed(const std::string& source, HandlerKind kind, const std::string& message,
                        const std::string& family) override;
@@ -59,7 +66,6 @@ class ErrorReport : public QObject, public HandlerObserver {
     void UpdateBoxText();
     void Forget(const std::string& source);
     QString Where(const std::string& source) const;
-    QString Words(const std::string& source) const;
     QString WorkingOn(const std::string& source) const;
 
     struct Description {

@@ -238,15 +238,15 @@ void TForm1::BuildComposition() {
         label->lower();
 
     // Timers, with their design intervals and states; handlers are bound below.
-    Maintimer = new Timer(QStringLiteral("Maintimer"), 150, false, Content);
-    Timer1 = new Timer(QStringLiteral("Timer1"), 500, true, Content);
-    Timer2 = new Timer(QStringLiteral("Timer2"), 50, true, Content);
-    Timer3 = new Timer(QStringLiteral("Timer3"), 100, true, Content);
-    Timer4 = new Timer(QStringLiteral("Timer4"), 100, true, Content);
-    Timer5 = new Timer(QStringLiteral("Timer5"), 1000, true, Content);
-    Timer6 = new Timer(QStringLiteral("Timer6"), 5, true, Content);
-    ImageTimer = new Timer(QStringLiteral("ImageTimer"), 20, false, Content);
-    Link = new Timer(QStringLiteral("Link"), 1, true, Content);
+    Maintimer = new Timer(handlers::Maintimer, 150, false, Content);
+    Timer1 = new Timer(handlers::Timer1, 500, true, Content);
+    Timer2 = new Timer(handlers::Timer2, 50, true, Content);
+    Timer3 = new Timer(handlers::Timer3, 100, true, Content);
+    Timer4 = new Timer(handlers::Timer4, 100, true, Content);
+    Timer5 = new Timer(handlers::Timer5, 1000, true, Content);
+    Timer6 = new Timer(handlers::Timer6, 5, true, Content);
+    ImageTimer = new Timer(handlers::ImageTimer, 20, false, Content);
+    Link = new Timer(handlers::Link, 1, true, Content);
 }
 
 void TForm1::BindHandlers() {
@@ -325,7 +325,7 @@ void TForm1::BindHandlers() {
                           if (!picturesFollow_)
                               return;
                           display->Poke();
-                          RunHandler("ImageTimer", HandlerKind::Timer, [p, i] {
+                          RunHandler(handlers::ImageTimer, HandlerKind::Timer, [p, i] {
                               i->ImageNumber = p->FieldNumber;
                               i->ShowFieldImage();
                           });
@@ -341,21 +341,19 @@ void TForm1::BindHandlers() {
     WakeOnlyOnChange();
 
     // The status line names a failing handler as the user knows it.
-    Report->Describe("Maintimer", Utf8("数据播放"), [p] {
+    Report->Describe(handlers::Maintimer, [p] {
         return Utf8("第 %1 场 %2")
             .arg(p->FieldNumber)
             .arg(QString::fromStdString(BuildRecordFileName(p->FieldNumber)));
     });
-    Report->Describe("ImageTimer", Utf8("图像播放"), [i] {
+    Report->Describe(handlers::ImageTimer, [i] {
         return Utf8("第 %1 场 %2")
             .arg(i->ImageNumber)
             .arg(QString::fromStdString(BuildPictureFileName(i->ImageNumber)));
     });
-    Report->Describe("Timer1", Utf8("场数"));
-    Report->Describe("Timer2", Utf8("播放速度"));
-    Report->Describe("Timer3", Utf8("时钟"));
-    Report->Describe("Timer4", Utf8("速度给定值"));
-    Report->Describe("Timer6", Utf8("图像播放速度"));
+    for (const HandlerName& timer :
+         {handlers::Timer1, handlers::Timer2, handlers::Timer3, handlers::Timer4, handlers::Timer6})
+        Report->Describe(timer);
     for (Button* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
                       Button9, Button10, Button11, Button12, Button13, Button14, Button15}) {
         Report->Describe(b->objectName().toStdString(), b->text());

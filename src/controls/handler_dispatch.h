@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "handler_names.h"
+
 namespace smartcar {
 
 enum class HandlerKind { Click, Timer };
@@ -28,6 +30,10 @@ HandlerObserver* CurrentHandlerObserver();
 // so an error abandons exactly the handler it arose in and then reaches the error report.
 // True when the handler ran to its end.
 bool RunHandler(const std::string& source, HandlerKind kind, const std::function<void()>& handler);
+inline bool RunHandler(const HandlerName& name, HandlerKind kind,
+                       const std::function<void()>& handler) {
+    return RunHandler(name.design, kind, handler);
+}
 
 // For a handler whose last part must run whether or not the first part failed (a playback
 // step stops at its count and completes a pending single step even on a missing record):

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "handler_names.h"
+
 namespace smartcar {
 
 // A timer with the rules the polls rely on: writing the enabled state or the interval it
@@ -20,6 +22,8 @@ class Timer : public QObject {
     Q_OBJECT
   public:
     Timer(const QString& name, int interval, bool enabled, QObject* parent = nullptr);
+    Timer(const HandlerName& name, int interval, bool enabled, QObject* parent = nullptr)
+        : Timer(QString::fromLatin1(name.design), interval, enabled, parent) {}
 
     bool Enabled() const { return enabled_; }
     int Interval() const { return interval_; }

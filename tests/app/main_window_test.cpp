@@ -176,6 +176,21 @@ TEST(QtTranslations, QtsOwnTextsFollowTheSystemsLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
+// One table names every timer: the window's timers carry its design names, and the error
+// report speaks of each in the table's words, so a rename cannot part them.
+TEST_F(MainWindow, EveryTimerIsNamedAndWordedFromTheOneTable) {
+    const auto timers = form.findChildren<Timer*>();
+    EXPECT_EQ(timers.size(), static_cast<qsizetype>(std::size(handlers::kTimers)));
+    for (const HandlerName& name : handlers::kTimers) {
+        EXPECT_NE(form.findChild<Timer*>(QString::fromLatin1(name.design)), nullptr) << name.design;
+        if (name.words != nullptr) {
+            EXPECT_EQ(form.Report->Words(name.design), QString::fromUtf8(name.words))
+                << name.design;
+        }
+    }
+    EXPECT_EQ(form.Report->Words("Button2"), form.Button2->text()) << "a button by its caption";
+}
+
 TEST_F(MainWindow, TimersHaveTheirDesignIntervalsAndStates) {
     const std::tuple<Timer*, int, bool, bool> table[] = {
         {form.Maintimer, 150, false, false}, {form.Timer1, 500, true, true},
