@@ -275,7 +275,7 @@ void TForm1::BindHandlers() {
     pc.Button6 = Button6;
     pc.Button10 = Button10;
     pc.CloseWindow = [this] { close(); };
-    pc.PicturesFollowData = [this] { return picturesFollow_; };
+    pc.PicturesFollowData = [this] { return Follow->On(); };
     Playback = std::make_unique<DataPlayback>(pc, Charts.get());
 
     ImageControls ic;
@@ -314,21 +314,15 @@ void TForm1::BindHandlers() {
     Button14->SetClickHandler([i, display] { display->Poke(), i->Button14Click(); });
     Button15->SetClickHandler([i, display] { display->Poke(), i->Button15Click(); });
 
-    // Following, the step's own field's picture is shown after the step, whether or not
-    // the step failed, as a picture player's failure of its own when it does not load.
+    // After every step, failed or not: the captions of views it did not reach, and the
+    // step's own picture while the pictures follow the data.
     Captions = std::make_unique<StaleViewCaptions>(iAngularGauge1, Chart2);
     StaleViewCaptions* captions = Captions.get();
     Maintimer->SetHandler([this, p, i, display, captions] {
         RunWithEnding([p] { p->MaintimerTimer(); },
                       [this, p, i, display, captions] {
                           captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
-                          if (!picturesFollow_)
-                              return;
-                          display->Poke();
-                          RunHandler(handlers::ImageTimer, HandlerKind::Timer, [p, i] {
-                              i->ImageNumber = p->FieldNumber;
-                              i->ShowFieldImage();
-                          });
+                          Follow->AfterStep(*p, *i, display);
                       });
     });
     Timer1->SetHandler([p] { p->Timer1Timer(); });

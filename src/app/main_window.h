@@ -23,6 +23,7 @@
 #include "images/image_player.h"
 #include "images/picture_control.h"
 #include "long_time_format.h"
+#include "picture_following.h"
 #include "playback/data_playback.h"
 #include "playback/playback_charts.h"
 #include "replay_charts.h"
@@ -67,7 +68,7 @@ class TForm1 : public QMainWindow {
     // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Not kept
     // from one start of the program to the next; off, everything is as designed.
     void SetPicturesFollowData(bool follow);
-    bool PicturesFollowData() const { return picturesFollow_; }
+    bool PicturesFollowData() const { return Follow->On(); }
     QString RunFolder() const { return runFolder_; }
     std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
 
@@ -174,6 +175,7 @@ class TForm1 : public QMainWindow {
     QAction* ExportAction;
     ExportJob* Export;
     QAction* FollowAction;
+    std::unique_ptr<PictureFollowing> Follow;
     QLabel* RunStatus;  // the run in the status bar: its folder and its health
     SurveyJob* Survey;
     QAction* OpenRunAction;
@@ -214,7 +216,6 @@ class TForm1 : public QMainWindow {
     std::shared_ptr<const RunSurvey> survey_;
     QPointer<SurveyWindow> surveyWindow_;
     QPointer<QWidget> problemsWindow_;
-    bool picturesFollow_ = false;  // the first restore places the outer frame as designed
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's

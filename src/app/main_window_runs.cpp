@@ -73,8 +73,7 @@ void TForm1::BuildMenus() {
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     FollowAction = view->addAction(Utf8("图像跟随数据(&F)"));
-    FollowAction->setCheckable(true);
-    connect(FollowAction, &QAction::toggled, this, [this](bool on) { SetPicturesFollowData(on); });
+    Follow = std::make_unique<PictureFollowing>(FollowAction);
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
     AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
 }
@@ -179,9 +178,7 @@ void TForm1::ShowSurvey() {
 }
 
 void TForm1::SetPicturesFollowData(bool follow) {
-    picturesFollow_ = follow;
-    if (FollowAction->isChecked() != follow)
-        FollowAction->setChecked(follow);
+    Follow->Set(follow);
 }
 
 void TForm1::ExportRunAsCsv(const QString& path) {
