@@ -460,21 +460,26 @@ void TForm1::changeEvent(QEvent* event) {
         restorePending_ = false;
         PlaceRestored();
         // Some window managers (openbox) report the restored window's frame only after this
-        // event, still giving the maximised one's here: placed again once it has arrived, so
-        // that on a small screen the whole frame fits.
-        QTimer::singleShot(300, this, [this] {
-            if (!(windowState() &
-                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-                PlaceRestored();
-        });
+        // event, still giving the maximised one's here: placed again when it has arrived (a
+        // look every 100 ms for 2 s), so that on a small screen the whole frame fits.
+        for (int ms = 100; ms <= 2000; ms += 100) {
+            QTimer::singleShot(ms, this, [this] {
+                if (!(windowState() &
+                      (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                    PlaceRestored();
+            });
+        }
     }
     QMainWindow::changeEvent(event);
 }
 
 void TForm1::PlaceRestored() {
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull())
+    // Placed again only for a frame not placed for yet: a window the user moves meanwhile
+    // stays where they put it.
+    if (frame.isNull() || frame == placedFrame_)
         return;
+    placedFrame_ = frame;
     const QRect place = RestoredClientGeometry(screen()->availableGeometry(), frame);
     if (geometry() != place)
         setGeometry(place);

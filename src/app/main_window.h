@@ -212,6 +212,7 @@ class TForm1 : public QMainWindow {
 
     TimeFormatSettings timeFormat_;
     bool restorePending_ = false;
+    QMargins placedFrame_;  // the frame the restored window was last placed for
     QString runFolder_;
     std::shared_ptr<const RunSurvey> survey_;
     QPointer<SurveyWindow> surveyWindow_;

@@ -11,14 +11,7 @@ read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x");
 "$sample" --fields 20 "$work/root" >/dev/null
 SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
 pid=$!
-main=""
-for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id")" = "$title" ] && main=$id
-    done
-    [ -n "$main" ] && break
-    sleep 0.1
-done
+main=$(wait_main)
 [ -n "$main" ] || fail "no window"
 for _ in $(seq 50); do
     xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
@@ -42,9 +35,19 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && fail "the double click did not restore the window"
-sleep 1
-client_geometry
-read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }')
+# The window is placed once its restored frame is known: waited for, up to 5 s.
+frame_fits() {
+    client_geometry
+    read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }')
+    [ $((Y - top)) -ge 0 ] && [ $((Y + HEIGHT + bottom)) -le "$screen_h" ] &&
+        [ $((X - left)) -ge 0 ] && [ $((X + WIDTH + right)) -le "$screen_w" ]
+}
+for _ in $(seq 50); do
+    frame_fits && break
+    sleep 0.1
+done
+sleep 0.5  # and it stays so
+frame_fits || true
 echo "restored: client ${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom, screen ${screen_w}x${screen_h}"
 [ $((Y - top)) -ge 0 ] || fail "the title bar is above the screen"
 [ $((Y + HEIGHT + bottom)) -le "$screen_h" ] || fail "the frame reaches below the screen ($((Y + HEIGHT + bottom)) > $screen_h)"

@@ -1,6 +1,7 @@
 # Sourced by the whole-program tests that run under a window manager, inside xvfb-run: the
 # program's paths from the arguments, a scratch folder, fail() with a screenshot
-# (SMARTCAR_SCREENSHOT, if set), and openbox started and waited for; all ended on exit.
+# (SMARTCAR_SCREENSHOT, if set), openbox started and waited for (all ended on exit), and
+# wait_main for the program's window.
 replay=$1
 sample=$2
 unset QT_QPA_PLATFORM
@@ -24,3 +25,14 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# Waits for the program's main window, prints its id.
+wait_main() {
+    local id=""
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$id")" = "$title" ] && { echo "$id"; return; }
+        done
+        sleep 0.1
+    done
+}

@@ -12,16 +12,6 @@ source "$(dirname "$0")/openbox_session.sh"
 "$sample" --fields 40 "$work/root" >/dev/null
 printf 'not a record\r\n' >"$work/root/d/data/0002.txt"  # the second field fails
 
-# Waits for the program's main window, prints its id.
-wait_main() {
-    local id=""
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
-            [ "$(xdotool getwindowname "$id")" = "$title" ] && { echo "$id"; return; }
-        done
-        sleep 0.1
-    done
-}
 # Waits for a window of the program that is transient for another (a dialog or a box)
 # and whose name starts with $1, prints its id.
 wait_dialog() {
