@@ -18,11 +18,20 @@ fail() {
     exit 1
 }
 
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+# Now and then the X server xvfb-run started refuses its first connection; an openbox that
+# could not connect and ended is started again, up to three times.
+for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox did not come up (attempt $attempt): $(cat "$work/wm.log")"
+    kill "$wm" 2>/dev/null || true
+    wm=""
+    sleep 1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
