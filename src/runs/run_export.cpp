@@ -1,10 +1,8 @@
 #include "run_export.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 

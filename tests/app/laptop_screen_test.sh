@@ -9,15 +9,7 @@ source "$(dirname "$0")/openbox_session.sh"
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 
 "$sample" --fields 20 "$work/root" >/dev/null
-SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
-pid=$!
-main=$(wait_main)
-[ -n "$main" ] || fail "no window"
-for _ in $(seq 50); do
-    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
-    sleep 0.1
-done
-sleep 0.5
+start_program
 
 # The client area's place and size as the X server has them.
 client_geometry() {

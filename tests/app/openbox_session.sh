@@ -1,7 +1,7 @@
 # Sourced by the whole-program tests that run under a window manager, inside xvfb-run: the
 # program's paths from the arguments, a scratch folder, fail() with a screenshot
-# (SMARTCAR_SCREENSHOT, if set), openbox started and waited for (all ended on exit), and
-# wait_main for the program's window.
+# (SMARTCAR_SCREENSHOT, if set), openbox started and waited for (all ended on exit),
+# wait_main for the program's window and start_program.
 replay=$1
 sample=$2
 unset QT_QPA_PLATFORM
@@ -44,4 +44,18 @@ wait_main() {
         done
         sleep 0.1
     done
+}
+
+# Starts the program on the run in $work/root/d (the drive root pointing elsewhere, so only
+# the folder given can be read) and waits for its window, maximised; sets pid and main.
+start_program() {
+    SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
+    pid=$!
+    main=$(wait_main)
+    [ -n "$main" ] || fail "no window"
+    for _ in $(seq 50); do
+        xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
+        sleep 0.1
+    done
+    sleep 0.5
 }

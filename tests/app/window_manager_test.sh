@@ -72,18 +72,6 @@ content_origin() {
 }
 click_content() { xdotool mousemove $((CX + $1)) $((CY + $2)) click 1; }
 
-start_program() {
-    SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
-    pid=$!
-    main=$(wait_main)
-    [ -n "$main" ] || fail "no window"
-    for _ in $(seq 50); do
-        xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
-        sleep 0.1
-    done
-    sleep 0.5
-}
-
 # --- First start: maximised, the menu by keyboard, the folder dialog, the error box.
 start_program
 state=$(xprop -id "$main" _NET_WM_STATE)
