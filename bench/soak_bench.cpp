@@ -104,19 +104,25 @@ int RegisteredTimers() {
 // memory of one entry of the problems list: what the soak's growth is to be set against.
 int HistoryCost() {
     constexpr int kSteps = 200000;
+    // As a playback step adds them: the speed chart's trace, its setpoint line and the
+    // setpoint's ends; the track picture's centre line.
     smartcar::Series speed(smartcar::SeriesKind::Line, {});
     smartcar::Series setpoint(smartcar::SeriesKind::Line, {});
-    smartcar::Series reference(smartcar::SeriesKind::Line, {});
     const long before = bench::ResidentKiB();
     for (int f = 1; f <= kSteps; ++f) {
-        reference.Add(0, 0);
-        reference.Add(0, 50);
         setpoint.Add(0, 50);
         setpoint.Add(70, 50);
         speed.Add(f, 40 + f % 30);
         setpoint.Add(f + 10, 50);
     }
     const long charts = bench::ResidentKiB() - before;
+    smartcar::Series reference(smartcar::SeriesKind::Line, {});
+    const long beforeReference = bench::ResidentKiB();
+    for (int f = 1; f <= kSteps; ++f) {
+        reference.Add(0, 0);
+        reference.Add(0, 50);
+    }
+    const long track = bench::ResidentKiB() - beforeReference;
     constexpr int kEntries = 10000;
     smartcar::ProblemLog log;
     const long beforeLog = bench::ResidentKiB();
@@ -126,8 +132,10 @@ int HistoryCost() {
                  QStringLiteral("'not a record' is not a valid integer value.")});
     }
     const long entries = bench::ResidentKiB() - beforeLog;
-    std::printf("chart history: %.1f bytes a step (%d steps: %ld KiB)\n", charts * 1024.0 / kSteps,
-                kSteps, charts);
+    std::printf("speed chart history: %.1f bytes a step (%d steps: %ld KiB)\n",
+                charts * 1024.0 / kSteps, kSteps, charts);
+    std::printf("track picture history: %.1f bytes a step (%d steps: %ld KiB)\n",
+                track * 1024.0 / kSteps, kSteps, track);
     std::printf("problems list: %.1f bytes an entry (%d entries: %ld KiB), at most %zu entries\n",
                 entries * 1024.0 / kEntries, kEntries, entries, smartcar::ProblemLog::kCapacity);
     return 0;

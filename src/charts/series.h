@@ -5,13 +5,11 @@
 #include <limits>
 #include <vector>
 
-namespace smartcar {
+#include "chart_point.h"
+#include "line_points.h"
+#include "point_runs.h"
 
-struct ChartPoint {
-    double x;
-    double y;
-    bool operator==(const ChartPoint&) const = default;
-};
+namespace smartcar {
 
 enum class PointerStyle { None, Rectangle, Circle };
 
@@ -27,33 +25,13 @@ struct SeriesLook {
     bool MarksVisible = false;
 };
 
-// The points of one x, in the order added, with what drawing a line through them needs.
-struct XGroup {
-    double x;
-    std::vector<double> ys;
-    double minY;
-    double maxY;
-};
-
-// Points added one after another at one y with x one step apart:
-// (x0 + k * dx, y) for k = 0 .. count - 1, in that order.
-struct PointRun {
-    double x0;
-    double dx;
-    double y;
-    std::size_t count;
-    double X(std::size_t k) const { return x0 + static_cast<double>(k) * dx; }
-};
-
 enum class SeriesKind { Line, Point };
 
 // A chart series: points kept in ascending x, a point placed after the points of equal x
 // already held. A line series files each point under its x at once (appending when x is
 // not below the last x, which is how playback adds them), so that drawing finds the
-// visible points by binary search however long the run. A point series is drawn without
-// regard to order, so it keeps the order added, as runs of evenly spaced points, and builds
-// the ascending order only when someone reads it: a track band of 200,001 points arriving
-// in falling x is one run, stored and drawn at the cost of the pixels it covers.
+// visible points by binary search however long the run; a point series keeps the order
+// added and sorts only when read.
 class Series {
   public:
     Series(SeriesKind kind, const SeriesLook& look) : Look(look), kind_(kind) {}
@@ -69,11 +47,11 @@ class Series {
     // The points in ascending x, equal x in the order added.
     const std::vector<ChartPoint>& Points() const;
     // A point series' points in the order added.
-    const std::vector<ChartPoint>& Arrival() const;
+    const std::vector<ChartPoint>& Arrival() const { return runs_.Arrival(); }
     // A point series' points in the order added, as runs, for drawing.
-    const std::vector<PointRun>& Runs() const { return runs_; }
-    // A line series' points grouped by x, ascending.
-    const std::vector<XGroup>& Groups() const { return groups_; }
+    const std::vector<PointRun>& Runs() const { return runs_.Runs(); }
+    // A line series' points, for drawing.
+    const LinePoints& Line() const { return line_; }
 
     double MinX() const { return minX_; }
     double MaxX() const { return maxX_; }
@@ -83,11 +61,10 @@ class Series {
   private:
     SeriesKind kind_;
     std::size_t count_ = 0;
-    std::vector<XGroup> groups_;
-    std::vector<PointRun> runs_;
-    mutable std::vector<ChartPoint> arrival_;  // runs_ spelt out, when someone asks
-    mutable std::vector<ChartPoint> ordered_;
-    mutable std::size_t orderedCount_ = 0;  // how many of the points ordered_ holds
+    LinePoints line_;
+    PointRuns runs_;
+    mutable std::vector<ChartPoint> spelt_;  // a line series' points, when someone asks
+    mutable std::size_t speltCount_ = 0;
     double minX_ = std::numeric_limits<double>::infinity();
     double maxX_ = -std::numeric_limits<double>::infinity();
 };

@@ -167,64 +167,82 @@ void SeriesPainter::DrawMarkerSet(QPainter& painter, const SeriesLook& look,
 
 void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
                                    const PlotMapping& map) {
-    const auto& groups = series.Groups();
-    if (groups.empty())
+    const LinePoints& line = series.Line();
+    const auto& points = line.Stored();
+    if (points.empty())
         return;
     if (series.Look.LineVisible) {
-        // The groups whose column lies in the plot, and one neighbour on each side: every
-        // segment of the whole line that reaches the plot starts or ends among them.
-        const auto column = [&map](const XGroup& g) { return map.Column(g.x); };
-        auto first = std::partition_point(groups.begin(), groups.end(), [&](const XGroup& g) {
-            return column(g) < map.plot.left();
+        // The points whose column lies in the plot, and all the points of the x next to
+        // them on each side: every segment of the whole line that reaches the plot starts
+        // or ends among them.
+        const auto column = [&map](const ChartPoint& p) { return map.Column(p.x); };
+        auto first = std::partition_point(points.begin(), points.end(), [&](const ChartPoint& p) {
+            return column(p) < map.plot.left();
         });
-        auto last = std::partition_point(
-            first, groups.end(), [&](const XGroup& g) { return column(g) <= map.plot.right(); });
-        if (first != groups.begin())
+        auto last = std::partition_point(first, points.end(), [&](const ChartPoint& p) {
+            return column(p) <= map.plot.right();
+        });
+        if (first != points.begin()) {
             --first;
-        if (last != groups.end())
+            while (first != points.begin() && std::prev(first)->x == first->x)
+                --first;
+        }
+        if (last != points.end()) {
             ++last;
+            while (last != points.end() && last->x == std::prev(last)->x)
+                ++last;
+        }
+        const auto& repeats = line.Repeats();
+        const auto firstIndex = static_cast<std::size_t>(first - points.begin());
+        auto repeat =
+            std::lower_bound(repeats.begin(), repeats.end(), firstIndex,
+                             [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
         // M4: the points of one pixel column are all on one vertical, where the segments
         // between them cover exactly the rows from the lowest to the highest; so each
-        // column keeps its first, highest, lowest and last point.
-        std::vector<QPoint> line;
+        // column keeps its first, highest, lowest and last point. A repetition adds no
+        // height, only its count and where it leaves off.
+        std::vector<QPoint> columns;
         int at = 0, entry = 0, exit = 0, top = 0, bottom = 0;
-        std::size_t points = 0;
+        std::size_t count = 0;
         const auto flush = [&] {
-            line.emplace_back(at, entry);
-            if (points > 1) {
-                line.emplace_back(at, top);
-                line.emplace_back(at, bottom);
-                line.emplace_back(at, exit);
+            columns.emplace_back(at, entry);
+            if (count > 1) {
+                columns.emplace_back(at, top);
+                columns.emplace_back(at, bottom);
+                columns.emplace_back(at, exit);
             }
         };
-        for (auto g = first; g != last; ++g) {
-            const int c = column(*g);
-            const int groupTop = map.Row(g->maxY);
-            const int groupBottom = map.Row(g->minY);
-            if (points > 0 && c == at) {
-                top = std::min(top, groupTop);
-                bottom = std::max(bottom, groupBottom);
-                exit = map.Row(g->ys.back());
-                points += g->ys.size();
-                continue;
+        for (auto p = first; p != last; ++p) {
+            const int c = column(*p);
+            const int row = map.Row(p->y);
+            if (count > 0 && c == at) {
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+                exit = row;
+                ++count;
+            } else {
+                if (count > 0)
+                    flush();
+                at = c;
+                entry = exit = top = bottom = row;
+                count = 1;
             }
-            if (points > 0)
-                flush();
-            at = c;
-            entry = map.Row(g->ys.front());
-            exit = map.Row(g->ys.back());
-            top = groupTop;
-            bottom = groupBottom;
-            points = g->ys.size();
+            if (repeat != repeats.end() &&
+                repeat->last == static_cast<std::size_t>(p - points.begin())) {
+                count += repeat->Extra();
+                if (repeat->phase > 0)
+                    exit = map.Row(line.PassPoint(*repeat, repeat->phase - 1).y);
+                ++repeat;
+            }
         }
-        if (points > 0)
+        if (count > 0)
             flush();
         // Segment by segment, each with both of its end pixels: a polyline's joins leave out
         // pixels depending on the turns before them, which a reduction would change.
         std::vector<QLine> segments;
-        segments.reserve(line.size());
-        for (std::size_t i = 1; i < line.size(); ++i)
-            segments.emplace_back(line[i - 1], line[i]);
+        segments.reserve(columns.size());
+        for (std::size_t i = 1; i < columns.size(); ++i)
+            segments.emplace_back(columns[i - 1], columns[i]);
         painter.setPen(QPen(series.Look.Color, 1));
         painter.drawLines(segments.data(), static_cast<int>(segments.size()));
     }
@@ -233,16 +251,35 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
 }
 
 void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const PlotMapping& map) {
-    const auto& groups = series.Groups();
-    const auto byX = [](const XGroup& g, double x) { return g.x < x; };
-    std::vector<QPoint> centres;
-    for (auto g = std::lower_bound(groups.begin(), groups.end(), map.xmin, byX);
-         g != groups.end() && g->x <= map.xmax; ++g) {
-        for (double y : g->ys) {
-            if (map.Inside(g->x, y))
-                centres.push_back(map.At(g->x, y));
+    // The points in the horizontal range in the order drawn. A repetition's passes draw the
+    // same markers and marks at the same places, so its last pass is all that shows: the
+    // pass stored, then the part of a pass it left off with.
+    const LinePoints& line = series.Line();
+    const auto& points = line.Stored();
+    const auto& repeats = line.Repeats();
+    const auto from = std::lower_bound(points.begin(), points.end(), map.xmin,
+                                       [](const ChartPoint& p, double x) { return p.x < x; });
+    auto repeat = std::lower_bound(
+        repeats.begin(), repeats.end(), static_cast<std::size_t>(from - points.begin()),
+        [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
+    std::vector<ChartPoint> shown;
+    const auto show = [&shown, &map](const ChartPoint& p) {
+        if (map.Inside(p.x, p.y))
+            shown.push_back(p);
+    };
+    for (auto p = from; p != points.end() && p->x <= map.xmax; ++p) {
+        show(*p);
+        if (repeat != repeats.end() &&
+            repeat->last == static_cast<std::size_t>(p - points.begin())) {
+            for (std::uint32_t k = 0; k < repeat->phase; ++k)
+                show(line.PassPoint(*repeat, k));
+            ++repeat;
         }
     }
+    std::vector<QPoint> centres;
+    centres.reserve(shown.size());
+    for (const ChartPoint& p : shown)
+        centres.push_back(map.At(p.x, p.y));
     DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
     if (!series.Look.MarksVisible)
         return;
@@ -254,19 +291,10 @@ void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const P
     };
     std::vector<Mark> marks;
     std::set<std::tuple<int, int, QString>> seen;
-    std::size_t next = centres.size();
-    for (auto g = std::make_reverse_iterator(
-             std::upper_bound(groups.begin(), groups.end(), map.xmax,
-                              [](double x, const XGroup&g) { return x < g.x; }));
-         g != groups.rend() && g->x >= map.xmin; ++g) {
-        for (auto y = g->ys.rbegin(); y != g->ys.rend(); ++y) {
-            if (!map.Inside(g->x, *y))
-                continue;
-            const QPoint at = centres[--next];
-            QString text = FormatAxisNumber(g->x);
-            if (seen.emplace(at.x(), at.y(), text).second)
-                marks.push_back({at, std::move(text)});
-        }
+    for (std::size_t i = shown.size(); i-- > 0;) {
+        QString text = FormatAxisNumber(shown[i].x);
+        if (seen.emplace(centres[i].x(), centres[i].y(), text).second)
+            marks.push_back({centres[i], std::move(text)});
     }
     std::reverse(marks.begin(), marks.end());
     painter.save();

@@ -205,6 +205,28 @@ TEST(PlainDrawing, TheFastPathsDrawExactlyWhatEveryPointDrawnInTurnDraws) {
              for (int f : {5, 6, 7, 8, 3, 4, 5, 6, 7, 8, 9})
                  v.Add(f, f * 7);
          }},
+        {"points repeated at one x, alone and alternating, passes broken off", Axis(0, 30, false),
+         Axis(0, 130, false),
+         [](ChartWidget& c, std::mt19937& r) {
+             SeriesLook look = SpeedLook();
+             look.MarksVisible = true;
+             Series& s = c.AddSeries(SeriesKind::Line, look);
+             for (int i = 0; i < 60; ++i) {
+                 s.Add(std::uniform_int_distribution<>(0, 6)(r) * 4,
+                       std::uniform_int_distribution<>(0, 2)(r) * 40 + 10);
+             }
+             Series& centre = c.AddSeries(SeriesKind::Line, LineLook(QColor(0, 128, 64)));
+             for (int i = 0; i < 20; ++i) {
+                 centre.Add(15, 0);
+                 centre.Add(15, 130);
+             }
+             centre.Add(15, 0);
+             centre.Add(15, 60);
+             centre.Add(22, 60);
+             centre.Add(22, 100);
+             centre.Add(22, 60);  // the line leaves x = 22 from here, half a pass on
+             centre.Add(29, 10);
+         }},
         {"outlined circles overlapping, added out of order", Axis(-900, 900, false),
          Axis(0, 50, false),
          [](ChartWidget& c, std::mt19937& r) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QLocale>
+#include <algorithm>
+#include <random>
 
 #include "charts/axis.h"
 #include "charts/chart_widget.h"
@@ -49,6 +51,52 @@ TEST(Series, KeepsAscendingXWithEqualXInTheOrderAdded) {
             }
         }
     }
+}
+
+// Points added again and again at one x are counted, not stored; reading them back must
+// still give every point as added, whatever breaks the repetition off and wherever.
+TEST(Series, RepeatedPointsReadBackAsAdded) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        Series s(SeriesKind::Line, SeriesLook{});
+        std::vector<ChartPoint> expected;
+        const int adds = std::uniform_int_distribution<>(1, 60)(random);
+        for (int i = 0; i < adds; ++i) {
+            // Few distinct x and y, so repetitions start, go on and break all the time.
+            const ChartPoint p{static_cast<double>(std::uniform_int_distribution<>(0, 3)(random)),
+                               static_cast<double>(std::uniform_int_distribution<>(0, 2)(random))};
+            s.Add(p.x, p.y);
+            expected.insert(std::upper_bound(
+                                expected.begin(), expected.end(), p,
+                                [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }),
+                            p);
+            if (i % 7 == 0) {
+                ASSERT_EQ(s.Points(), expected) << "trial " << trial << ", add " << i;
+            }
+        }
+        ASSERT_EQ(s.Points(), expected) << "trial " << trial;
+        ASSERT_EQ(s.Count(), expected.size());
+    }
+}
+
+TEST(Series, AHistoryOfRepeatedPointsStoresEachOnce) {
+    Series setpoint(SeriesKind::Line, SeriesLook{});
+    Series centre(SeriesKind::Line, SeriesLook{});
+    for (int f = 1; f <= 1000; ++f) {
+        setpoint.Add(0, 50);
+        setpoint.Add(70, 50);
+        setpoint.Add(f + 10, 50);
+        centre.Add(0, 0);
+        centre.Add(0, 50);
+    }
+    EXPECT_EQ(setpoint.Count(), 3000u);
+    EXPECT_EQ(setpoint.Line().Stored().size(), 1001u);  // x = 0 and 11 .. 1010, 70 among them
+    EXPECT_EQ(centre.Count(), 2000u);
+    EXPECT_EQ(centre.Line().Stored().size(), 2u);
+    centre.Add(0, 7);  // breaks the alternation off after a whole pass
+    EXPECT_EQ(centre.Points().size(), 2001u);
+    EXPECT_EQ(centre.Points().back(), (ChartPoint{0, 7}));
+    EXPECT_EQ(centre.Points()[1998], (ChartPoint{0, 0}));
 }
 
 TEST(Series, CountsAndClears) {

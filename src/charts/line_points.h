@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "chart_point.h"
+
+namespace smartcar {
+
+// A line series' points in ascending x, equal x in the order added, in one flat array. The
+// window adds some points again and again at one x (the setpoint's ends and the track's
+// centre line at every playback step); a point that carries on a repetition at the end of
+// its x (the same point again, or the last two alternating) is counted, not stored, so a
+// run's history costs its distinct points and such an add never moves the array.
+class LinePoints {
+  public:
+    // After the `period` stored points ending at `last` (all of one x) come `times` more
+    // passes over them, then their first `phase` once more.
+    struct Repeat {
+        std::size_t last;
+        std::uint32_t period;
+        std::uint32_t phase;
+        std::size_t times;
+        std::size_t Extra() const { return times * period + phase; }
+    };
+
+    void Add(double x, double y);
+    void Clear();
+    std::size_t Count() const { return count_; }
+
+    const std::vector<ChartPoint>& Stored() const { return points_; }
+    // Ascending in `last`; at most one ends at a stored point.
+    const std::vector<Repeat>& Repeats() const { return repeats_; }
+    // The k-th point of a repetition's pass.
+    const ChartPoint& PassPoint(const Repeat& r, std::uint32_t k) const {
+        return points_[r.last + 1 - r.period + k];
+    }
+    // Every point as added, repetitions spelt out.
+    std::vector<ChartPoint> SpeltOut() const;
+
+  private:
+    void Insert(std::size_t at, const std::vector<ChartPoint>& points);
+
+    std::vector<ChartPoint> points_;
+    std::vector<Repeat> repeats_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace smartcar
