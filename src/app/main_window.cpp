@@ -250,48 +250,11 @@ void TForm1::BuildComposition() {
 }
 
 void TForm1::BindHandlers() {
-    PlaybackControls pc;
-    pc.Maintimer = Maintimer;
-    pc.Edit1 = Edit1;
-    pc.Edit2 = Edit2;
-    pc.Edit3 = Edit3;
-    pc.Edit4 = Edit4;
-    pc.Edit5 = Edit5;
-    pc.Edit9 = Edit9;
-    pc.Memo1 = Memo1;
-    pc.Memo2 = Memo2;
-    pc.Memo3 = Memo3;
-    pc.Memo4 = Memo4;
-    pc.Memo5 = Memo5;
-    pc.Memo6 = Memo6;
-    pc.iAngularGauge1 = iAngularGauge1;
-    pc.CheckBox1 = CheckBox1;
-    pc.ComboBox1 = ComboBox1;
-    pc.ComboBox2 = ComboBox2;
-    pc.Button2 = Button2;
-    pc.Button3 = Button3;
-    pc.Button4 = Button4;
-    pc.Button5 = Button5;
-    pc.Button6 = Button6;
-    pc.Button10 = Button10;
-    pc.CloseWindow = [this] { close(); };
-    pc.PicturesFollowData = [this] { return Follow->On(); };
-    Playback = std::make_unique<DataPlayback>(pc, Charts.get());
-
-    ImageControls ic;
-    ic.ImageTimer = ImageTimer;
-    ic.Image1 = Image1;
-    ic.Edit6 = Edit6;
-    ic.Edit7 = Edit7;
-    ic.Edit8 = Edit8;
-    ic.ComboBox3 = ComboBox3;
-    ic.ComboBox4 = ComboBox4;
-    ic.Button10 = Button10;
-    ic.Button11 = Button11;
-    ic.Button12 = Button12;
-    ic.Button14 = Button14;
-    ic.Button15 = Button15;
-    Pictures = std::make_unique<ImagePlayer>(ic);
+    PlaybackControls::Button10 = ImageControls::Button10;
+    CloseWindow = [this] { close(); };
+    PlaybackControls::PicturesFollowData = [this] { return Follow->On(); };
+    Playback = std::make_unique<DataPlayback>(*this, Charts.get());
+    Pictures = std::make_unique<ImagePlayer>(*this);
 
     DataPlayback* p = Playback.get();
     ImagePlayer* i = Pictures.get();

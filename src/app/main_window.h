@@ -36,10 +36,15 @@ namespace smartcar {
 
 // The one window of the program, Form1, with every control under its design name at its
 // design place. It owns the playback state for the program's lifetime through the two
-// players, and binds each control's click and each timer's tick to its handler.
-class TForm1 : public QMainWindow {
+// players, and binds each control's click and each timer's tick to its handler. The
+// controls a player works are the window's own: the players' control sets are bases of the
+// window, handed over whole.
+class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls {
     Q_OBJECT
   public:
+    // The picture player's start, which the data playback's link also clicks.
+    using ImageControls::Button10;
+
     explicit TForm1(const QString& applicationTitle, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -78,24 +83,14 @@ class TForm1 : public QMainWindow {
 
     // Data transport and settings.
     Button* Button1;
-    Button* Button2;
-    Button* Button3;
-    Button* Button4;
-    Button* Button5;
-    Button* Button6;
     Button* Button9;
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;
     QGroupBox* GroupBox4;
-    QComboBox* ComboBox1;
-    QComboBox* ComboBox2;
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Label12;
-    QLineEdit* Edit2;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
 
     // Data readouts.
     QLabel* Label1;
@@ -107,15 +102,6 @@ class TForm1 : public QMainWindow {
     QLabel* Label8;
     QLabel* Label11;
     QLabel* Label13;
-    QLineEdit* Edit1;
-    QLineEdit* Edit3;
-    QLineEdit* Edit9;
-    Memo* Memo1;
-    Memo* Memo2;
-    Memo* Memo3;
-    Memo* Memo4;
-    Memo* Memo5;
-    Memo* Memo6;
 
     // Charts; the series are the charts' own (Speed, Track).
     ChartWidget* Chart1;
@@ -128,39 +114,24 @@ class TForm1 : public QMainWindow {
 
     // Gauge and clock.
     QLabel* Label14;
-    AngularGauge* iAngularGauge1;
     QLabel* Label6;
 
     // Pictures.
     QFrame* Panel1;
-    PictureControl* Image1;
-    Button* Button10;
-    Button* Button11;
-    Button* Button12;
     Button* Button13;
-    Button* Button14;
-    Button* Button15;
     QGroupBox* GroupBox5;
     QGroupBox* GroupBox6;
     QGroupBox* GroupBox7;
     QGroupBox* GroupBox8;
     QGroupBox* GroupBox9;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
-    QLineEdit* Edit8;
-    QComboBox* ComboBox3;
-    QComboBox* ComboBox4;
-    QCheckBox* CheckBox1;
 
     // Timers.
-    Timer* Maintimer;
     Timer* Timer1;
     Timer* Timer2;
     Timer* Timer3;
     Timer* Timer4;
     Timer* Timer5;
     Timer* Timer6;
-    Timer* ImageTimer;
     Timer* Link;
 
     std::unique_ptr<SpeedChart> Speed;
