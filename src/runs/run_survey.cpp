@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "field_names.h"
 #include "record_outcome.h"
 #include "records/error.h"
 #include "records/picture_header.h"
 #include "records/record_file.h"
+#include "run_model.h"
 #include "text_escapes.h"
 
 namespace smartcar {
@@ -36,7 +38,8 @@ Listing ListFolder(const fs::path& folder, const char* shown, std::string_view e
         }
     }
     if (error)
-        throw Error("Cannot read the folder \"" + NameText(folder.string()) + "\": " + error.message());
+        throw Error("Cannot read the folder \"" + NameText(folder.string()) +
+                    "\": " + error.message());
     std::sort(listing.numbers.begin(), listing.numbers.end());
     return listing;
 }
@@ -89,7 +92,7 @@ std::vector<NumberRange> AsRanges(const std::vector<std::int32_t>& ascending) {
     return ranges;
 }
 
-RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
+RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel* model) {
     RunSurvey survey;
     survey.folder = folder;
     std::error_code error;
@@ -113,6 +116,8 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
     survey.pictureGaps = Gaps(survey.pictures);
     survey.withoutPicture = AsRanges(Without(survey.records, survey.pictures));
     survey.withoutRecord = AsRanges(Without(survey.pictures, survey.records));
+    if (model != nullptr)
+        model->Begin(survey.records, survey.pictures);
 
     // Every record decoded and every picture header read, the files shared out in
     // interleaved order so that both cores meet the same mix of small and large files.
@@ -133,6 +138,8 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
                 const std::string path =
                     (root / "data" / (FormatFieldNumber(field) + ".txt")).string();
                 const RecordOutcome outcome = DecodeRecordFile(decoder, path);
+                if (model != nullptr)
+                    model->SetRecord(field, outcome, decoder.Record);
                 if (!outcome.error.empty())
                     share.failedRecords.push_back({field, outcome.failedStage, outcome.error});
                 if (outcome.rowsInRange && !*outcome.rowsInRange)
@@ -149,6 +156,8 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
                 const std::string path =
                     (root / "image" / (FormatFieldNumber(field) + ".bmp")).string();
                 std::string problem = PictureHeaderProblem(path);
+                if (model != nullptr)
+                    model->SetPicture(field, !problem.empty());
                 if (!problem.empty())
                     share.failedPictures.push_back({field, std::move(problem)});
             }
@@ -193,6 +202,14 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control) {
     std::sort(survey.rowsOutOfRangeFields.begin(), survey.rowsOutOfRangeFields.end());
     survey.rowsOutOfRange = survey.rowsOutOfRangeFields.size();
     survey.cancelled = control != nullptr && control->cancel.load();
+    if (model != nullptr) {
+        std::unordered_map<std::int32_t, std::string> records, pictures;
+        for (const FailedRecord& f : survey.failedRecords)
+            records.emplace(f.field, f.message);
+        for (const FailedPicture& f : survey.failedPictures)
+            pictures.emplace(f.field, f.message);
+        model->SetMessages(std::move(records), std::move(pictures));
+    }
     return survey;
 }
 

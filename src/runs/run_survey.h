@@ -63,8 +63,12 @@ struct SurveyControl {
     std::atomic<std::size_t> total{0};  // files to look at, once listed
 };
 
+class RunModel;
+
 // Surveys a run folder, using every core. Throws Error when the folder cannot be read.
-RunSurvey SurveyRun(const std::string& folder, SurveyControl* control = nullptr);
+// With a model, fills it field by field in the same pass (see RunModel).
+RunSurvey SurveyRun(const std::string& folder, SurveyControl* control = nullptr,
+                    RunModel* model = nullptr);
 
 // Numbers as ranges of consecutive ones, for a list of numbers in ascending order.
 std::vector<NumberRange> AsRanges(const std::vector<std::int32_t>& ascending);

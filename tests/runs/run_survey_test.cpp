@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "records/error.h"
+#include "runs/record_outcome.h"
+#include "runs/run_model.h"
 #include "runs/survey_report.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
@@ -105,6 +107,83 @@ TEST_F(KnownRun, TheJsonReportHoldsTheSame) {
                   "\"rowsOutOfRange\":1,\"rowsOutOfRangeFields\":[10],"
                   "\"speed\":{\"records\":9,\"min\":41,\"mean\":46.1111,\"max\":52},"
                   "\"cancelled\":false,\"wholeAndClean\":false}");
+}
+
+// The model filled in the survey's pass says what the survey says, field by field, and
+// holds the values a record's own decoding gives.
+TEST_F(KnownRun, TheModelAgreesWithTheSurveyAndEachRecordsDecoding) {
+    RunModel model;
+    const RunSurvey survey = SurveyRun(folder, nullptr, &model);
+    ASSERT_EQ(model.Size(), 13u);
+    std::vector<std::int32_t> records, pictures, failing, outOfRange, refused;
+    std::size_t speeds = 0;
+    for (std::size_t i = 0; i < model.Size(); ++i) {
+        const std::int32_t f = model.FieldAt(i);
+        EXPECT_EQ(f, static_cast<std::int32_t>(i + 1));
+        const RecordState r = model.Record(i);
+        const PictureState p = model.Picture(i);
+        EXPECT_NE(r, RecordState::Pending) << f;
+        EXPECT_NE(p, PictureState::Pending) << f;
+        if (r != RecordState::Missing)
+            records.push_back(f);
+        if (r == RecordState::Failing)
+            failing.push_back(f);
+        if (r == RecordState::RowsOutOfRange)
+            outOfRange.push_back(f);
+        if (p != PictureState::Missing)
+            pictures.push_back(f);
+        if (p == PictureState::Refused)
+            refused.push_back(f);
+        speeds += model.Speed(i) ? 1 : 0;
+        if (r == RecordState::Missing)
+            continue;
+        FieldDecoder decoder;
+        char name[32];
+        std::snprintf(name, sizeof name, "/data/%.4d.txt", f);
+        const RecordOutcome outcome = DecodeRecordFile(decoder, folder + name);
+        EXPECT_EQ(model.Speed(i), outcome.speed) << f;
+        EXPECT_EQ(model.Sum(i), outcome.sum) << f;
+        EXPECT_EQ(model.FailedStage(i), outcome.failedStage) << f;
+        if (outcome.sum) {
+            EXPECT_EQ(model.P(i), 1);
+            EXPECT_EQ(model.B(i), 2);
+            EXPECT_EQ(model.K(i), 3);
+            EXPECT_EQ(model.RowCountValue(i), decoder.Record.LastRowIndex + 1) << f;
+            for (int row = 0; row <= decoder.Record.LastRowIndex; ++row) {
+                EXPECT_EQ(model.Centre(i, row), decoder.Record.RowCentres[row]) << f;
+                EXPECT_EQ(model.Width(i, row), decoder.Record.RowWidths[row]) << f;
+            }
+            EXPECT_EQ(model.Centre(i, decoder.Record.LastRowIndex + 1), std::nullopt);
+        }
+    }
+    EXPECT_EQ(records, survey.records);
+    EXPECT_EQ(pictures, survey.pictures);
+    EXPECT_EQ(failing, (std::vector<std::int32_t>{9}));
+    EXPECT_EQ(outOfRange, survey.rowsOutOfRangeFields);
+    EXPECT_EQ(refused, (std::vector<std::int32_t>{11}));
+    EXPECT_EQ(speeds, survey.speeds);
+    EXPECT_EQ(model.RecordMessage(9), "' 4O ' is not a valid integer value");
+    EXPECT_EQ(model.PictureMessage(11), "Bitmap image is not valid");
+    EXPECT_EQ(model.IndexOf(14), std::nullopt);
+    EXPECT_LE(model.Bytes() / model.Size(), 256u);
+}
+
+// Sparse numbering costs the files, not the span; values beyond two bytes come back whole.
+TEST(RunModel, HoldsSparseRunsAndWideValues) {
+    TempDir dir;
+    dir.Write("d/data/-0001.txt", MakeLine(50, 1, 40000, 1, 1, 1, 99000) + "\r\n");
+    dir.Write("d/data/99999999.txt", MakeLine(-5, 0, -9999, 1, 1, 1, 7) + "\r\n");
+    RunModel model;
+    SurveyRun((dir.Path() / "d").string(), nullptr, &model);
+    ASSERT_EQ(model.Size(), 2u);
+    EXPECT_EQ(model.FieldAt(1), 99999999);
+    EXPECT_EQ(model.Centre(0, 0), 40000);
+    EXPECT_EQ(model.Centre(0, 1), 40001);
+    EXPECT_EQ(model.Width(0, 1), 99001);
+    EXPECT_EQ(model.Centre(1, 0), -9999);
+    EXPECT_EQ(model.Speed(1), -5);
+    EXPECT_EQ(model.Picture(0), PictureState::Missing);
+    EXPECT_EQ(model.LowerBound(5), 1u);
 }
 
 TEST(RunSurvey, AWholeRunIsCleanAndBadFoldersAreSaidPlainly) {

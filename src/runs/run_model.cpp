@@ -1,0 +1,216 @@
+#include "run_model.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "records/integer_text.h"
+
+namespace smartcar {
+
+namespace {
+
+constexpr std::size_t kRows = static_cast<std::size_t>(kRowLimit);
+constexpr std::size_t kSlots = 2 * kRows;  // centres, then widths
+
+// The stages a record can fail at, in their order; the model keeps the index.
+constexpr const char* kStages[] = {"",       "ReadRecordLine", "DecodeRowCount", "DecodeCentres",
+                                   "SumPbk", "DecodeWidths"};
+
+std::uint8_t StageIndex(const std::string& stage) {
+    for (std::size_t s = 1; s < std::size(kStages); ++s) {
+        if (stage == kStages[s])
+            return static_cast<std::uint8_t>(s);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunModel::Begin(const std::vector<std::int32_t>& records,
+                     const std::vector<std::int32_t>& pictures) {
+    std::set_union(records.begin(), records.end(), pictures.begin(), pictures.end(),
+                   std::back_inserter(fields_));
+    fields_.erase(std::unique(fields_.begin(), fields_.end()), fields_.end());
+    const std::size_t n = fields_.size();
+    recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
+    pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t f = fields_[i];
+        const bool record = std::binary_search(records.begin(), records.end(), f);
+        const bool picture = std::binary_search(pictures.begin(), pictures.end(), f);
+        recordState_[i].store(
+            static_cast<std::uint8_t>(record ? RecordState::Pending : RecordState::Missing),
+            std::memory_order_relaxed);
+        pictureState_[i].store(
+            static_cast<std::uint8_t>(picture ? PictureState::Pending : PictureState::Missing),
+            std::memory_order_relaxed);
+    }
+    have_.assign(n, 0);
+    stage_.assign(n, 0);
+    for (auto* column : {&speed_, &lastRow_, &p_, &b_, &k_, &sum_})
+        column->assign(n, 0);
+    rows_.assign(n * kSlots, 0);
+    ready_.store(true, std::memory_order_release);
+}
+
+std::optional<std::size_t> RunModel::IndexOf(std::int32_t field) const {
+    const std::size_t i = LowerBound(field);
+    if (i < Size() && fields_[i] == field)
+        return i;
+    return std::nullopt;
+}
+
+std::size_t RunModel::LowerBound(std::int32_t field) const {
+    if (!Ready())
+        return 0;
+    return static_cast<std::size_t>(std::lower_bound(fields_.begin(), fields_.end(), field) -
+                                    fields_.begin());
+}
+
+void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
+                         const FieldRecord& record) {
+    const auto at = IndexOf(field);
+    if (!at)
+        return;
+    const std::size_t i = *at;
+    std::uint8_t have = 0;
+    if (outcome.rowsInRange.has_value()) {
+        have |= kHaveRows;
+        lastRow_[i] = record.LastRowIndex;
+    }
+    if (outcome.speed) {
+        have |= kHaveSpeed;
+        speed_[i] = *outcome.speed;
+    }
+    const std::size_t rows =
+        outcome.centres
+            ? std::min<std::size_t>(static_cast<std::size_t>(record.LastRowIndex) + 1, kRows)
+            : 0;
+    if (outcome.centres) {
+        have |= kHaveCentres;
+        for (std::size_t r = 0; r < rows; ++r)
+            StoreRow(i, r, record.RowCentres[r]);
+    }
+    if (outcome.sum) {
+        // The sum went through, so each of the three converts.
+        have |= kHavePbk;
+        p_[i] = ParseRecordField(record.PText);
+        b_[i] = ParseRecordField(record.BText);
+        k_[i] = ParseRecordField(record.KText);
+        sum_[i] = *outcome.sum;
+    }
+    if (outcome.widths) {
+        have |= kHaveWidths;
+        for (std::size_t r = 0; r < rows; ++r)
+            StoreRow(i, kRows + r, record.RowWidths[r]);
+    }
+    have_[i] = have;
+    stage_[i] = StageIndex(outcome.failedStage);
+    RecordState state = RecordState::Decoded;
+    if (!outcome.error.empty()) {
+        state = RecordState::Failing;
+    } else if (outcome.rowsInRange && !*outcome.rowsInRange) {
+        state = RecordState::RowsOutOfRange;
+    }
+    recordState_[i].store(static_cast<std::uint8_t>(state), std::memory_order_release);
+}
+
+void RunModel::SetPicture(std::int32_t field, bool refused) {
+    if (const auto at = IndexOf(field)) {
+        pictureState_[*at].store(
+            static_cast<std::uint8_t>(refused ? PictureState::Refused : PictureState::Present),
+            std::memory_order_release);
+    }
+}
+
+void RunModel::SetMessages(std::unordered_map<std::int32_t, std::string> records,
+                           std::unordered_map<std::int32_t, std::string> pictures) {
+    const std::lock_guard lock(asideLock_);
+    recordMessages_ = std::move(records);
+    pictureMessages_ = std::move(pictures);
+}
+
+std::string RunModel::FailedStage(std::size_t i) const {
+    if (Record(i) != RecordState::Failing)
+        return {};
+    return kStages[stage_[i]];
+}
+
+std::string RunModel::RecordMessage(std::int32_t field) const {
+    const std::lock_guard lock(asideLock_);
+    const auto m = recordMessages_.find(field);
+    return m == recordMessages_.end() ? std::string() : m->second;
+}
+
+std::string RunModel::PictureMessage(std::int32_t field) const {
+    const std::lock_guard lock(asideLock_);
+    const auto m = pictureMessages_.find(field);
+    return m == pictureMessages_.end() ? std::string() : m->second;
+}
+
+bool RunModel::Has(std::size_t i, Have what) const {
+    const RecordState state = Record(i);  // acquire: the values below are published
+    return state != RecordState::Pending && state != RecordState::Missing && (have_[i] & what) != 0;
+}
+
+std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
+    return Has(i, kHaveSpeed) ? std::optional(speed_[i]) : std::nullopt;
+}
+
+std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const {
+    if (!Has(i, kHaveRows))
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastRow_[i]) + 1u);
+}
+
+std::optional<std::int32_t> RunModel::P(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(p_[i]) : std::nullopt;
+}
+std::optional<std::int32_t> RunModel::B(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(b_[i]) : std::nullopt;
+}
+std::optional<std::int32_t> RunModel::K(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(k_[i]) : std::nullopt;
+}
+std::optional<std::int32_t> RunModel::Sum(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(sum_[i]) : std::nullopt;
+}
+
+std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
+    if (!Has(i, kHaveCentres) || row < 0 || row > lastRow_[i] || row >= kRowLimit)
+        return std::nullopt;
+    return RowValue(i, static_cast<std::size_t>(row));
+}
+
+std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
+    if (!Has(i, kHaveWidths) || row < 0 || row > lastRow_[i] || row >= kRowLimit)
+        return std::nullopt;
+    return RowValue(i, kRows + static_cast<std::size_t>(row));
+}
+
+void RunModel::StoreRow(std::size_t i, std::size_t slot, std::int32_t value) {
+    if (value > INT16_MIN && value <= INT16_MAX) {
+        rows_[i * kSlots + slot] = static_cast<std::int16_t>(value);
+        return;
+    }
+    rows_[i * kSlots + slot] = kWide;
+    const std::lock_guard lock(asideLock_);
+    wide_[std::uint64_t{i} * kSlots + slot] = value;
+}
+
+std::int32_t RunModel::RowValue(std::size_t i, std::size_t slot) const {
+    const std::int16_t v = rows_[i * kSlots + slot];
+    if (v != kWide)
+        return v;
+    const std::lock_guard lock(asideLock_);
+    return wide_.at(std::uint64_t{i} * kSlots + slot);
+}
+
+std::size_t RunModel::Bytes() const {
+    const std::size_t n = fields_.size();
+    return n * (sizeof(std::int32_t) * 7 + 4 * sizeof(std::uint8_t) +
+                kSlots * sizeof(std::int16_t)) +
+           wide_.size() * 32;
+}
+
+}  // namespace smartcar

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "record_outcome.h"
+#include "records/field_record.h"
+
+namespace smartcar {
+
+// What a field's record gave, as the playback step would show it.
+enum class RecordState : std::uint8_t {
+    Pending,         // not looked at yet
+    Missing,         // no record file
+    Decoded,         // every stage went through
+    RowsOutOfRange,  // shown as far as the row count, not decoded further
+    Failing,         // a stage raised an error
+};
+
+enum class PictureState : std::uint8_t { Pending, Missing, Present, Refused };
+
+// The run as a whole, field by field: for every number that has a record or a picture, the
+// record's state, the picture's state and the decoded values. Filled by the survey in the
+// same pass that checks the files, progressively: the layout (which numbers exist) is set
+// once at the start and never moves, then each field is filled by one worker and published
+// by its state, so another thread can draw what is known while the survey goes on.
+//
+// Compact columns: a field costs about 232 bytes with all 100 row values (two bytes each;
+// a value beyond that range is kept aside).
+class RunModel {
+  public:
+    // Numbers without a record or picture between the first and the last are gaps: both
+    // missing, held implicitly.
+    void Begin(const std::vector<std::int32_t>& records, const std::vector<std::int32_t>& pictures);
+    bool Ready() const { return ready_.load(std::memory_order_acquire); }
+
+    // Filled from a worker: a record's outcome and the values its decoder holds after it.
+    void SetRecord(std::int32_t field, const RecordOutcome& outcome, const FieldRecord& record);
+    void SetPicture(std::int32_t field, bool refused);
+    // The messages of failing records and pictures, once the survey has them all.
+    void SetMessages(std::unordered_map<std::int32_t, std::string> records,
+                     std::unordered_map<std::int32_t, std::string> pictures);
+
+    // The fields held, ascending; empty until Ready().
+    std::size_t Size() const { return Ready() ? fields_.size() : 0; }
+    std::int32_t FieldAt(std::size_t i) const { return fields_[i]; }
+    std::optional<std::size_t> IndexOf(std::int32_t field) const;
+    // The index of the first field held at or after `field` (Size() when none).
+    std::size_t LowerBound(std::int32_t field) const;
+
+    RecordState Record(std::size_t i) const {
+        return static_cast<RecordState>(recordState_[i].load(std::memory_order_acquire));
+    }
+    PictureState Picture(std::size_t i) const {
+        return static_cast<PictureState>(pictureState_[i].load(std::memory_order_acquire));
+    }
+    // The decoding stage a failing record stopped at, as smartcar-records names it.
+    std::string FailedStage(std::size_t i) const;
+    std::string RecordMessage(std::int32_t field) const;
+    std::string PictureMessage(std::int32_t field) const;
+
+    // Values, present only where the record's stages reached them.
+    std::optional<std::int32_t> Speed(std::size_t i) const;
+    std::optional<std::int32_t> RowCountValue(std::size_t i) const;  // the last row index + 1
+    std::optional<std::int32_t> P(std::size_t i) const;
+    std::optional<std::int32_t> B(std::size_t i) const;
+    std::optional<std::int32_t> K(std::size_t i) const;
+    std::optional<std::int32_t> Sum(std::size_t i) const;
+    std::optional<std::int32_t> Centre(std::size_t i, int row) const;
+    std::optional<std::int32_t> Width(std::size_t i, int row) const;
+
+    // Resident bytes of the columns, for the benchmarks.
+    std::size_t Bytes() const;
+
+  private:
+    enum Have : std::uint8_t { kHaveSpeed = 1, kHaveRows = 2, kHaveCentres = 4, kHavePbk = 8, kHaveWidths = 16 };
+    static constexpr std::int16_t kWide = INT16_MIN;  // the value is kept aside
+    bool Has(std::size_t i, Have what) const;
+    void StoreRow(std::size_t i, std::size_t slot, std::int32_t value);
+    std::int32_t RowValue(std::size_t i, std::size_t slot) const;
+
+    std::atomic<bool> ready_{false};
+    std::vector<std::int32_t> fields_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> recordState_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> pictureState_;
+    std::vector<std::uint8_t> have_;
+    std::vector<std::uint8_t> stage_;
+    std::vector<std::int32_t> speed_, lastRow_, p_, b_, k_, sum_;
+    std::vector<std::int16_t> rows_;  // kRowSlots centres, then kRowSlots widths, a field
+
+    mutable std::mutex asideLock_;
+    std::unordered_map<std::uint64_t, std::int32_t> wide_;
+    std::unordered_map<std::int32_t, std::string> recordMessages_;
+    std::unordered_map<std::int32_t, std::string> pictureMessages_;
+};
+
+}  // namespace smartcar
