@@ -19,7 +19,8 @@ ALLOWED = {
     "charts": {"controls", "records"},
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
-    "app": {"records", "runs", "controls", "charts", "playback", "images"},
+    "overview": {"records", "runs", "images"},
+    "app": {"records", "runs", "controls", "charts", "playback", "images", "overview"},
 }
 NO_QT = {"records", "runs"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)

@@ -92,6 +92,7 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
             [this](const QString& message) { ShowRunStatus(message); });
 
     runFolder_ = QString::fromStdString(DriveFolder('d'));
+    BuildStrip();
     BuildMenus();
     BuildContent();
     ShowRunStatus({});
@@ -381,6 +382,7 @@ void TForm1::ShowAsDesigned() {
     // frame only once the window is shown, so the first restore places it again.
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     setGeometry(RestoredClientGeometry(screen()->availableGeometry(), frame));
+    RestoreLayout();
     restorePending_ = true;
     showMaximized();
     Button1->setFocus();

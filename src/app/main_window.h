@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "images/image_player.h"
 #include "images/picture_control.h"
 #include "long_time_format.h"
+#include "overview/run_strip.h"
 #include "picture_following.h"
 #include "playback/data_playback.h"
 #include "playback/playback_charts.h"
@@ -76,6 +78,15 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     bool PicturesFollowData() const { return Follow->On(); }
     QString RunFolder() const { return runFolder_; }
     std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
+
+    // The data playback shows a field as a step onto it shows it: the playback's own step
+    // run once with the field number placed before it. A playing run goes on from there,
+    // a paused one stays paused. The picture player likewise for a picture.
+    void GoToField(std::int32_t field);
+    void GoToPicture(std::int32_t field);
+    // 查看 → 恢复默认布局: the panels as at the first start.
+    void RestoreDefaultLayout();
+    std::shared_ptr<const RunModel> Model() const { return model_; }
 
     void Timer3Timer();   // the clock
     void Button7Click();  // marks on
@@ -155,6 +166,13 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* QuitAction;
     QAction* AboutAction;
 
+    // 运行全程, docked below the design's content; its poll keeps it on the playheads.
+    RunStrip* Strip;
+    QDockWidget* StripDock;
+    QAction* StripAction;
+    QAction* DefaultLayoutAction;
+    Timer* StripPoll;
+
     QScrollArea* Scroller;
     QWidget* Content;
 
@@ -164,11 +182,18 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     static constexpr int kContentHeight = 729;
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildStrip();
+    void PollStrip();
+    void RestoreLayout();
+
+    std::shared_ptr<RunModel> model_;
+    QByteArray defaultLayout_;
     void BuildContent();
     void BuildMenus();
     void ShowRunStatus(const QString& health);

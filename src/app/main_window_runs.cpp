@@ -74,6 +74,10 @@ void TForm1::BuildMenus() {
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     FollowAction = view->addAction(Utf8("图像跟随数据(&F)"));
     Follow = std::make_unique<PictureFollowing>(FollowAction);
+    view->addSeparator();
+    view->addAction(StripAction);
+    DefaultLayoutAction =
+        view->addAction(Utf8("恢复默认布局(&D)"), this, [this] { RestoreDefaultLayout(); });
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
     AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
 }
@@ -114,7 +118,9 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
 void TForm1::SurveyRunFolder() {
     survey_.reset();
     ShowRunStatus(Utf8("概况…"));
-    Survey->Start(runFolder_);
+    model_ = std::make_shared<RunModel>();
+    Strip->SetModel(model_);
+    Survey->Start(runFolder_, model_);
 }
 
 void TForm1::RefuseRun(const QString& folder, const QString& why) {

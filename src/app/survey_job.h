@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "runs/run_model.h"
 #include "runs/run_survey.h"
 
 namespace smartcar {
@@ -18,7 +19,8 @@ class SurveyJob : public QObject {
     explicit SurveyJob(QObject* parent = nullptr);
     ~SurveyJob() override;
 
-    void Start(const QString& folder);
+    // With a model, the survey fills it as it goes (see RunModel).
+    void Start(const QString& folder, std::shared_ptr<RunModel> model = nullptr);
     void Cancel();
     bool Running() const { return worker_.joinable() && !finished_; }
 

@@ -23,8 +23,11 @@ inline constexpr HandlerName Timer6{"Timer6", "图像播放速度"};
 inline constexpr HandlerName ImageTimer{"ImageTimer", "图像播放"};
 inline constexpr HandlerName Link{"Link", nullptr};  // no handler in the design
 
-inline constexpr HandlerName kTimers[] = {Maintimer, Timer1, Timer2,     Timer3, Timer4,
-                                          Timer5,    Timer6, ImageTimer, Link};
+// Beyond the design: what keeps the strip of the run on the playheads.
+inline constexpr HandlerName StripPoll{"StripPoll", "运行全程"};
+
+inline constexpr HandlerName kTimers[] = {Maintimer, Timer1, Timer2,     Timer3, Timer4,    Timer5,
+                                          Timer6,    Link,   ImageTimer, StripPoll};
 }  // namespace handlers
 
 }  // namespace smartcar

@@ -76,6 +76,19 @@ void Timer::Rearm() {
     Start(interval_);
 }
 
+bool Timer::RunOnce() {
+    if (handler_ == nullptr)
+        return false;
+    const bool wasEnabled = enabled_;
+    const bool wasTicking = ticking_;
+    ticking_ = true;
+    const bool succeeded = RunHandler(objectName().toStdString(), HandlerKind::Timer, handler_);
+    ticking_ = wasTicking;
+    if (wasEnabled && !enabled_)
+        NotifyStopped();
+    return succeeded;
+}
+
 void Timer::timerEvent(QTimerEvent* event) {
     if (event->timerId() != id_)
         return;

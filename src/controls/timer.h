@@ -36,6 +36,10 @@ class Timer : public QObject {
     void SetInterval(int interval);
     void SetHandler(std::function<void()> handler);
 
+    // Runs the handler once now, through the dispatch point as a tick does, leaving the
+    // period as it is: what a tick shows, on demand. True when it ran to its end.
+    bool RunOnce();
+
     void SetPollMode(bool poll);
     void Poke();
     // A clock: ticks within its interval of the start, then once a second on the second.

@@ -355,5 +355,85 @@ TEST_F(OpenRun, PicturesFollowTheDataOverStepsBackAndOn) {
     EXPECT_TRUE(form.ImageTimer->Enabled());
 }
 
+// What the window shows of the data playback: readouts, gauge and the charts' points.
+struct Shown {
+    QString edit1, edit3, edit9;
+    std::vector<QString> memos;
+    double gauge;
+    std::vector<ChartPoint> speed, setpoint, bands, centres;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const TForm1& form) {
+    Shown s{form.Edit1->text(),
+            form.Edit3->text(),
+            form.Edit9->text(),
+            {},
+            form.iAngularGauge1->Position(),
+            form.Speed->Series1->Points(),
+            form.Speed->Series4->Points(),
+            form.Track->Series2->Points(),
+            form.Track->Series5->Points()};
+    for (const Memo* m : {form.Memo1, form.Memo2, form.Memo3, form.Memo4, form.Memo5, form.Memo6})
+        s.memos.push_back(m->Text());
+    return s;
+}
+
+TEST_F(OpenRun, AClickOnTheStripShowsAFieldAsAStepOntoItDoes) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);  // the count box's guard has given the empty box its 1
+    form.Strip->resize(900, 150);
+    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
+    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(17.5), y));
+    ASSERT_EQ(form.Edit3->text(), QStringLiteral("17"));
+    EXPECT_FALSE(form.Maintimer->Enabled()) << "a stopped playback stays stopped";
+    EXPECT_EQ(form.Strip->DataPlayhead(), 17);
+
+    // The same field through the design's own boxes: one field from 16 on.
+    TForm1 stepped(QStringLiteral("smartcar-replay"));
+    stepped.OpenRun(first);
+    stepped.Edit4->setText(QStringLiteral("0016"));
+    stepped.Edit2->setText(QStringLiteral("1"));
+    stepped.Button2->Click();
+    for (int i = 0; i < 100 && stepped.Edit3->text() != QStringLiteral("17"); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(stepped.Edit3->text(), QStringLiteral("17"));
+    EXPECT_TRUE(ShownBy(form) == ShownBy(stepped));
+
+    // Keys while the strip has the focus: one field on, ten back, the last.
+    form.Strip->setFocus();
+    QTest::keyClick(form.Strip, Qt::Key_Right);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("18"));
+    QTest::keyClick(form.Strip, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("8"));
+    QTest::keyClick(form.Strip, Qt::Key_End);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("30"));
+    EXPECT_EQ(form.Memo2->Text(), QStringLiteral("  40"));
+}
+
+TEST_F(OpenRun, AClickOnAFieldWithoutARecordReportsItAsAStepWould) {
+    dir.Write("first/data/0031.txt", "");
+    std::filesystem::remove(dir.Path() / "first/data/0012.txt");
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);  // the count box's guard has given the empty box its 1
+    form.Strip->resize(900, 150);
+    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
+    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(12.5), y));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
+    int reports = 0;
+    for (int row = 0; row < form.Problems->rowCount(); ++row) {
+        const QString text = form.Problems->RowText(row);
+        if (text.contains(QStringLiteral("0012.txt"))) {
+            ++reports;
+            EXPECT_TRUE(text.contains(QStringLiteral("File not found."))) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(reports, 1);
+    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(13.5), y));
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("13"));
+}
+
 }  // namespace
 }  // namespace smartcar

@@ -8,6 +8,8 @@ unset QT_QPA_PLATFORM
 title='智能小车数据分析程序'
 
 work=$(mktemp -d)
+# Settings of its own, so that no layout remembered elsewhere changes what is seen.
+export XDG_CONFIG_HOME="$work/config"
 pid=""
 wm=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT

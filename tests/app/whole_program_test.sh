@@ -9,6 +9,8 @@ sample=$2
 unset QT_QPA_PLATFORM  # the real X platform, not the offscreen one the widget tests use
 
 work=$(mktemp -d)
+# Settings of its own, so that no layout remembered elsewhere changes what is seen.
+export XDG_CONFIG_HOME="$work/config"
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$sample" --fields 40 "$work/root" >/dev/null
 

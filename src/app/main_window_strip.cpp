@@ -1,0 +1,105 @@
+// The strip of the run in its dock, going to a field from it, and the remembered layout.
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+
+#include "main_window.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kLayoutKey = QStringLiteral("window/layout");
+constexpr int kLayoutVersion = 1;
+
+// Room for the strip below the design's content without scrolling it: the content, the
+// menu and status bars and the frame, and the strip's own height.
+constexpr int kStripRoom = 729 + 90 + 170;
+
+}  // namespace
+
+void TForm1::BuildStrip() {
+    Strip = new RunStrip;
+    StripDock = new QDockWidget(Utf8("运行全程"), this);
+    StripDock->setObjectName(QStringLiteral("StripDock"));
+    StripDock->setAccessibleName(Utf8("运行全程"));
+    StripDock->setWidget(Strip);
+    StripDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, StripDock);
+    StripAction = StripDock->toggleViewAction();
+    StripAction->setText(Utf8("运行全程(&R)"));
+    StripAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    StripPoll = new Timer(handlers::StripPoll, 40, false, this);
+    StripPoll->SetHandler([this] { PollStrip(); });
+    Report->Describe(handlers::StripPoll);
+    connect(StripDock, &QDockWidget::visibilityChanged, this,
+            [this](bool visible) { StripPoll->SetEnabled(visible); });
+    connect(Strip, &RunStrip::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
+    connect(Strip, &RunStrip::PictureChosen, this,
+            [this](std::int32_t field) { GoToPicture(field); });
+    connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->update(); });
+    connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
+    // Hidden until asked for where the screen has no room for it beside the design.
+    StripDock->hide();
+    defaultLayout_ = saveState(kLayoutVersion);
+}
+
+void TForm1::PollStrip() {
+    if (Playback == nullptr || Pictures == nullptr)
+        return;
+    Strip->SetDataPlayhead(Playback->FieldNumber);
+    Strip->SetPicturePlayhead(Pictures->ImageNumber);
+    Strip->SetSetpoint(Playback->SpeedSetpoint);
+    // What Start would play: from the field after Edit4, Edit2 fields; nothing while the
+    // boxes do not convert.
+    bool firstOk = false;
+    bool countOk = false;
+    const std::int64_t first = Edit4->text().trimmed().toLongLong(&firstOk);
+    const std::int64_t count = Edit2->text().trimmed().toLongLong(&countOk);
+    if (firstOk && countOk && first >= INT32_MIN && first < INT32_MAX) {
+        Strip->SetPlaySpan(static_cast<std::int32_t>(first + 1), count);
+    } else {
+        Strip->SetPlaySpan(0, 0);
+    }
+}
+
+void TForm1::GoToField(std::int32_t field) {
+    // The step adds one before it reads, in 32 bits as it counts.
+    Playback->FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    Maintimer->RunOnce();
+    Strip->SetDataPlayhead(Playback->FieldNumber);
+}
+
+void TForm1::GoToPicture(std::int32_t field) {
+    Pictures->ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    ImageTimer->RunOnce();
+    Strip->SetPicturePlayhead(Pictures->ImageNumber);
+}
+
+void TForm1::RestoreLayout() {
+    QSettings settings;
+    const QByteArray saved = settings.value(kLayoutKey).toByteArray();
+    if (!saved.isEmpty() && restoreState(saved, kLayoutVersion))
+        return;
+    // First start: the strip shows where the screen has room for it below the design.
+    StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
+}
+
+void TForm1::RestoreDefaultLayout() {
+    restoreState(defaultLayout_, kLayoutVersion);
+    StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
+    QSettings().remove(kLayoutKey);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QSettings().setValue(kLayoutKey, saveState(kLayoutVersion));
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace smartcar

@@ -1,0 +1,537 @@
+#include "run_strip.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "images/picture_file.h"
+#include "records/record_file.h"
+#include "strip_columns.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+constexpr int kLabelWidth = 58;
+constexpr int kStateLane = 12;
+constexpr int kGap = 3;
+constexpr double kSmallestSpan = 10;  // fields across the whole strip at the deepest zoom
+
+QColor RecordColour(RecordState state) {
+    switch (state) {
+        case RecordState::Decoded:
+            return {96, 176, 96};
+        case RecordState::RowsOutOfRange:
+            return {232, 168, 40};
+        case RecordState::Failing:
+            return {214, 40, 40};
+        case RecordState::Missing:
+            return {150, 150, 150};
+        case RecordState::Pending:
+            break;
+    }
+    return {232, 232, 232};
+}
+
+QColor PictureColour(PictureState state) {
+    switch (state) {
+        case PictureState::Present:
+            return {80, 130, 200};
+        case PictureState::Refused:
+            return {214, 40, 40};
+        case PictureState::Missing:
+            return {150, 150, 150};
+        case PictureState::Pending:
+            break;
+    }
+    return {232, 232, 232};
+}
+
+const QColor kSpan(255, 240, 170);
+const QColor kDataHead(220, 0, 0);
+const QColor kPictureHead(0, 90, 220);
+const QColor kSpeed(255, 0, 0);
+const QColor kSetpoint(0, 128, 0);
+const QColor kSum(40, 40, 40);
+
+// The strip as screen readers see it: a slider whose value is the data playhead.
+class StripAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit StripAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Slider) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::number(Strip()->DataPlayhead());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Strip()->DataPlayhead(); }
+    void setCurrentValue(const QVariant& value) override {
+        emit Strip()->FieldChosen(value.toInt());
+    }
+    QVariant maximumValue() const override {
+        const RunModel* m = Strip()->Model();
+        return m != nullptr && m->Size() > 0 ? m->FieldAt(m->Size() - 1) : 0;
+    }
+    QVariant minimumValue() const override {
+        const RunModel* m = Strip()->Model();
+        return m != nullptr && m->Size() > 0 ? m->FieldAt(0) : 0;
+    }
+    QVariant minimumStepSize() const override { return 1; }
+
+  private:
+    RunStrip* Strip() const { return static_cast<RunStrip*>(widget()); }
+};
+
+QAccessibleInterface* StripAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("smartcar::RunStrip") && object->isWidgetType())
+        return new StripAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+RunStrip::RunStrip(QWidget* parent) : QWidget(parent) {
+    static const bool factory = (QAccessible::installFactory(StripAccessibleFactory), true);
+    (void)factory;
+    setObjectName(QStringLiteral("RunStrip"));
+    setAccessibleName(Utf8("运行全程"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+}
+
+void RunStrip::SetModel(std::shared_ptr<const RunModel> model) {
+    model_ = std::move(model);
+    ShowWholeRun();
+}
+
+void RunStrip::ShowWholeRun() {
+    wholeRun_ = true;
+    update();
+}
+
+std::pair<double, double> RunStrip::View() const {
+    if (!wholeRun_)
+        return {from_, to_};
+    // The whole run as far as it is known: a survey that goes on widens it.
+    const std::size_t n = model_ != nullptr ? model_->Size() : 0;
+    if (n == 0)
+        return {0, 1};
+    return {model_->FieldAt(0), static_cast<double>(model_->FieldAt(n - 1)) + 1};
+}
+
+void RunStrip::SetView(double from, double to) {
+    from_ = from;
+    to_ = std::max(to, from + 1e-9);
+    wholeRun_ = false;
+    update();
+}
+
+void RunStrip::SetDataPlayhead(std::int32_t field) {
+    if (field == dataHead_)
+        return;
+    dataHead_ = field;
+    UpdateAccessibleValue();
+    update();
+}
+
+void RunStrip::SetPicturePlayhead(std::int32_t field) {
+    if (field != pictureHead_) {
+        pictureHead_ = field;
+        update();
+    }
+}
+
+void RunStrip::SetPlaySpan(std::int32_t first, std::int64_t count) {
+    if (first != spanFirst_ || count != spanCount_) {
+        spanFirst_ = first;
+        spanCount_ = count;
+        update();
+    }
+}
+
+void RunStrip::SetSetpoint(std::int32_t speed) {
+    if (speed != setpoint_) {
+        setpoint_ = speed;
+        update();
+    }
+}
+
+QRect RunStrip::Plot() const {
+    return QRect(kLabelWidth, 2, std::max(1, width() - kLabelWidth - 4), std::max(1, height() - 4));
+}
+
+QRect RunStrip::LaneRect(Lane lane) const {
+    const QRect plot = Plot();
+    const int valueHeight = std::max(8, (plot.height() - 2 * kStateLane - 3 * kGap) / 2);
+    int top = plot.top();
+    int h = kStateLane;
+    switch (lane) {
+        case Lane::Records:
+            break;
+        case Lane::Pictures:
+            top += kStateLane + kGap;
+            break;
+        case Lane::Speed:
+            top += 2 * (kStateLane + kGap);
+            h = valueHeight;
+            break;
+        case Lane::Sum:
+            top += 2 * (kStateLane + kGap) + valueHeight + kGap;
+            h = valueHeight;
+            break;
+    }
+    return QRect(plot.left(), top, plot.width(), h);
+}
+
+std::int32_t RunStrip::FieldAtX(int x) const {
+    const QRect plot = Plot();
+    const auto [from, to] = View();
+    const double f = from + (x - plot.left() + 0.5) * (to - from) / plot.width();
+    return static_cast<std::int32_t>(std::clamp(std::floor(f), -2147483648.0, 2147483647.0));
+}
+
+int RunStrip::XOfField(double field) const {
+    const QRect plot = Plot();
+    const auto [from, to] = View();
+    const double x = plot.left() + (field - from) * plot.width() / (to - from);
+    return static_cast<int>(std::floor(std::clamp(x, -1e6, 1e6)));
+}
+
+void RunStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const auto [from, to] = View();
+    p.fillRect(rect(), palette().window());
+    const QRect plot = Plot();
+    p.fillRect(plot, Qt::white);
+    const QRect records = LaneRect(Lane::Records);
+    const QRect pictures = LaneRect(Lane::Pictures);
+    const QRect speed = LaneRect(Lane::Speed);
+    const QRect sum = LaneRect(Lane::Sum);
+    p.setPen(palette().windowText().color());
+    const auto label = [&p](const QRect& lane, const QString& text) {
+        p.drawText(QRect(2, lane.top(), kLabelWidth - 6, lane.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    label(records, Utf8("记录"));
+    label(pictures, Utf8("图像"));
+    label(speed, Utf8("速度"));
+    label(sum, Utf8("P+B+K"));
+    if (spanCount_ > 0) {
+        const int left = std::max(plot.left(), XOfField(spanFirst_));
+        const int right = std::min(
+            plot.right(),
+            XOfField(static_cast<double>(spanFirst_) + static_cast<double>(spanCount_)) - 1);
+        if (right >= left)
+            p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())), kSpan);
+    }
+    if (model_ != nullptr && model_->Size() > 0) {
+        const std::vector<ColumnSummary> columns =
+            SummariseColumns(*model_, from, to, plot.width());
+        // The value lanes scale to what the view shows; speed keeps the chart's 0 .. 130
+        // at the least.
+        std::int32_t speedHigh = 130, speedLow = 0;
+        std::optional<std::int32_t> sumLow, sumHigh;
+        for (const ColumnSummary& c : columns) {
+            if (c.speedMax)
+                speedHigh = std::max(speedHigh, *c.speedMax);
+            if (c.speedMin)
+                speedLow = std::min(speedLow, *c.speedMin);
+            if (c.sumMin) {
+                sumLow = sumLow ? std::min(*sumLow, *c.sumMin) : *c.sumMin;
+                sumHigh = sumHigh ? std::max(*sumHigh, *c.sumMax) : *c.sumMax;
+            }
+        }
+        if (sumLow && *sumLow == *sumHigh) {
+            sumLow = *sumLow - 1;
+            sumHigh = *sumHigh + 1;
+        }
+        const auto row = [](const QRect& lane, double value, double low, double high) {
+            return lane.bottom() - static_cast<int>(std::lround((value - low) / (high - low) *
+                                                                (lane.height() - 1)));
+        };
+        for (int i = 0; i < plot.width(); ++i) {
+            const ColumnSummary& c = columns[static_cast<std::size_t>(i)];
+            if (!c.any)
+                continue;
+            const int x = plot.left() + i;
+            p.setPen(RecordColour(c.record));
+            p.drawLine(x, records.top(), x, records.bottom());
+            p.setPen(PictureColour(c.picture));
+            p.drawLine(x, pictures.top(), x, pictures.bottom());
+            if (c.speedMin) {
+                p.setPen(kSpeed);
+                p.drawLine(x, row(speed, *c.speedMax, speedLow, speedHigh), x,
+                           row(speed, *c.speedMin, speedLow, speedHigh));
+            }
+            if (c.sumMin) {
+                p.setPen(kSum);
+                p.drawLine(x, row(sum, *c.sumMax, *sumLow, *sumHigh), x,
+                           row(sum, *c.sumMin, *sumLow, *sumHigh));
+            }
+        }
+        if (setpoint_ >= speedLow && setpoint_ <= speedHigh) {
+            p.setPen(kSetpoint);
+            const int y = row(speed, setpoint_, speedLow, speedHigh);
+            p.drawLine(speed.left(), y, speed.right(), y);
+        }
+    }
+    p.setPen(QColor(160, 160, 160));
+    for (const QRect& lane : {records, pictures, speed, sum})
+        p.drawRect(lane.adjusted(0, 0, -1, -1));
+    // The playheads: a field's column, its left edge at the field's number.
+    const auto head = [&](std::int32_t field, const QColor& colour, Qt::PenStyle style) {
+        const int x = XOfField(field);
+        if (x < plot.left() || x > plot.right())
+            return;
+        p.setPen(QPen(colour, 2, style));
+        p.drawLine(x, plot.top(), x, plot.bottom());
+    };
+    head(pictureHead_, kPictureHead, Qt::DashLine);
+    head(dataHead_, kDataHead, Qt::SolidLine);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void RunStrip::Choose(std::int32_t field, bool picture) {
+    // Keep what is asked for in view.
+    const auto [from, to] = View();
+    if (field < from || field + 1 > to) {
+        const double span = to - from;
+        SetView(field - span / 2, field + span / 2);
+    }
+    if (picture) {
+        emit PictureChosen(field);
+    } else {
+        emit FieldChosen(field);
+    }
+}
+
+void RunStrip::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
+        panFrom_ = at;
+        const auto [from, to] = View();
+        SetView(from, to);
+        panViewFrom_ = from;
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !Plot().contains(at) || model_ == nullptr ||
+        model_->Size() == 0)
+        return;
+    const bool picture = LaneRect(Lane::Pictures).contains(at);
+    Choose(FieldAtX(at.x()), picture);
+}
+
+void RunStrip::mouseMoveEvent(QMouseEvent* event) {
+    if (!panFrom_)
+        return;
+    const double span = to_ - from_;
+    const double perPixel = span / Plot().width();
+    const double from = panViewFrom_ - (event->position().x() - panFrom_->x()) * perPixel;
+    SetView(from, from + span);
+}
+
+void RunStrip::mouseReleaseEvent(QMouseEvent*) {
+    panFrom_.reset();
+}
+
+void RunStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        ShowWholeRun();
+}
+
+void RunStrip::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    const QRect plot = Plot();
+    const auto [viewFrom, viewTo] = View();
+    const double at =
+        viewFrom + (event->position().x() - plot.left()) * (viewTo - viewFrom) / plot.width();
+    const double factor = std::pow(0.8, steps);
+    double span = (viewTo - viewFrom) * factor;
+    double whole = 1;
+    if (model_ != nullptr && model_->Size() > 0)
+        whole = static_cast<double>(model_->FieldAt(model_->Size() - 1)) + 1 - model_->FieldAt(0);
+    span = std::clamp(span, std::min(kSmallestSpan, whole), std::max(whole, kSmallestSpan));
+    const double from = at - (at - viewFrom) * span / (viewTo - viewFrom);
+    SetView(from, from + span);
+    event->accept();
+}
+
+std::optional<std::int32_t> RunStrip::NextProblem(std::int32_t from, bool forward) const {
+    if (model_ == nullptr || model_->Size() == 0)
+        return std::nullopt;
+    const RunModel& m = *model_;
+    const auto problem = [&m](std::size_t i) {
+        return m.Record(i) != RecordState::Decoded || m.Picture(i) != PictureState::Present;
+    };
+    const std::int64_t n = static_cast<std::int64_t>(m.Size());
+    if (forward) {
+        for (auto i = static_cast<std::int64_t>(m.LowerBound(from)); i < n; ++i) {
+            const std::int64_t f = m.FieldAt(static_cast<std::size_t>(i));
+            // A gap before this field that starts past `from`, as one problem.
+            if (i > 0) {
+                const std::int64_t gap =
+                    std::int64_t{m.FieldAt(static_cast<std::size_t>(i - 1))} + 1;
+                if (gap > from && gap < f)
+                    return static_cast<std::int32_t>(gap);
+            }
+            if (f > from && problem(static_cast<std::size_t>(i)))
+                return static_cast<std::int32_t>(f);
+        }
+        return std::nullopt;
+    }
+    for (auto i = static_cast<std::int64_t>(m.LowerBound(from)); i >= 0; --i) {
+        if (i < n) {
+            const std::int64_t f = m.FieldAt(static_cast<std::size_t>(i));
+            if (f < from && problem(static_cast<std::size_t>(i)))
+                return static_cast<std::int32_t>(f);
+        }
+        if (i > 0) {
+            // A gap that ends before `from`, as one problem, at its end.
+            const std::int64_t before = m.FieldAt(static_cast<std::size_t>(i - 1));
+            const std::int64_t gapEnd =
+                (i < n ? std::int64_t{m.FieldAt(static_cast<std::size_t>(i))} : before + 1) - 1;
+            if (gapEnd > before && gapEnd < from)
+                return static_cast<std::int32_t>(gapEnd);
+        }
+    }
+    return std::nullopt;
+}
+
+void RunStrip::keyPressEvent(QKeyEvent* event) {
+    if (model_ == nullptr || model_->Size() == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const std::int64_t here = dataHead_;
+    std::optional<std::int64_t> to;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            to = here - (shift ? 10 : 1);
+            break;
+        case Qt::Key_Right:
+            to = here + (shift ? 10 : 1);
+            break;
+        case Qt::Key_Home:
+            to = model_->FieldAt(0);
+            break;
+        case Qt::Key_End:
+            to = model_->FieldAt(model_->Size() - 1);
+            break;
+        case Qt::Key_F8:
+            if (const auto next = NextProblem(dataHead_, !shift))
+                to = *next;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    if (to && *to >= INT32_MIN && *to <= INT32_MAX)
+        Choose(static_cast<std::int32_t>(*to), false);
+    event->accept();
+}
+
+QString RunStrip::TooltipAt(QPoint at) const {
+    if (model_ == nullptr || !Plot().contains(at))
+        return {};
+    const std::int32_t f = FieldAtX(at.x());
+    QStringList lines{Utf8("第 %1 场").arg(f)};
+    const QString record = QString::fromStdString(BuildRecordFileName(f));
+    const QString picture = QString::fromStdString(BuildPictureFileName(f));
+    const auto i = model_->IndexOf(f);
+    if (!i) {
+        lines << Utf8("%1：缺记录").arg(record) << Utf8("%1：缺图像").arg(picture);
+        return lines.join(QLatin1Char('\n'));
+    }
+    switch (model_->Record(*i)) {
+        case RecordState::Missing:
+            lines << Utf8("%1：缺记录").arg(record);
+            break;
+        case RecordState::Pending:
+            lines << Utf8("%1：尚未读取").arg(record);
+            break;
+        case RecordState::Failing:
+            lines << Utf8("%1：解码失败（%2）%3")
+                         .arg(record, QString::fromStdString(model_->FailedStage(*i)),
+                              QString::fromStdString(model_->RecordMessage(f)));
+            break;
+        case RecordState::RowsOutOfRange:
+            lines << Utf8("%1：有效行数超出范围").arg(record);
+            break;
+        case RecordState::Decoded:
+            lines << record;
+            break;
+    }
+    QStringList values;
+    if (const auto v = model_->Speed(*i))
+        values << Utf8("速度 %1").arg(*v);
+    if (const auto v = model_->RowCountValue(*i))
+        values << Utf8("行数 %1").arg(*v);
+    if (const auto s = model_->Sum(*i)) {
+        values << QStringLiteral("p/b/k %1/%2/%3")
+                      .arg(*model_->P(*i))
+                      .arg(*model_->B(*i))
+                      .arg(*model_->K(*i))
+               << QStringLiteral("P+B+K %1").arg(*s);
+    }
+    if (!values.isEmpty())
+        lines << values.join(Utf8(" · "));
+    switch (model_->Picture(*i)) {
+        case PictureState::Missing:
+            lines << Utf8("%1：缺图像").arg(picture);
+            break;
+        case PictureState::Refused:
+            lines << Utf8("%1：%2").arg(picture, QString::fromStdString(model_->PictureMessage(f)));
+            break;
+        case PictureState::Pending:
+        case PictureState::Present:
+            lines << picture;
+            break;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool RunStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = TooltipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void RunStrip::UpdateAccessibleValue() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent change(this, dataHead_);
+    QAccessible::updateAccessibility(&change);
+}
+
+}  // namespace smartcar

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "runs/run_model.h"
+
+namespace smartcar {
+
+// 运行全程: the whole run in one strip, a lane each for the records, the pictures, the
+// speed with its setpoint and the sum p + b + k, with the data and picture playheads and the
+// span that Start would play. Wheel zooms about the pointer, a middle or right drag pans, a
+// double click shows the whole run. A click asks for a field (FieldChosen, or
+// PictureChosen on the picture lane); so do the keys while it has the focus: Left/Right
+// one field, with Shift ten, Home/End, F8 / Shift+F8 the next / previous problem.
+// Draws from the model as far as it is filled, so it can show a run while it is surveyed.
+class RunStrip : public QWidget {
+    Q_OBJECT
+  public:
+    explicit RunStrip(QWidget* parent = nullptr);
+
+    void SetModel(std::shared_ptr<const RunModel> model);
+    const RunModel* Model() const { return model_.get(); }
+    void SetDataPlayhead(std::int32_t field);
+    void SetPicturePlayhead(std::int32_t field);
+    // The fields Start would play: first .. first + count - 1; none when count < 1.
+    void SetPlaySpan(std::int32_t first, std::int64_t count);
+    void SetSetpoint(std::int32_t speed);
+    void ShowWholeRun();
+
+    std::int32_t DataPlayhead() const { return dataHead_; }
+    // The field numbers across the strip: [first, end).
+    std::pair<double, double> View() const;
+    // The field a point of the widget stands for.
+    std::int32_t FieldAtX(int x) const;
+    int XOfField(double field) const;
+
+    // The lanes, top to bottom, for clicks and tests.
+    enum class Lane { Records, Pictures, Speed, Sum };
+    QRect LaneRect(Lane lane) const;
+
+    // The next (forward) or previous problem field after `from`: a failing, missing or
+    // cut-short record, a missing or refused picture, or a gap.
+    std::optional<std::int32_t> NextProblem(std::int32_t from, bool forward) const;
+
+    QSize sizeHint() const override { return {800, 150}; }
+    QSize minimumSizeHint() const override { return {200, 110}; }
+
+  signals:
+    void FieldChosen(std::int32_t field);
+    void PictureChosen(std::int32_t field);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    QRect Plot() const;
+    void SetView(double from, double to);
+    QString TooltipAt(QPoint at) const;
+    void Choose(std::int32_t field, bool picture);
+    void UpdateAccessibleValue();
+
+    std::shared_ptr<const RunModel> model_;
+    double from_ = 0;
+    double to_ = 1;
+    bool wholeRun_ = true;  // the view follows the run's ends until zoomed or panned
+    std::int32_t dataHead_ = 0;
+    std::int32_t pictureHead_ = 0;
+    std::int32_t spanFirst_ = 0;
+    std::int64_t spanCount_ = 0;
+    std::int32_t setpoint_ = 0;
+    std::optional<QPoint> panFrom_;
+    double panViewFrom_ = 0;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,98 @@
+#include "strip_columns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace smartcar {
+
+int Severity(RecordState state) {
+    switch (state) {
+        case RecordState::Failing:
+            return 4;
+        case RecordState::Missing:
+            return 3;
+        case RecordState::RowsOutOfRange:
+            return 2;
+        case RecordState::Decoded:
+            return 1;
+        case RecordState::Pending:
+            break;
+    }
+    return 0;
+}
+
+int Severity(PictureState state) {
+    switch (state) {
+        case PictureState::Refused:
+            return 3;
+        case PictureState::Missing:
+            return 2;
+        case PictureState::Present:
+            return 1;
+        case PictureState::Pending:
+            break;
+    }
+    return 0;
+}
+
+namespace {
+
+void Widen(std::optional<std::int32_t>& low, std::optional<std::int32_t>& high,
+           std::optional<std::int32_t> value) {
+    if (!value)
+        return;
+    low = low ? std::min(*low, *value) : *value;
+    high = high ? std::max(*high, *value) : *value;
+}
+
+}  // namespace
+
+std::vector<ColumnSummary> SummariseColumns(const RunModel& model, double from, double to,
+                                            int columns) {
+    std::vector<ColumnSummary> out(static_cast<std::size_t>(std::max(columns, 0)));
+    if (columns <= 0 || !(to > from))
+        return out;
+    const double perColumn = (to - from) / columns;
+    std::size_t i = model.LowerBound(
+        static_cast<std::int32_t>(std::clamp(std::ceil(from), -2147483648.0, 2147483647.0)));
+    const std::size_t size = model.Size();
+    for (int c = 0; c < columns; ++c) {
+        ColumnSummary& s = out[static_cast<std::size_t>(c)];
+        // The whole numbers n with from + c * w <= n < from + (c + 1) * w.
+        const double lo = std::ceil(from + c * perColumn);
+        const double hi = from + (c + 1) * perColumn;
+        if (!(lo < hi))
+            continue;
+        s.any = true;
+        // Numbers between the first and last held that the model skips are gaps.
+        double held = 0;
+        for (; i < size && model.FieldAt(i) < hi; ++i) {
+            ++held;
+            const RecordState r = model.Record(i);
+            if (Severity(r) > Severity(s.record))
+                s.record = r;
+            const PictureState p = model.Picture(i);
+            if (Severity(p) > Severity(s.picture))
+                s.picture = p;
+            Widen(s.speedMin, s.speedMax, model.Speed(i));
+            Widen(s.sumMin, s.sumMax, model.Sum(i));
+        }
+        // Numbers within the run's ends that the model skips are gaps.
+        const bool held0 = size > 0;
+        const double runLo = held0 ? std::max(lo, static_cast<double>(model.FieldAt(0))) : 0;
+        const double runHi =
+            held0 ? std::min(hi, static_cast<double>(model.FieldAt(size - 1)) + 1) : 0;
+        const double numbers = runHi > runLo ? std::ceil(runHi) - runLo : 0;
+        if (held < numbers) {
+            if (Severity(RecordState::Missing) > Severity(s.record))
+                s.record = RecordState::Missing;
+            if (Severity(PictureState::Missing) > Severity(s.picture))
+                s.picture = PictureState::Missing;
+        }
+        if (numbers == 0)
+            s.any = false;  // beyond the run's ends
+    }
+    return out;
+}
+
+}  // namespace smartcar
