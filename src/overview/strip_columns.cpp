@@ -53,20 +53,20 @@ std::vector<ColumnSummary> SummariseColumns(const RunModel& model, double from, 
     if (columns <= 0 || !(to > from))
         return out;
     const double perColumn = (to - from) / columns;
-    std::size_t i = model.LowerBound(
-        static_cast<std::int32_t>(std::clamp(std::ceil(from), -2147483648.0, 2147483647.0)));
     const std::size_t size = model.Size();
+    const auto clampField = [](double n) {
+        return static_cast<std::int32_t>(std::clamp(n, -2147483648.0, 2147483647.0));
+    };
     for (int c = 0; c < columns; ++c) {
         ColumnSummary& s = out[static_cast<std::size_t>(c)];
-        // The whole numbers n with from + c * w <= n < from + (c + 1) * w.
-        const double lo = std::ceil(from + c * perColumn);
+        // The fields whose span [n, n + 1) meets the column's [from + c * w, from + (c + 1) * w):
+        // a zoomed-in field covers every column it spans.
+        const double lo = std::floor(from + c * perColumn);
         const double hi = from + (c + 1) * perColumn;
-        if (!(lo < hi))
-            continue;
         s.any = true;
-        // Numbers between the first and last held that the model skips are gaps.
         double held = 0;
-        for (; i < size && model.FieldAt(i) < hi; ++i) {
+        for (std::size_t i = model.LowerBound(clampField(lo)); i < size && model.FieldAt(i) < hi;
+             ++i) {
             ++held;
             const RecordState r = model.Record(i);
             if (Severity(r) > Severity(s.record))

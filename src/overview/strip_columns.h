@@ -8,7 +8,7 @@
 
 namespace smartcar {
 
-// What one pixel column of the strip stands for: the fields from `first` to below `end`
+// What one pixel column of the strip stands for: the fields whose span meets it
 // (field numbers as real numbers, so that a zoomed view can give a column a part of one).
 struct ColumnSummary {
     bool any = false;                              // a field number lies in the column

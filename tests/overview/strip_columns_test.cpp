@@ -57,7 +57,7 @@ TEST_F(StripRun, EachColumnSummarisesExactlyItsFields) {
         const double w = (v.to - v.from) / v.columns;
         for (int c = 0; c < v.columns; ++c) {
             ColumnSummary expected;
-            for (auto n = static_cast<std::int64_t>(std::ceil(v.from + c * w));
+            for (auto n = static_cast<std::int64_t>(std::floor(v.from + c * w));
                  n < v.from + (c + 1) * w; ++n) {
                 if (n < 1 || n > 40)
                     continue;
