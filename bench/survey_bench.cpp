@@ -1,13 +1,15 @@
 // The survey of a whole run beside the floor of opening, reading and closing the same
 // files one after another with plain system calls, in one process, the page cache warm for
 // both. Goals: the survey within 1.0x of that single-threaded floor, using every core; the
-// export to CSV within 1.3x of the survey.
+// survey filling the whole-run model within 1.1x of the survey; the export to CSV within
+// 1.3x of the survey.
 // Usage: survey_bench RUN_FOLDER (make one with
 //   smartcar-sample --fields 100000 --picture-size 32x24 ROOT; RUN_FOLDER is ROOT/d)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "runs/run_export.h"
+#include "runs/run_model.h"
 #include "runs/run_survey.h"
 
 namespace {
@@ -53,6 +56,18 @@ void Survey(benchmark::State& state) {
     }
 }
 
+// The survey filling the whole-run model in the same pass: goal at most 1.1x the survey.
+void SurveyWithModel(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        smartcar::RunModel model;
+        const smartcar::RunSurvey survey = smartcar::SurveyRun(g_folder, nullptr, &model);
+        benchmark::DoNotOptimize(survey.records.size());
+        bytes = model.Bytes() / std::max<std::size_t>(model.Size(), 1);
+    }
+    state.counters["model_bytes_a_field"] = static_cast<double>(bytes);
+}
+
 // Export of the run to CSV beside its survey: goal at most 1.3x the survey's time.
 void ExportCsv(benchmark::State& state) {
     const std::string path = std::filesystem::temp_directory_path() / "smartcar-bench-export.csv";
@@ -64,6 +79,7 @@ void ExportCsv(benchmark::State& state) {
 
 BENCHMARK(ReadEveryFileFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(Survey)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(SurveyWithModel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace

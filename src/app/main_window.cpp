@@ -229,6 +229,25 @@ void TForm1::BuildComposition() {
     Button14 = Place(new Button(Utf8("向左"), f), "Button14", 1048, 432, 75, 25);
     Button15 = Place(new Button(Utf8("向右"), f), "Button15", 1128, 432, 75, 25);
 
+    // Screen readers (and the whole-program tests, through AT-SPI) name a box by the caption
+    // that labels it on screen; buttons, boxes with a title and check boxes name themselves.
+    const std::pair<QWidget*, const char*> names[] = {
+        {Edit1, "当前文件"},         {Edit2, "请输入场数"},
+        {Edit3, "当前场数"},         {Edit4, "从第几场开始"},
+        {Edit5, "速度给定值"},       {Edit9, "P+B+K"},
+        {Memo1, "原始数据"},         {Memo2, "速度"},
+        {Memo3, "有效行数"},         {Memo4, "有效数字"},
+        {Memo5, "p/b/k值"},          {Memo6, "宽度"},
+        {ComboBox1, "播放速度"},     {ComboBox2, "重放"},
+        {iAngularGauge1, "P+B+K值"}, {Label6, "时间"},
+        {Image1, "视频播放区域"},    {Edit6, "请输入观看的场数"},
+        {Edit7, "当前图像数"},       {Edit8, "请输入起始观看场数"},
+        {ComboBox3, "图像播放速度"}, {ComboBox4, "图像重放"},
+        {Chart1, "速度Speed"},       {Chart2, "图像 EffectiveNum and EffectiveWord"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(Utf8(name));
+
     // Where controls overlap, the later one in the design lies above the earlier one, and
     // labels lie beneath the boxes they reach under.
     for (QWidget* w : std::initializer_list<QWidget*>{Chart2, Chart1, RadioGroup1, RadioButton1,

@@ -117,6 +117,7 @@ RunStrip::RunStrip(QWidget* parent) : QWidget(parent) {
 
 void RunStrip::SetModel(std::shared_ptr<const RunModel> model) {
     model_ = std::move(model);
+    blocks_ = {};
     ShowWholeRun();
 }
 
@@ -241,8 +242,9 @@ void RunStrip::paintEvent(QPaintEvent*) {
             p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())), kSpan);
     }
     if (model_ != nullptr && model_->Size() > 0) {
+        blocks_.Refresh(*model_);
         const std::vector<ColumnSummary> columns =
-            SummariseColumns(*model_, from, to, plot.width());
+            SummariseColumns(*model_, from, to, plot.width(), &blocks_);
         // The value lanes scale to what the view shows; speed keeps the chart's 0 .. 130
         // at the least.
         std::int32_t speedHigh = 130, speedLow = 0;
@@ -265,26 +267,56 @@ void RunStrip::paintEvent(QPaintEvent*) {
             return lane.bottom() - static_cast<int>(std::lround((value - low) / (high - low) *
                                                                 (lane.height() - 1)));
         };
+        // The state lanes as runs of one colour, the value lanes as one batch of lines each:
+        // a paint costs a few calls, not four a column.
+        const auto stateLane = [&](const QRect& lane, auto stateOf, auto colourOf) {
+            int runStart = -1;
+            QColor runColour;
+            const auto flush = [&](int end) {
+                if (runStart >= 0)
+                    p.fillRect(
+                        QRect(plot.left() + runStart, lane.top(), end - runStart, lane.height()),
+                        runColour);
+                runStart = -1;
+            };
+            for (int i = 0; i < plot.width(); ++i) {
+                const ColumnSummary& c = columns[static_cast<std::size_t>(i)];
+                if (!c.any) {
+                    flush(i);
+                    continue;
+                }
+                const QColor colour = colourOf(stateOf(c));
+                if (runStart >= 0 && colour == runColour)
+                    continue;
+                flush(i);
+                runStart = i;
+                runColour = colour;
+            }
+            flush(plot.width());
+        };
+        stateLane(
+            records, [](const ColumnSummary& c) { return c.record; }, RecordColour);
+        stateLane(
+            pictures, [](const ColumnSummary& c) { return c.picture; }, PictureColour);
+        std::vector<QLine> speedLines, sumLines;
+        speedLines.reserve(static_cast<std::size_t>(plot.width()));
+        sumLines.reserve(static_cast<std::size_t>(plot.width()));
         for (int i = 0; i < plot.width(); ++i) {
             const ColumnSummary& c = columns[static_cast<std::size_t>(i)];
-            if (!c.any)
-                continue;
             const int x = plot.left() + i;
-            p.setPen(RecordColour(c.record));
-            p.drawLine(x, records.top(), x, records.bottom());
-            p.setPen(PictureColour(c.picture));
-            p.drawLine(x, pictures.top(), x, pictures.bottom());
-            if (c.speedMin) {
-                p.setPen(kSpeed);
-                p.drawLine(x, row(speed, *c.speedMax, speedLow, speedHigh), x,
-                           row(speed, *c.speedMin, speedLow, speedHigh));
+            if (c.any && c.speedMin) {
+                speedLines.emplace_back(x, row(speed, *c.speedMax, speedLow, speedHigh), x,
+                                        row(speed, *c.speedMin, speedLow, speedHigh));
             }
-            if (c.sumMin) {
-                p.setPen(kSum);
-                p.drawLine(x, row(sum, *c.sumMax, *sumLow, *sumHigh), x,
-                           row(sum, *c.sumMin, *sumLow, *sumHigh));
+            if (c.any && c.sumMin) {
+                sumLines.emplace_back(x, row(sum, *c.sumMax, *sumLow, *sumHigh), x,
+                                      row(sum, *c.sumMin, *sumLow, *sumHigh));
             }
         }
+        p.setPen(kSpeed);
+        p.drawLines(speedLines.data(), static_cast<int>(speedLines.size()));
+        p.setPen(kSum);
+        p.drawLines(sumLines.data(), static_cast<int>(sumLines.size()));
         if (setpoint_ >= speedLow && setpoint_ <= speedHigh) {
             p.setPen(kSetpoint);
             const int y = row(speed, setpoint_, speedLow, speedHigh);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runs/run_model.h"
+#include "strip_columns.h"
 
 namespace smartcar {
 
@@ -71,6 +72,7 @@ class RunStrip : public QWidget {
     void UpdateAccessibleValue();
 
     std::shared_ptr<const RunModel> model_;
+    SummaryBlocks blocks_;
     double from_ = 0;
     double to_ = 1;
     bool wholeRun_ = true;  // the view follows the run's ends until zoomed or panned

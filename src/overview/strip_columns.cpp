@@ -45,17 +45,108 @@ void Widen(std::optional<std::int32_t>& low, std::optional<std::int32_t>& high,
     high = high ? std::max(*high, *value) : *value;
 }
 
+bool Filled(const RunModel& model, std::size_t i) {
+    return model.Record(i) != RecordState::Pending && model.Picture(i) != PictureState::Pending;
+}
+
 }  // namespace
 
+void ColumnSummary::Merge(const ColumnSummary& other) {
+    any = any || other.any;
+    if (Severity(other.record) > Severity(record))
+        record = other.record;
+    if (Severity(other.picture) > Severity(picture))
+        picture = other.picture;
+    Widen(speedMin, speedMax, other.speedMin);
+    Widen(speedMin, speedMax, other.speedMax);
+    Widen(sumMin, sumMax, other.sumMin);
+    Widen(sumMin, sumMax, other.sumMax);
+}
+
+void ColumnSummary::Add(const RunModel& model, std::size_t i) {
+    any = true;
+    const RecordState r = model.Record(i);
+    if (Severity(r) > Severity(record))
+        record = r;
+    const PictureState p = model.Picture(i);
+    if (Severity(p) > Severity(picture))
+        picture = p;
+    Widen(speedMin, speedMax, model.Speed(i));
+    Widen(sumMin, sumMax, model.Sum(i));
+}
+
+void SummaryBlocks::Refresh(const RunModel& model) {
+    const std::size_t n = model.Size();
+    if (model_ != &model || fields_ != n) {
+        model_ = &model;
+        fields_ = n;
+        std::size_t size = kBranch;
+        for (Level& level : levels_) {
+            level.size = size;
+            level.blocks.assign(n / size, {});
+            level.done.assign(n / size, false);
+            size *= kBranch;
+        }
+    }
+    // Each level from the one below it; the lowest from the fields.
+    for (std::size_t l = 0; l < kLevels; ++l) {
+        Level& level = levels_[l];
+        for (std::size_t b = 0; b < level.blocks.size(); ++b) {
+            if (level.done[b])
+                continue;
+            ColumnSummary s;
+            bool filled = true;
+            for (std::size_t k = b * kBranch; k < (b + 1) * kBranch && filled; ++k) {
+                if (l == 0) {
+                    filled = Filled(model, k);
+                    s.Add(model, k);
+                } else {
+                    filled = levels_[l - 1].done[k];
+                    s.Merge(levels_[l - 1].blocks[k]);
+                }
+            }
+            if (filled) {
+                level.blocks[b] = s;
+                level.done[b] = true;
+            }
+        }
+    }
+}
+
+ColumnSummary SummaryBlocks::Range(const RunModel& model, std::size_t first,
+                                   std::size_t end) const {
+    ColumnSummary s;
+    for (std::size_t i = first; i < end;) {
+        // The largest summarised block that starts here and ends in the range.
+        const Level* used = nullptr;
+        for (const Level& level : levels_) {
+            if (level.size == 0 || i % level.size != 0 || i + level.size > end)
+                break;
+            const std::size_t b = i / level.size;
+            if (b >= level.blocks.size() || !level.done[b])
+                break;
+            used = &level;
+        }
+        if (used != nullptr) {
+            s.Merge(used->blocks[i / used->size]);
+            i += used->size;
+        } else {
+            s.Add(model, i++);
+        }
+    }
+    return s;
+}
+
 std::vector<ColumnSummary> SummariseColumns(const RunModel& model, double from, double to,
-                                            int columns) {
+                                            int columns, const SummaryBlocks* blocks) {
     std::vector<ColumnSummary> out(static_cast<std::size_t>(std::max(columns, 0)));
     if (columns <= 0 || !(to > from))
         return out;
     const double perColumn = (to - from) / columns;
     const std::size_t size = model.Size();
-    const auto clampField = [](double n) {
-        return static_cast<std::int32_t>(std::clamp(n, -2147483648.0, 2147483647.0));
+    const auto indexOf = [&model](double n) {
+        return model.LowerBound(
+            static_cast<std::int32_t>(std::clamp(n, -2147483648.0, 2147483647.0)));
     };
     for (int c = 0; c < columns; ++c) {
         ColumnSummary& s = out[static_cast<std::size_t>(c)];
@@ -63,20 +154,16 @@ std::vector<ColumnSummary> SummariseColumns(const RunModel& model, double from, 
         // a zoomed-in field covers every column it spans.
         const double lo = std::floor(from + c * perColumn);
         const double hi = from + (c + 1) * perColumn;
-        s.any = true;
-        double held = 0;
-        for (std::size_t i = model.LowerBound(clampField(lo)); i < size && model.FieldAt(i) < hi;
-             ++i) {
-            ++held;
-            const RecordState r = model.Record(i);
-            if (Severity(r) > Severity(s.record))
-                s.record = r;
-            const PictureState p = model.Picture(i);
-            if (Severity(p) > Severity(s.picture))
-                s.picture = p;
-            Widen(s.speedMin, s.speedMax, model.Speed(i));
-            Widen(s.sumMin, s.sumMax, model.Sum(i));
+        const std::size_t first = indexOf(lo);
+        const std::size_t end = hi > 2147483647.0 ? size : indexOf(std::ceil(hi));
+        if (blocks != nullptr) {
+            s = blocks->Range(model, first, end);
+        } else {
+            for (std::size_t i = first; i < end; ++i)
+                s.Add(model, i);
         }
+        s.any = true;
+        const auto held = static_cast<double>(end - first);
         // Numbers within the run's ends that the model skips are gaps.
         const bool held0 = size > 0;
         const double runLo = held0 ? std::max(lo, static_cast<double>(model.FieldAt(0))) : 0;

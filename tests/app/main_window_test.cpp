@@ -2,6 +2,8 @@
 #include "app/qt_translations.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -178,6 +180,31 @@ TEST(QtTranslations, QtsOwnTextsFollowTheSystemsLanguage) {
 
 // One table names every timer: the window's timers carry its design names, and the error
 // report speaks of each in the table's words, so a rename cannot part them.
+// Every control a user works or reads has a name a screen reader can say: its caption or
+// the caption that labels it.
+TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
+    int controls = 0;
+    for (QWidget* w : form.Content->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractButton*>(w) || qobject_cast<Memo*>(w) ||
+                             qobject_cast<AngularGauge*>(w) || qobject_cast<ChartWidget*>(w) ||
+                             qobject_cast<PictureControl*>(w);
+        if (!control || w->parent() == nullptr || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        ++controls;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << w->objectName().toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+            << w->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 40);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Memo1)->text(QAccessible::Name),
+              QString::fromUtf8("原始数据"));
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(form.Strip);
+    EXPECT_EQ(strip->text(QAccessible::Name), QString::fromUtf8("运行全程"));
+    ASSERT_NE(strip->valueInterface(), nullptr);
+}
+
 TEST_F(MainWindow, EveryTimerIsNamedAndWordedFromTheOneTable) {
     const auto timers = form.findChildren<Timer*>();
     EXPECT_EQ(timers.size(), static_cast<qsizetype>(std::size(handlers::kTimers)));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "overview/run_strip.h"
+#include "runs/record_outcome.h"
 #include "runs/run_survey.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
@@ -86,6 +88,66 @@ TEST_F(StripRun, EachColumnSummarisesExactlyItsFields) {
             EXPECT_EQ(got.speedMax, expected.speedMax) << where;
         }
     }
+}
+
+bool operator==(const ColumnSummary& a, const ColumnSummary& b) {
+    return a.any == b.any && a.record == b.record && a.picture == b.picture &&
+           a.speedMin == b.speedMin && a.speedMax == b.speedMax && a.sumMin == b.sumMin &&
+           a.sumMax == b.sumMax;
+}
+
+// Block summaries give every column what reading its fields one by one gives, also while
+// the model is still being filled.
+TEST(SummaryBlocks, ColumnsFromBlocksEqualColumnsFromFields) {
+    std::vector<std::int32_t> records, pictures;
+    for (int f = 1; f <= 20000; ++f) {
+        if (f % 3001 != 0 && (f < 7000 || f > 7100))
+            records.push_back(f);
+        if (f % 1777 != 0)
+            pictures.push_back(f);
+    }
+    RunModel model;
+    model.Begin(records, pictures);
+    FieldRecord record;
+    record.PText = "1";
+    record.BText = "2";
+    record.KText = "3";
+    const auto fill = [&](std::int32_t f) {
+        RecordOutcome outcome;
+        outcome.rowsInRange = true;
+        outcome.speed = 40 + (f * 7919) % 61;
+        outcome.sum = (f * 104729) % 1000 - 500;
+        if (f % 4099 == 0)
+            outcome.error = "bad";
+        model.SetRecord(f, outcome, record);
+        model.SetPicture(f, f % 2203 == 0);
+    };
+    const auto compare = [&model](const char* when) {
+        SummaryBlocks blocks;
+        blocks.Refresh(model);
+        for (const auto& [from, to, columns] :
+             {std::tuple{1.0, 20001.0, 1600}, std::tuple{-50.0, 25000.0, 333},
+              std::tuple{4000.5, 12345.25, 777}, std::tuple{6990.0, 7110.0, 1600}}) {
+            const auto plain = SummariseColumns(model, from, to, columns);
+            const auto fast = SummariseColumns(model, from, to, columns, &blocks);
+            for (std::size_t c = 0; c < plain.size(); ++c)
+                ASSERT_TRUE(plain[c] == fast[c]) << when << ", view " << from << " column " << c;
+        }
+    };
+    for (const std::int32_t f : records) {
+        if (f <= 12000)
+            fill(f);
+    }
+    compare("half filled");
+    for (const std::int32_t f : records) {
+        if (f > 12000)
+            fill(f);
+    }
+    for (const std::int32_t f : pictures) {
+        if (!std::binary_search(records.begin(), records.end(), f))
+            model.SetPicture(f, false);
+    }
+    compare("filled");
 }
 
 TEST_F(StripRun, F8VisitsEveryProblemInOrderBothWays) {

@@ -1,0 +1,82 @@
+// The strip of the run (运行全程): a paint of all its lanes at 1,600 pixels across, for runs
+// of 1,000 and 1,000,000 fields (goal 4 ms, about the same for both: the cost follows the
+// pixels, not the fields), and the model's memory a field at 100,000 and 1,000,000 fields
+// (goal at most 256 bytes).
+#include <QImage>
+#include <QPainter>
+#include <memory>
+
+#include "overview/run_strip.h"
+#include "qt_bench_main.h"
+#include "runs/record_outcome.h"
+#include "runs/run_model.h"
+
+namespace {
+
+// A model as the survey leaves it: every record decoded with 30 rows, a failure every 997
+// fields, a missing picture every 1,009.
+std::shared_ptr<smartcar::RunModel> MakeModel(int fields) {
+    std::vector<std::int32_t> records, pictures;
+    for (int f = 1; f <= fields; ++f) {
+        records.push_back(f);
+        if (f % 1009 != 0)
+            pictures.push_back(f);
+    }
+    auto model = std::make_shared<smartcar::RunModel>();
+    model->Begin(records, pictures);
+    smartcar::FieldRecord record;
+    record.LastRowIndex = 29;
+    for (int row = 0; row < 30; ++row) {
+        record.RowCentres[static_cast<std::size_t>(row)] = row * 3;
+        record.RowWidths[static_cast<std::size_t>(row)] = 80 - row;
+    }
+    record.PText.push_back('1');
+    record.BText.push_back('2');
+    record.KText.push_back('3');
+    for (int f = 1; f <= fields; ++f) {
+        smartcar::RecordOutcome outcome;
+        outcome.rowsInRange = true;
+        outcome.speed = 40 + f % 30;
+        outcome.centres.emplace();
+        outcome.sum = 6 + f % 100;
+        outcome.widths.emplace();
+        if (f % 997 == 0) {
+            outcome.failedStage = "DecodeWidths";
+            outcome.error = "bad";
+            outcome.widths.reset();
+        }
+        model->SetRecord(f, outcome, record);
+        if (f % 1009 != 0)
+            model->SetPicture(f, false);
+    }
+    return model;
+}
+
+void StripPaint(benchmark::State& state) {
+    const auto model = MakeModel(static_cast<int>(state.range(0)));
+    smartcar::RunStrip strip;
+    strip.resize(1600 + 62, 150);
+    strip.SetModel(model);
+    strip.SetDataPlayhead(static_cast<std::int32_t>(state.range(0) / 2));
+    strip.SetPlaySpan(1, state.range(0) / 3);
+    QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        strip.render(&image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(StripPaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void ModelBytes(benchmark::State& state) {
+    std::size_t perField = 0;
+    for (auto _ : state) {
+        const auto model = MakeModel(static_cast<int>(state.range(0)));
+        perField = model->Bytes() / model->Size();
+    }
+    state.counters["bytes_a_field"] = static_cast<double>(perField);
+}
+BENCHMARK(ModelBytes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+SMARTCAR_QT_BENCHMARK_MAIN();
