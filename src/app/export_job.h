@@ -17,7 +17,8 @@ class ExportJob : public QObject {
     explicit ExportJob(QObject* parent = nullptr);
     ~ExportJob() override;
 
-    void Start(const QString& folder, ExportFormat format, const QString& path);
+    void Start(const QString& folder, ExportFormat format, const QString& path,
+               std::optional<NumberRange> range = {});
     void Cancel();
     bool Running() const { return worker_.joinable() && !finished_; }
 

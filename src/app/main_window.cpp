@@ -278,13 +278,14 @@ void TForm1::BindHandlers() {
 
     DataPlayback* p = Playback.get();
     ImagePlayer* i = Pictures.get();
-    Button1->SetClickHandler([p] { p->Button1Click(); });
-    Button2->SetClickHandler([p] { p->Button2Click(); });
+    // A range played in a loop ends with any other use of the transport.
+    Button1->SetClickHandler([this, p] { loop_.reset(), p->Button1Click(); });
+    Button2->SetClickHandler([this, p] { loop_.reset(), p->Button2Click(); });
     Button3->SetClickHandler([p] { p->Button3Click(); });
     Button4->SetClickHandler([p] { p->Button4Click(); });
-    Button5->SetClickHandler([p] { p->Button5Click(); });
+    Button5->SetClickHandler([this, p] { loop_.reset(), p->Button5Click(); });
     Button6->SetClickHandler([p] { p->Button6Click(); });
-    Button9->SetClickHandler([p] { p->Button9Click(); });
+    Button9->SetClickHandler([this, p] { loop_.reset(), p->Button9Click(); });
     Button7->SetClickHandler([this] { Button7Click(); });
     Button8->SetClickHandler([this] { Button8Click(); });
     // What changes ImageNumber pokes the poll that shows it (before, so that a handler that
@@ -306,6 +307,7 @@ void TForm1::BindHandlers() {
                       [this, p, i, display, captions] {
                           captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
                           Follow->AfterStep(*p, *i, display);
+                          LoopRange();
                       });
     });
     Timer1->SetHandler([p] { p->Timer1Timer(); });

@@ -62,6 +62,11 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // Plays every record of the surveyed run: the start field and the count from the
     // survey, then Start (or Restart once Start has been used).
     void PlayWholeRun();
+    // Plays the fields first .. last as 播放整个运行 plays the run; looping, each time the
+    // count ends at last it goes on from first again, until paused, ended or started anew.
+    void PlayFields(std::int32_t first, std::int32_t last, bool loop);
+    // Exports the records numbered first .. last, as 导出运行 exports them all.
+    void ExportFieldsTo(const QString& path, ExportFormat format, NumberRange range);
     // Surveys the run drive d: stands for now, the window left as it is.
     void SurveyRunFolder();
     void ShowSurvey();
@@ -192,7 +197,11 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void PollStrip();
     void RestoreLayout();
 
+    void AskForRange(std::int32_t first, std::int32_t last, QPoint where);
+    void LoopRange();
+
     std::shared_ptr<RunModel> model_;
+    std::optional<std::pair<std::int32_t, std::int32_t>> loop_;  // the range played again
     QByteArray defaultLayout_;
     void BuildContent();
     void BuildMenus();

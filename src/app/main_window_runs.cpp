@@ -154,13 +154,17 @@ void TForm1::PlayWholeRun() {
             survey_ == nullptr ? Utf8("运行概况还没有完成") : Utf8("这个运行没有记录"), 5000);
         return;
     }
-    const std::int64_t first = survey_->records.front();
-    const std::int64_t count = std::int64_t{survey_->records.back()} - first + 1;
+    PlayFields(survey_->records.front(), survey_->records.back(), false);
+}
+
+void TForm1::PlayFields(std::int32_t firstField, std::int32_t lastField, bool loop) {
+    const std::int64_t first = firstField;
+    const std::int64_t count = std::int64_t{lastField} - first + 1;
     if (count > std::numeric_limits<std::int32_t>::max()) {
         statusBar()->showMessage(
             Utf8("这个运行的场数从 %1 到 %2，超过 %3 场，无法一次播放，请分段播放")
                 .arg(first)
-                .arg(survey_->records.back())
+                .arg(lastField)
                 .arg(std::numeric_limits<std::int32_t>::max()),
             10000);
         return;
@@ -173,6 +177,8 @@ void TForm1::PlayWholeRun() {
     // Start once; after that, as the design has it, Restart starts anew.
     Button* start = Button2->isEnabled() ? Button2 : Button9;
     RunHandler(start->objectName().toStdString(), HandlerKind::Click, [start] { start->Click(); });
+    if (loop)
+        loop_ = std::pair(firstField, lastField);
 }
 
 void TForm1::ShowSurvey() {
@@ -194,6 +200,11 @@ void TForm1::ExportRunAsCsv(const QString& path) {
 void TForm1::ExportRunTo(const QString& path, ExportFormat format) {
     new ExportProgress(Export, path, statusBar(), this);
     Export->Start(runFolder_, format, path);
+}
+
+void TForm1::ExportFieldsTo(const QString& path, ExportFormat format, NumberRange range) {
+    new ExportProgress(Export, path, statusBar(), this);
+    Export->Start(runFolder_, format, path, range);
 }
 
 void TForm1::ShowProblems() {

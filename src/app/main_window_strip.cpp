@@ -1,5 +1,8 @@
 // The strip of the run in its dock, going to a field from it, and the remembered layout.
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -43,6 +46,10 @@ void TForm1::BuildStrip() {
     connect(Strip, &RunStrip::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
     connect(Strip, &RunStrip::PictureChosen, this,
             [this](std::int32_t field) { GoToPicture(field); });
+    connect(Strip, &RunStrip::RangeChosen, this,
+            [this](std::int32_t first, std::int32_t last, QPoint where) {
+                AskForRange(first, last, where);
+            });
     connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->update(); });
     connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
     // Hidden until asked for where the screen has no room for it beside the design.
@@ -80,6 +87,35 @@ void TForm1::GoToPicture(std::int32_t field) {
     Pictures->ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
     ImageTimer->RunOnce();
     Strip->SetPicturePlayhead(Pictures->ImageNumber);
+}
+
+void TForm1::AskForRange(std::int32_t first, std::int32_t last, QPoint where) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("RangeMenu"));
+    menu->addSection(Utf8("第 %1 – %2 场").arg(first).arg(last));
+    menu->addAction(Utf8("播放此段(&P)"), this,
+                    [this, first, last] { PlayFields(first, last, false); });
+    menu->addAction(Utf8("循环播放此段(&L)"), this,
+                    [this, first, last] { PlayFields(first, last, true); });
+    menu->addAction(Utf8("导出此段为 CSV(&E)…"), this, [this, first, last] {
+        const QString path = QFileDialog::getSaveFileName(
+            this, Utf8("导出此段"),
+            QDir(RunFolder()).filePath(QStringLiteral("run-%1-%2.csv").arg(first).arg(last)),
+            Utf8("CSV 文件 (*.csv)"));
+        if (!path.isEmpty())
+            ExportFieldsTo(path, ExportFormat::Csv, NumberRange{first, last});
+    });
+    menu->popup(where);
+}
+
+void TForm1::LoopRange() {
+    // The count rule stopped the playback on the range's last field: from its first again.
+    if (!loop_ || Maintimer->Enabled() || Playback->FieldNumber != loop_->second)
+        return;
+    Playback->FieldNumber =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(loop_->first) - 1u);
+    Maintimer->SetEnabled(true);
 }
 
 void TForm1::RestoreLayout() {

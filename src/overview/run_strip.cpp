@@ -166,6 +166,17 @@ void RunStrip::SetPlaySpan(std::int32_t first, std::int64_t count) {
     }
 }
 
+void RunStrip::SetSelection(std::int32_t first, std::int32_t last) {
+    selection_ = std::pair(std::min(first, last), std::max(first, last));
+    update();
+}
+
+void RunStrip::ClearSelection() {
+    selection_.reset();
+    selectFrom_.reset();
+    update();
+}
+
 void RunStrip::SetSetpoint(std::int32_t speed) {
     if (speed != setpoint_) {
         setpoint_ = speed;
@@ -326,6 +337,14 @@ void RunStrip::paintEvent(QPaintEvent*) {
     p.setPen(QColor(160, 160, 160));
     for (const QRect& lane : {records, pictures, speed, sum})
         p.drawRect(lane.adjusted(0, 0, -1, -1));
+    if (selection_) {
+        const int left = std::max(plot.left(), XOfField(selection_->first));
+        const int right =
+            std::min(plot.right(), XOfField(static_cast<double>(selection_->second) + 1) - 1);
+        if (right >= left)
+            p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())),
+                       QColor(0, 90, 220, 48));
+    }
     // The playheads: a field's column, its left edge at the field's number.
     const auto head = [&](std::int32_t field, const QColor& colour, Qt::PenStyle style) {
         const int x = XOfField(field);
@@ -369,11 +388,20 @@ void RunStrip::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !Plot().contains(at) || model_ == nullptr ||
         model_->Size() == 0)
         return;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        selectFrom_ = FieldAtX(at.x());
+        SetSelection(*selectFrom_, *selectFrom_);
+        return;
+    }
     const bool picture = LaneRect(Lane::Pictures).contains(at);
     Choose(FieldAtX(at.x()), picture);
 }
 
 void RunStrip::mouseMoveEvent(QMouseEvent* event) {
+    if (selectFrom_) {
+        SetSelection(*selectFrom_, FieldAtX(event->position().toPoint().x()));
+        return;
+    }
     if (!panFrom_)
         return;
     const double span = to_ - from_;
@@ -382,8 +410,12 @@ void RunStrip::mouseMoveEvent(QMouseEvent* event) {
     SetView(from, from + span);
 }
 
-void RunStrip::mouseReleaseEvent(QMouseEvent*) {
+void RunStrip::mouseReleaseEvent(QMouseEvent* event) {
     panFrom_.reset();
+    if (selectFrom_ && selection_) {
+        selectFrom_.reset();
+        emit RangeChosen(selection_->first, selection_->second, event->globalPosition().toPoint());
+    }
 }
 
 void RunStrip::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -471,6 +503,13 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_End:
             to = model_->FieldAt(model_->Size() - 1);
+            break;
+        case Qt::Key_Escape:
+            if (!selection_) {
+                QWidget::keyPressEvent(event);
+                return;
+            }
+            ClearSelection();
             break;
         case Qt::Key_F8:
             if (const auto next = NextProblem(dataHead_, !shift))

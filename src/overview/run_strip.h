@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,8 @@ namespace smartcar {
 
 // 运行全程: the whole run in one strip, a lane each for the records, the pictures, the
 // speed with its setpoint and the sum p + b + k, with the data and picture playheads and the
-// span that Start would play. Wheel zooms about the pointer, a middle or right drag pans, a
-// double click shows the whole run. A click asks for a field (FieldChosen, or
+// span that Start would play. Shift+drag selects a range. Wheel zooms about the pointer, a middle
+// or right drag pans, a double click shows the whole run. A click asks for a field (FieldChosen, or
 // PictureChosen on the picture lane); so do the keys while it has the focus: Left/Right
 // one field, with Shift ten, Home/End, F8 / Shift+F8 the next / previous problem.
 // Draws from the model as far as it is filled, so it can show a run while it is surveyed.
@@ -43,6 +44,11 @@ class RunStrip : public QWidget {
     enum class Lane { Records, Pictures, Speed, Sum };
     QRect LaneRect(Lane lane) const;
 
+    // The fields a Shift+drag selected, first <= last; none when nothing is.
+    std::optional<std::pair<std::int32_t, std::int32_t>> Selection() const { return selection_; }
+    void SetSelection(std::int32_t first, std::int32_t last);
+    void ClearSelection();
+
     // The next (forward) or previous problem field after `from`: a failing, missing or
     // cut-short record, a missing or refused picture, or a gap.
     std::optional<std::int32_t> NextProblem(std::int32_t from, bool forward) const;
@@ -53,6 +59,8 @@ class RunStrip : public QWidget {
   signals:
     void FieldChosen(std::int32_t field);
     void PictureChosen(std::int32_t field);
+    // A Shift+drag ended: what to do with the range is asked at `where` (global).
+    void RangeChosen(std::int32_t first, std::int32_t last, QPoint where);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +90,8 @@ class RunStrip : public QWidget {
     std::int64_t spanCount_ = 0;
     std::int32_t setpoint_ = 0;
     std::optional<QPoint> panFrom_;
+    std::optional<std::int32_t> selectFrom_;
+    std::optional<std::pair<std::int32_t, std::int32_t>> selection_;
     double panViewFrom_ = 0;
 };
 

@@ -138,7 +138,7 @@ void CheckWritten(const std::ostream& out) {
 }  // namespace
 
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
-               SurveyControl* control) {
+               SurveyControl* control, std::optional<NumberRange> range) {
     const fs::path data = fs::path(folder) / "data";
     std::error_code error;
     if (!fs::is_directory(folder, error))
@@ -151,7 +151,12 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
                 fields.push_back(*n);
         }
         if (error)
-            throw Error("Cannot read the folder \"" + NameText(data.string()) + "\": " + error.message());
+            throw Error("Cannot read the folder \"" + NameText(data.string()) +
+                        "\": " + error.message());
+    }
+    if (range) {
+        std::erase_if(fields,
+                      [&range](std::int32_t f) { return f < range->first || f > range->last; });
     }
     std::sort(fields.begin(), fields.end());
     if (control != nullptr)
@@ -174,10 +179,10 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
 }
 
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
-                     bool replace, SurveyControl* control) {
+                     bool replace, SurveyControl* control, std::optional<NumberRange> range) {
     CheckExportOutput(folder, path, replace);
     OutputFile file(path);
-    ExportRun(folder, format, file.Stream(), control);
+    ExportRun(folder, format, file.Stream(), control, range);
     if (control != nullptr && control->cancel)
         return;  // the unnamed file goes with the object
     file.Commit(replace);

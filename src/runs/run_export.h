@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,14 +17,16 @@ enum class ExportFormat { Csv, JsonLines };
 // fails is a row with its error, never left out. CSV as RFC 4180 with a header
 // row, JSON Lines with the centres and widths as arrays; UTF-8, record bytes by the memo
 // rule. Throws Error when the folder cannot be read or the output cannot be written.
+// With a range, only the records numbered within it.
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
-               SurveyControl* control = nullptr);
+               SurveyControl* control = nullptr, std::optional<NumberRange> range = {});
 
 // The same into a file that gets its name only when complete, so a failed, cancelled or
 // killed export leaves nothing under any name. An existing file is replaced only when
 // `replace`; the outputs CheckExportOutput refuses are refused. Throws Error with the
 // reason when it cannot.
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
-                     bool replace, SurveyControl* control = nullptr);
+                     bool replace, SurveyControl* control = nullptr,
+                     std::optional<NumberRange> range = {});
 
 }  // namespace smartcar

@@ -435,5 +435,34 @@ TEST_F(OpenRun, AClickOnAFieldWithoutARecordReportsItAsAStepWould) {
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("13"));
 }
 
+TEST_F(OpenRun, ARangePlaysExactlyItsFieldsAndLoopsUntilPaused) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    std::vector<int> shown;
+    QObject::connect(form.Edit3, &QLineEdit::textChanged,
+                     [&shown](const QString& text) { shown.push_back(text.toInt()); });
+    form.PlayFields(5, 8, false);
+    form.Maintimer->SetInterval(5);
+    for (int i = 0; i < 100 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(shown, (std::vector<int>{5, 6, 7, 8}));
+
+    shown.clear();
+    form.PlayFields(5, 8, true);
+    form.Maintimer->SetInterval(5);
+    for (int i = 0; i < 200 && shown.size() < 10; ++i)
+        QTest::qWait(10);
+    ASSERT_GE(shown.size(), 10u);
+    for (std::size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(shown[k], 5 + static_cast<int>(k % 4)) << k;
+    form.Button5->Click();  // pause
+    EXPECT_FALSE(form.Maintimer->Enabled());
+    form.Button4->Click();  // continue: goes to the range's end and stops there
+    for (int i = 0; i < 100 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("8"));
+    EXPECT_FALSE(form.Maintimer->Enabled());
+}
+
 }  // namespace
 }  // namespace smartcar

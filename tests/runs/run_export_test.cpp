@@ -70,6 +70,23 @@ TEST_F(SmallRun, CsvHasARowPerRecordWithItsValuesOrItsError) {
     EXPECT_FALSE(std::getline(lines, row)) << "one row per record file, none for field 4";
 }
 
+TEST_F(SmallRun, ARangeExportsOnlyTheRecordsNumberedWithinIt) {
+    for (const auto& [range, fields] :
+         {std::pair{NumberRange{2, 4}, std::vector<std::string>{"2", "3"}},
+          std::pair{NumberRange{5, 99}, std::vector<std::string>{"5"}},
+          std::pair{NumberRange{6, 9}, std::vector<std::string>{}}}) {
+        std::ostringstream out;
+        ExportRun(folder, ExportFormat::Csv, out, nullptr, range);
+        std::istringstream lines(out.str());
+        std::string row;
+        std::getline(lines, row);  // the header
+        std::vector<std::string> got;
+        while (std::getline(lines, row))
+            got.push_back(row.substr(0, row.find(',')));
+        EXPECT_EQ(got, fields) << range.first << ".." << range.last;
+    }
+}
+
 TEST_F(SmallRun, JsonLinesHoldTheSame) {
     std::istringstream lines(Export(ExportFormat::JsonLines));
     std::string row;
