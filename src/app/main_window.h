@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRadioButton>
@@ -89,6 +90,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // a paused one stays paused. The picture player likewise for a picture.
     void GoToField(std::int32_t field);
     void GoToPicture(std::int32_t field);
+    // M or 查看 → 添加书签: a bookmark at the data playhead, with the note asked for (empty
+    // is fine); AddBookmarkAt is the same without asking.
+    void AddBookmark();
+    void AddBookmarkAt(std::int32_t field, const QString& note);
     // 查看 → 恢复默认布局: the panels as at the first start.
     void RestoreDefaultLayout();
     std::shared_ptr<const RunModel> Model() const { return model_; }
@@ -177,6 +182,13 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* StripAction;
     QAction* DefaultLayoutAction;
     Timer* StripPoll;
+    // 书签: the run's bookmarks in a list of their own, and where they are kept.
+    BookmarkStore Marks;
+    QDockWidget* MarksDock;
+    QListWidget* MarksList;
+    QLabel* MarksWhere;
+    QAction* MarksAction;
+    QAction* AddMarkAction;
 
     QScrollArea* Scroller;
     QWidget* Content;
@@ -194,6 +206,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
 
   private:
     void BuildStrip();
+    void BuildBookmarks();
+    void ShowBookmarks();
     void PollStrip();
     void RestoreLayout();
 

@@ -76,6 +76,8 @@ void TForm1::BuildMenus() {
     Follow = std::make_unique<PictureFollowing>(FollowAction);
     view->addSeparator();
     view->addAction(StripAction);
+    view->addAction(MarksAction);
+    view->addAction(AddMarkAction);
     DefaultLayoutAction =
         view->addAction(Utf8("恢复默认布局(&D)"), this, [this] { RestoreDefaultLayout(); });
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
@@ -112,7 +114,11 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     Report->ForgetAll();
     if (isVisible())
         Button1->setFocus();
+    const QString aside = Marks.Open(runFolder_);
+    ShowBookmarks();
     SurveyRunFolder();
+    if (!aside.isEmpty())
+        statusBar()->showMessage(aside, 20000);
 }
 
 void TForm1::SurveyRunFolder() {
@@ -184,6 +190,8 @@ void TForm1::PlayFields(std::int32_t firstField, std::int32_t lastField, bool lo
 void TForm1::ShowSurvey() {
     if (surveyWindow_ == nullptr) {
         surveyWindow_ = new SurveyWindow(this);
+        connect(surveyWindow_, &SurveyWindow::FieldChosen, this,
+                [this](std::int32_t field) { GoToField(field); });
         surveyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
     surveyWindow_->Show(survey_, runFolder_);
@@ -210,6 +218,14 @@ void TForm1::ExportFieldsTo(const QString& path, ExportFormat format, NumberRang
 void TForm1::ShowProblems() {
     if (problemsWindow_ == nullptr) {
         auto* window = new ProblemsWindow(Problems, this);
+        connect(window, &ProblemsWindow::FieldChosen, this,
+                [this](std::int32_t field, bool picture) {
+                    if (picture) {
+                        GoToPicture(field);
+                    } else {
+                        GoToField(field);
+                    }
+                });
         window->setAttribute(Qt::WA_DeleteOnClose);
         problemsWindow_ = window;
     }

@@ -2,11 +2,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "main_window.h"
 
@@ -52,9 +54,89 @@ void TForm1::BuildStrip() {
             });
     connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->update(); });
     connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
+    BuildBookmarks();
     // Hidden until asked for where the screen has no room for it beside the design.
     StripDock->hide();
+    MarksDock->hide();
     defaultLayout_ = saveState(kLayoutVersion);
+}
+
+void TForm1::BuildBookmarks() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    MarksList = new QListWidget(panel);
+    MarksList->setObjectName(QStringLiteral("MarksList"));
+    MarksList->setAccessibleName(Utf8("书签"));
+    MarksWhere = new QLabel(panel);
+    MarksWhere->setObjectName(QStringLiteral("MarksWhere"));
+    MarksWhere->setWordWrap(true);
+    MarksWhere->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(MarksList);
+    layout->addWidget(MarksWhere);
+    MarksDock = new QDockWidget(Utf8("书签"), this);
+    MarksDock->setObjectName(QStringLiteral("MarksDock"));
+    MarksDock->setWidget(panel);
+    addDockWidget(Qt::RightDockWidgetArea, MarksDock);
+    MarksAction = MarksDock->toggleViewAction();
+    MarksAction->setText(Utf8("书签(&B)"));
+    AddMarkAction = new QAction(Utf8("添加书签(&M)…"), this);
+    AddMarkAction->setShortcut(QKeySequence(Qt::Key_M));
+    connect(AddMarkAction, &QAction::triggered, this,
+            [this] { RunHandler("AddBookmark", HandlerKind::Click, [this] { AddBookmark(); }); });
+    addAction(AddMarkAction);
+    Report->Describe("AddBookmark", Utf8("添加书签"));
+    Report->Describe("RemoveBookmark", Utf8("删除书签"));
+    // A click on a bookmark goes to its field; Delete removes it.
+    connect(MarksList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { GoToField(item->data(Qt::UserRole).toInt()); });
+    auto* remove = new QAction(Utf8("删除书签"), MarksList);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    MarksList->addAction(remove);
+    MarksList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(remove, &QAction::triggered, this, [this] {
+        RunHandler("RemoveBookmark", HandlerKind::Click, [this] {
+            if (QListWidgetItem* item = MarksList->currentItem()) {
+                Marks.Remove(item->data(Qt::UserRole).toInt());
+                ShowBookmarks();
+            }
+        });
+    });
+}
+
+void TForm1::AddBookmark() {
+    const std::int32_t field = Playback->FieldNumber;  // before the dialog: the run goes on
+    const auto old = Marks.At(field);
+    bool ok = false;
+    const QString note = QInputDialog::getText(this, Utf8("添加书签"),
+                                               Utf8("第 %1 场的备注（可以不填）：").arg(field),
+                                               QLineEdit::Normal, old ? old->note : QString(), &ok);
+    if (ok)
+        AddBookmarkAt(field, note);
+}
+
+void TForm1::AddBookmarkAt(std::int32_t field, const QString& note) {
+    Marks.Add(field, note);
+    ShowBookmarks();
+    statusBar()->showMessage(Utf8("已在第 %1 场加上书签").arg(field), 5000);
+}
+
+void TForm1::ShowBookmarks() {
+    MarksList->clear();
+    for (const Bookmark& b : Marks.Bookmarks()) {
+        auto* item =
+            new QListWidgetItem(b.note.isEmpty() ? Utf8("第 %1 场").arg(b.field)
+                                                 : Utf8("第 %1 场 — %2").arg(b.field).arg(b.note),
+                                MarksList);
+        item->setData(Qt::UserRole, b.field);
+    }
+    MarksWhere->setText(
+        Marks.Where().isEmpty()
+            ? QString()
+            : (Marks.Beside() ? Utf8("保存在运行文件夹：%1") : Utf8("运行文件夹不可写，保存在：%1"))
+                  .arg(QDir::toNativeSeparators(Marks.Where())));
+    Strip->SetBookmarks(Marks.Bookmarks());
 }
 
 void TForm1::PollStrip() {

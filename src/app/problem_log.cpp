@@ -1,5 +1,7 @@
 #include "problem_log.h"
 
+#include <QRegularExpression>
+
 namespace smartcar {
 
 void ProblemLog::Add(Entry entry) {
@@ -37,6 +39,20 @@ void ProblemLog::Clear() {
     dropped_ = 0;
     endResetModel();
     emit DroppedChanged(0);
+}
+
+std::optional<std::pair<std::int32_t, bool>> ProblemLog::FieldOf(int row) const {
+    if (row < 0 || row >= static_cast<int>(entries_.size()))
+        return std::nullopt;
+    static const QRegularExpression field(QStringLiteral("第 (-?\\d+) 场"));
+    const Entry& e = entries_[static_cast<std::size_t>(row)];
+    const QRegularExpressionMatch m = field.match(e.workingOn);
+    bool ok = false;
+    const qlonglong n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+    if (!ok || n < INT32_MIN || n > INT32_MAX)
+        return std::nullopt;
+    return std::pair(static_cast<std::int32_t>(n),
+                     e.workingOn.contains(QStringLiteral(".bmp"), Qt::CaseInsensitive));
 }
 
 QString ProblemLog::RowText(int row) const {

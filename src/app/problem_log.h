@@ -3,7 +3,10 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <deque>
+#include <optional>
+#include <utility>
 
 namespace smartcar {
 
@@ -37,6 +40,9 @@ class ProblemLog : public QAbstractTableModel {
     const std::deque<Entry>& Entries() const { return entries_; }
     // One line a row, columns separated by tabs, as copied and saved.
     QString RowText(int row) const;
+    // The field an entry names ("第 12 场 …"), and whether it is a picture's; none for an
+    // entry that names no field.
+    std::optional<std::pair<std::int32_t, bool>> FieldOf(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

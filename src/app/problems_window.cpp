@@ -40,6 +40,10 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
             SaveAs(path);
     });
     connect(clear, &QPushButton::clicked, log_, &ProblemLog::Clear);
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const auto at = log_->FieldOf(index.row()))
+            emit FieldChosen(at->first, at->second);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dropped_);
     layout->addWidget(table_);

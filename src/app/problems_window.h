@@ -21,6 +21,10 @@ class ProblemsWindow : public QDialog {
     // Writes every entry as text; false with a message box when it cannot.
     bool SaveAs(const QString& path);
 
+  signals:
+    // A double click on an entry that names a field.
+    void FieldChosen(std::int32_t field, bool picture);
+
   private:
     void ShowDropped(qulonglong dropped);
 

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "runs/survey_report.h"
@@ -13,6 +14,20 @@ SurveyWindow::SurveyWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("运行概况"));
     auto* layout = new QVBoxLayout(this);
     lines_ = new ReportLinesView(this);
+    connect(lines_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        // Field numbers stand as the logger names them, four digits at least; the folder's
+        // own line names none.
+        static const QRegularExpression number(
+            QStringLiteral("(?<![\\w.:/\\\\])(-?\\d{4,})(?![\\d.])"));
+        const QString line = index.data().toString();
+        if (index.row() == 0 || line.contains(QLatin1Char('/')) || line.contains(QLatin1Char('\\')))
+            return;
+        const QRegularExpressionMatch m = number.match(line);
+        bool ok = false;
+        const qlonglong n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+        if (ok && n >= INT32_MIN && n <= INT32_MAX)
+            emit FieldChosen(static_cast<std::int32_t>(n));
+    });
     lines_->setAccessibleName(QString::fromUtf8("运行概况"));
     layout->addWidget(lines_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

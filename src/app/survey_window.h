@@ -20,6 +20,10 @@ class SurveyWindow : public QDialog {
     void Show(const std::shared_ptr<const RunSurvey>& survey, const QString& folder);
     ReportLinesView* Lines() const { return lines_; }
 
+  signals:
+    // A double click on a line that names fields: the first of them.
+    void FieldChosen(std::int32_t field);
+
   private:
     ReportLinesView* lines_;
 };

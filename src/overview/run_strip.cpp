@@ -65,6 +65,7 @@ const QColor kPictureHead(0, 90, 220);
 const QColor kSpeed(255, 0, 0);
 const QColor kSetpoint(0, 128, 0);
 const QColor kSum(40, 40, 40);
+const QColor kBookmark(255, 140, 0);
 
 // The strip as screen readers see it: a slider whose value is the data playhead.
 class StripAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -174,6 +175,11 @@ void RunStrip::SetSelection(std::int32_t first, std::int32_t last) {
 void RunStrip::ClearSelection() {
     selection_.reset();
     selectFrom_.reset();
+    update();
+}
+
+void RunStrip::SetBookmarks(std::vector<Bookmark> bookmarks) {
+    bookmarks_ = std::move(bookmarks);
     update();
 }
 
@@ -345,6 +351,17 @@ void RunStrip::paintEvent(QPaintEvent*) {
             p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())),
                        QColor(0, 90, 220, 48));
     }
+    // Bookmarks: a small flag above the records lane at the field's left edge.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBookmark);
+    for (const Bookmark& b : bookmarks_) {
+        const int x = XOfField(b.field);
+        if (x < plot.left() || x > plot.right())
+            continue;
+        const QPoint flag[] = {{x - 4, plot.top()}, {x + 4, plot.top()}, {x, plot.top() + 7}};
+        p.drawPolygon(flag, 3);
+    }
+    p.setBrush(Qt::NoBrush);
     // The playheads: a field's column, its left edge at the field's number.
     const auto head = [&](std::int32_t field, const QColor& colour, Qt::PenStyle style) {
         const int x = XOfField(field);
@@ -531,6 +548,10 @@ QString RunStrip::TooltipAt(QPoint at) const {
     QStringList lines{Utf8("第 %1 场").arg(f)};
     const QString record = QString::fromStdString(BuildRecordFileName(f));
     const QString picture = QString::fromStdString(BuildPictureFileName(f));
+    for (const Bookmark& b : bookmarks_) {
+        if (b.field == f)
+            lines << Utf8("书签：%1").arg(b.note.isEmpty() ? Utf8("（无备注）") : b.note);
+    }
     const auto i = model_->IndexOf(f);
     if (!i) {
         lines << Utf8("%1：缺记录").arg(record) << Utf8("%1：缺图像").arg(picture);

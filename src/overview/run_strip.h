@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "bookmarks.h"
 #include "runs/run_model.h"
 #include "strip_columns.h"
 
@@ -31,6 +32,7 @@ class RunStrip : public QWidget {
     // The fields Start would play: first .. first + count - 1; none when count < 1.
     void SetPlaySpan(std::int32_t first, std::int64_t count);
     void SetSetpoint(std::int32_t speed);
+    void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
 
     std::int32_t DataPlayhead() const { return dataHead_; }
@@ -89,6 +91,7 @@ class RunStrip : public QWidget {
     std::int32_t spanFirst_ = 0;
     std::int64_t spanCount_ = 0;
     std::int32_t setpoint_ = 0;
+    std::vector<Bookmark> bookmarks_;
     std::optional<QPoint> panFrom_;
     std::optional<std::int32_t> selectFrom_;
     std::optional<std::pair<std::int32_t, std::int32_t>> selection_;

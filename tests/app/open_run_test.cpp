@@ -17,7 +17,9 @@
 #include <sstream>
 
 #include "app/main_window.h"
+#include "app/problems_window.h"
 #include "app/report_lines_view.h"
+#include "app/survey_window.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"
 #include "support/record_lines.h"
@@ -462,6 +464,59 @@ TEST_F(OpenRun, ARangePlaysExactlyItsFieldsAndLoopsUntilPaused) {
         QTest::qWait(10);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("8"));
     EXPECT_FALSE(form.Maintimer->Enabled());
+}
+
+TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);  // the count box's guard has given the empty box its 1
+    form.AddBookmarkAt(21, QStringLiteral("wide turn"));
+    form.AddBookmarkAt(4, QString());
+    ASSERT_EQ(form.MarksList->count(), 2);
+    EXPECT_EQ(form.MarksList->item(0)->text(), QString::fromUtf8("第 4 场"));
+    EXPECT_EQ(form.MarksList->item(1)->text(), QString::fromUtf8("第 21 场 — wide turn"));
+    EXPECT_TRUE(form.MarksWhere->text().contains(QStringLiteral("smartcar-bookmarks.json")));
+    emit form.MarksList->itemClicked(form.MarksList->item(1));
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("21"));
+
+    // Kept beside the run: a window opened on it again has them.
+    TForm1 again(QStringLiteral("smartcar-replay"));
+    again.OpenRun(first);
+    EXPECT_EQ(again.MarksList->count(), 2);
+}
+
+TEST_F(OpenRun, ADoubleClickOnAProblemOrASurveyLineGoesToItsField) {
+    std::filesystem::remove(dir.Path() / "first/data/0012.txt");
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);
+    form.GoToField(12);  // reports the missing record
+    form.GoToField(3);
+    form.ShowProblems();
+    auto* problems = form.findChild<ProblemsWindow*>();
+    ASSERT_NE(problems, nullptr);
+    int row = -1;
+    for (int r = 0; r < form.Problems->rowCount(); ++r) {
+        if (form.Problems->RowText(r).contains(QStringLiteral("0012.txt")))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    emit problems->Table()->doubleClicked(form.Problems->index(row, 0));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
+
+    form.ShowSurvey();
+    auto* survey = form.findChild<SurveyWindow*>();
+    ASSERT_NE(survey, nullptr);
+    auto* model = survey->Lines()->model();
+    int missing = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toString().contains(QString::fromUtf8("0012")))
+            missing = r;
+    }
+    ASSERT_GE(missing, 0);
+    form.GoToField(3);
+    emit survey->Lines()->doubleClicked(model->index(missing, 0));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,183 @@
+#include "bookmarks.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "records/error.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kFormat = QStringLiteral("smartcar-replay bookmarks");
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+
+// The bookmarks a file holds, or why it does not hold any it can be trusted with.
+struct Parsed {
+    std::vector<Bookmark> bookmarks;
+    QString problem;  // empty: read
+};
+
+Parsed Parse(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return {{}, Utf8("无法读取（%1）").arg(error.errorString())};
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value(QStringLiteral("format")).toString() != kFormat)
+        return {{}, Utf8("不是书签文件")};
+    const int version = root.value(QStringLiteral("version")).toInt(0);
+    if (version > BookmarkStore::kVersion)
+        return {{}, Utf8("来自较新的版本（%1）").arg(version)};
+    if (version < 1)
+        return {{}, Utf8("版本号无效")};
+    Parsed parsed;
+    for (const QJsonValue& value : root.value(QStringLiteral("bookmarks")).toArray()) {
+        const QJsonObject b = value.toObject();
+        const double field = b.value(QStringLiteral("field")).toDouble(0.5);
+        if (field != static_cast<double>(static_cast<std::int32_t>(field)))
+            return {{}, Utf8("含有无效的场号")};
+        parsed.bookmarks.push_back(
+            {static_cast<std::int32_t>(field), b.value(QStringLiteral("note")).toString()});
+    }
+    std::sort(parsed.bookmarks.begin(), parsed.bookmarks.end(),
+              [](const Bookmark& a, const Bookmark& b) { return a.field < b.field; });
+    return parsed;
+}
+
+}  // namespace
+
+QString BookmarkStore::FallbackPath(const QString& runFolder) {
+    const QByteArray key = QCryptographicHash::hash(
+        QFileInfo(runFolder).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/bookmarks/") + QString::fromLatin1(key.toHex()) +
+           QStringLiteral(".json");
+}
+
+QString BookmarkStore::Open(const QString& runFolder) {
+    folder_ = runFolder;
+    bookmarks_.clear();
+    const QString beside = QDir(runFolder).filePath(FileName());
+    const QString fallback = FallbackPath(runFolder);
+    // Once kept aside, they stay there: that copy is the newer.
+    const bool writable = QFileInfo(runFolder).isWritable();
+    if (QFileInfo::exists(fallback) || !writable) {
+        path_ = fallback;
+        beside_ = false;
+        if (QFileInfo::exists(fallback))
+            return Load(fallback);
+        // A folder that cannot be written may still carry bookmarks of its own.
+        if (QFileInfo::exists(beside)) {
+            QString said = Load(beside);
+            return said;
+        }
+        return {};
+    }
+    path_ = beside;
+    beside_ = true;
+    return QFileInfo::exists(beside) ? Load(beside) : QString();
+}
+
+void BookmarkStore::Close() {
+    folder_.clear();
+    path_.clear();
+    bookmarks_.clear();
+}
+
+QString BookmarkStore::Load(const QString& path) {
+    QFile file(path);
+    Parsed parsed;
+    if (!file.open(QIODevice::ReadOnly)) {
+        parsed.problem = Utf8("无法打开（%1）").arg(file.errorString());
+    } else if (file.size() > kLargestFile) {
+        parsed.problem = Utf8("文件过大");
+    } else {
+        parsed = Parse(file.readAll());
+    }
+    file.close();
+    if (parsed.problem.isEmpty()) {
+        bookmarks_ = std::move(parsed.bookmarks);
+        return {};
+    }
+    // Set aside, never overwritten: the next save starts a new file.
+    const QString aside = path + QStringLiteral(".") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                          QStringLiteral(".bad");
+    if (QFile::rename(path, aside))
+        return Utf8("书签文件 %1 %2，已另存为 %3").arg(path, parsed.problem, aside);
+    // It cannot be moved either: leave it, and keep new bookmarks aside.
+    path_ = FallbackPath(folder_);
+    beside_ = false;
+    return Utf8("书签文件 %1 %2；新的书签保存在 %3").arg(path, parsed.problem, path_);
+}
+
+std::optional<Bookmark> BookmarkStore::At(std::int32_t field) const {
+    const auto b = std::find_if(bookmarks_.begin(), bookmarks_.end(),
+                                [field](const Bookmark& x) { return x.field == field; });
+    if (b == bookmarks_.end())
+        return std::nullopt;
+    return *b;
+}
+
+void BookmarkStore::Add(std::int32_t field, const QString& note) {
+    if (path_.isEmpty())
+        throw Error("No run is open");
+    auto at = std::lower_bound(bookmarks_.begin(), bookmarks_.end(), field,
+                               [](const Bookmark& b, std::int32_t f) { return b.field < f; });
+    if (at != bookmarks_.end() && at->field == field) {
+        at->note = note;
+    } else {
+        bookmarks_.insert(at, {field, note});
+    }
+    Save();
+}
+
+void BookmarkStore::Remove(std::int32_t field) {
+    std::erase_if(bookmarks_, [field](const Bookmark& b) { return b.field == field; });
+    Save();
+}
+
+void BookmarkStore::Save() {
+    QJsonArray list;
+    for (const Bookmark& b : bookmarks_)
+        list.append(
+            QJsonObject{{QStringLiteral("field"), b.field}, {QStringLiteral("note"), b.note}});
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("format"), kFormat},
+                                                       {QStringLiteral("version"), kVersion},
+                                                       {QStringLiteral("bookmarks"), list}})
+                                 .toJson(QJsonDocument::Indented);
+    const auto write = [this, &bytes](const QString& path) {
+        // The run folder is never made anew: gone, it is gone.
+        if (!beside_)
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+               file.commit();
+    };
+    if (write(path_))
+        return;
+    if (beside_) {
+        // The folder stopped taking writes (a card made read-only, a full disk): aside.
+        path_ = FallbackPath(folder_);
+        beside_ = false;
+        if (write(path_))
+            return;
+    }
+    throw Error("Cannot write the bookmarks to \"" + path_.toStdString() + "\"");
+}
+
+}  // namespace smartcar

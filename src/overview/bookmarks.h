@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace smartcar {
+
+struct Bookmark {
+    std::int32_t field;
+    QString note;
+    bool operator==(const Bookmark&) const = default;
+};
+
+// A run's bookmarks, kept beside the run so they travel with its folder: a small JSON file
+// in the run folder, replaced whole on every change (never half written). Where the folder
+// cannot be written they are kept in the user's data folder under the run's path, and
+// Where() says so. A file that cannot be read as bookmarks (damaged, or from a newer
+// version) is set aside under another name, never overwritten, and Open says what
+// happened.
+class BookmarkStore {
+  public:
+    static constexpr int kVersion = 1;
+    static QString FileName() { return QStringLiteral("smartcar-bookmarks.json"); }
+
+    // Loads the bookmarks of a run folder; returns what the user should be told, if
+    // anything (a file set aside).
+    QString Open(const QString& runFolder);
+    void Close();
+
+    const std::vector<Bookmark>& Bookmarks() const { return bookmarks_; }
+    std::optional<Bookmark> At(std::int32_t field) const;
+    // A bookmark at a field that has one replaces it. Both throw Error when the bookmarks
+    // can be written nowhere.
+    void Add(std::int32_t field, const QString& note);
+    void Remove(std::int32_t field);
+    // The file they are kept in; empty while no run is open.
+    QString Where() const { return path_; }
+    bool Beside() const { return beside_; }  // in the run folder itself
+
+    // The user's own copy for a run folder that cannot be written.
+    static QString FallbackPath(const QString& runFolder);
+
+  private:
+    QString Load(const QString& path);
+    void Save();
+
+    QString folder_;
+    QString path_;
+    bool beside_ = true;
+    std::vector<Bookmark> bookmarks_;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,109 @@
+#include "overview/bookmarks.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+TEST(Bookmarks, SurviveARestartAndAMoveOfTheFolder) {
+    test::TempDir dir;
+    fs::create_directories(dir.Path() / "run/data");
+    {
+        BookmarkStore store;
+        EXPECT_EQ(store.Open(Q(dir.Path() / "run")), QString());
+        store.Add(12, QStringLiteral("off the track"));
+        store.Add(-1, QString());
+        store.Add(12, QStringLiteral("left the track"));  // replaces
+        store.Add(400, QStringLiteral("说明"));
+        store.Remove(-1);
+        EXPECT_TRUE(store.Beside());
+        EXPECT_EQ(store.Where(), Q(dir.Path() / "run" / "smartcar-bookmarks.json"));
+    }
+    fs::rename(dir.Path() / "run", dir.Path() / "moved");
+    BookmarkStore again;
+    EXPECT_EQ(again.Open(Q(dir.Path() / "moved")), QString());
+    EXPECT_EQ(again.Bookmarks(), (std::vector<Bookmark>{{12, QStringLiteral("left the track")},
+                                                        {400, QStringLiteral("说明")}}));
+}
+
+TEST(Bookmarks, ADamagedOrNewerFileIsSetAsideNeverOverwritten) {
+    const std::pair<const char*, const char*> table[] = {
+        {"damaged", "{\"format\":\"smartcar-replay bookmarks\",\"version\":1,\"bookm"},
+        {"newer", "{\"format\":\"smartcar-replay bookmarks\",\"version\":2,\"bookmarks\":[]}"},
+        {"someone else's", "{\"format\":\"other\",\"version\":1}"},
+        {"a field that is no number",
+         "{\"format\":\"smartcar-replay bookmarks\",\"version\":1,"
+         "\"bookmarks\":[{\"field\":1.5}]}"},
+    };
+    for (const auto& [what, text] : table) {
+        test::TempDir dir;
+        dir.Write("run/smartcar-bookmarks.json", text);
+        BookmarkStore store;
+        const QString said = store.Open(Q(dir.Path() / "run"));
+        EXPECT_TRUE(said.contains(QStringLiteral("另存为"))) << what << ": " << said.toStdString();
+        EXPECT_TRUE(store.Bookmarks().empty()) << what;
+        store.Add(3, QStringLiteral("new"));
+        // The old file is kept whole under its new name.
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path() / "run")) {
+            if (entry.path().extension() == ".bad") {
+                QFile file(Q(entry.path()));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll().toStdString(), text) << what;
+                ++kept;
+            }
+        }
+        EXPECT_EQ(kept, 1) << what;
+        BookmarkStore again;
+        EXPECT_EQ(again.Open(Q(dir.Path() / "run")), QString()) << what;
+        EXPECT_EQ(again.Bookmarks(), (std::vector<Bookmark>{{3, QStringLiteral("new")}})) << what;
+    }
+}
+
+// A folder that stops taking writes (here it goes away; a card made read-only is the same
+// to the program) keeps its bookmarks in the user's data folder, and they are found there.
+TEST(Bookmarks, AFolderThatCannotBeWrittenKeepsThemAside) {
+    test::TempDir dir;
+    const fs::path run = dir.Path() / "run";
+    fs::create_directories(run);
+    BookmarkStore store;
+    store.Open(Q(run));
+    store.Add(5, QStringLiteral("before"));
+    fs::remove_all(run);
+    store.Add(6, QStringLiteral("after"));
+    EXPECT_FALSE(store.Beside());
+    EXPECT_EQ(store.Where(), BookmarkStore::FallbackPath(Q(run)));
+    EXPECT_TRUE(QFileInfo::exists(store.Where()));
+    fs::create_directories(run);
+    BookmarkStore again;
+    again.Open(Q(run));
+    EXPECT_EQ(again.Bookmarks().size(), 2u);
+    EXPECT_FALSE(again.Beside()) << "once aside, the copy aside is the newer";
+
+    if (::geteuid() != 0) {  // root writes every folder
+        test::TempDir other;
+        const fs::path locked = other.Path() / "locked";
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        BookmarkStore readOnly;
+        readOnly.Open(Q(locked));
+        readOnly.Add(1, QString());
+        EXPECT_FALSE(readOnly.Beside());
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
+}  // namespace
+}  // namespace smartcar
