@@ -173,6 +173,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* OpenRunAction;
     QAction* PlayWholeRunAction;
     QAction* SurveyAction;
+    QAction* ReloadAction;
     QAction* QuitAction;
     QAction* AboutAction;
 
@@ -215,6 +216,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void LoopRange();
 
     std::shared_ptr<RunModel> model_;
+    QString surveyedFolder_;
     std::optional<std::pair<std::int32_t, std::int32_t>> loop_;  // the range played again
     QByteArray defaultLayout_;
     void BuildContent();

@@ -52,6 +52,10 @@ void TForm1::BuildMenus() {
     PlayWholeRunAction =
         file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
+    // The files as they are now; the playheads, the range, the strip's view and the
+    // bookmarks stay.
+    ReloadAction = file->addAction(Utf8("重新载入(&R)"), this, [this] { SurveyRunFolder(); });
+    ReloadAction->setShortcut(QKeySequence::Refresh);
     ExportAction = file->addAction(Utf8("导出运行(&E)…"), this, [this] {
         // The dialog asks before it replaces an existing file; the format follows the
         // filter chosen, or the name's ending.
@@ -116,16 +120,20 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
         Button1->setFocus();
     const QString aside = Marks.Open(runFolder_);
     ShowBookmarks();
+    surveyedFolder_.clear();  // a run opened starts whole, also when it is the same again
     SurveyRunFolder();
     if (!aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
 }
 
 void TForm1::SurveyRunFolder() {
+    // The same folder surveyed again keeps the strip's view; another run starts whole.
+    const bool reloading = surveyedFolder_ == runFolder_;
+    surveyedFolder_ = runFolder_;
     survey_.reset();
     ShowRunStatus(Utf8("概况…"));
     model_ = std::make_shared<RunModel>();
-    Strip->SetModel(model_);
+    Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
     Survey->Start(runFolder_, model_);
 }
 

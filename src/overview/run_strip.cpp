@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "images/picture_file.h"
+#include "records/drive_path.h"
 #include "records/record_file.h"
 #include "strip_columns.h"
 
@@ -26,6 +27,7 @@ QString Utf8(const char* text) {
 
 constexpr int kLabelWidth = 58;
 constexpr int kStateLane = 12;
+constexpr int kThumbHeight = 36;
 constexpr int kGap = 3;
 constexpr double kSmallestSpan = 10;  // fields across the whole strip at the deepest zoom
 
@@ -107,7 +109,10 @@ QAccessibleInterface* StripAccessibleFactory(const QString& className, QObject* 
 
 }  // namespace
 
-RunStrip::RunStrip(QWidget* parent) : QWidget(parent) {
+RunStrip::RunStrip(QWidget* parent)
+    : QWidget(parent),
+      thumbnails_(new Thumbnails(QSize(kThumbHeight * 4 / 3, kThumbHeight), this)) {
+    connect(thumbnails_, &Thumbnails::Ready, this, qOverload<>(&QWidget::update));
     static const bool factory = (QAccessible::installFactory(StripAccessibleFactory), true);
     (void)factory;
     setObjectName(QStringLiteral("RunStrip"));
@@ -116,10 +121,13 @@ RunStrip::RunStrip(QWidget* parent) : QWidget(parent) {
     setMouseTracking(false);
 }
 
-void RunStrip::SetModel(std::shared_ptr<const RunModel> model) {
+void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
     model_ = std::move(model);
     blocks_ = {};
-    ShowWholeRun();
+    thumbnails_->Clear();
+    if (!keepView)
+        ShowWholeRun();
+    update();
 }
 
 void RunStrip::ShowWholeRun() {
@@ -196,7 +204,8 @@ QRect RunStrip::Plot() const {
 
 QRect RunStrip::LaneRect(Lane lane) const {
     const QRect plot = Plot();
-    const int valueHeight = std::max(8, (plot.height() - 2 * kStateLane - 3 * kGap) / 2);
+    const int fixed = 2 * kStateLane + kThumbHeight + 4 * kGap;
+    const int valueHeight = std::max(8, (plot.height() - fixed) / 2);
     int top = plot.top();
     int h = kStateLane;
     switch (lane) {
@@ -205,16 +214,53 @@ QRect RunStrip::LaneRect(Lane lane) const {
         case Lane::Pictures:
             top += kStateLane + kGap;
             break;
-        case Lane::Speed:
+        case Lane::Thumbnails:
             top += 2 * (kStateLane + kGap);
+            h = kThumbHeight;
+            break;
+        case Lane::Speed:
+            top += 2 * (kStateLane + kGap) + kThumbHeight + kGap;
             h = valueHeight;
             break;
         case Lane::Sum:
-            top += 2 * (kStateLane + kGap) + valueHeight + kGap;
+            top += 2 * (kStateLane + kGap) + kThumbHeight + kGap + valueHeight + kGap;
             h = valueHeight;
             break;
     }
     return QRect(plot.left(), top, plot.width(), h);
+}
+
+void RunStrip::PaintThumbnails(QPainter& p, const QRect& lane) {
+    // One picture a slot, the field at the slot's middle; what is not made yet is asked for,
+    // the middle of the view first, and drawn when it comes.
+    const int slot = kThumbHeight * 4 / 3 + 2;
+    const int boxes = std::max(1, lane.width() / slot);
+    std::vector<std::pair<std::int32_t, std::string>> wanted;
+    for (int k = 0; k < boxes; ++k) {
+        const QRect box(lane.left() + k * slot, lane.top(), slot - 2, lane.height());
+        const std::int32_t field = FieldAtX(box.center().x());
+        const auto i = model_->IndexOf(field);
+        if (!i || model_->Picture(*i) != PictureState::Present) {
+            p.fillRect(box, QColor(236, 236, 236));
+            continue;
+        }
+        if (const QImage* thumb = thumbnails_->Get(field)) {
+            const QSize size = thumb->size();
+            p.drawImage(QPoint(box.left() + (box.width() - size.width()) / 2,
+                               box.top() + (box.height() - size.height()) / 2),
+                        *thumb);
+        } else {
+            p.fillRect(box, QColor(210, 220, 235));
+            if (!thumbnails_->Failed(field))
+                wanted.emplace_back(field, ResolveDrivePath(BuildPictureFileName(field)));
+        }
+    }
+    const double middle = (View().first + View().second) / 2;
+    std::stable_sort(wanted.begin(), wanted.end(), [middle](const auto& a, const auto& b) {
+        return std::abs(a.first - middle) < std::abs(b.first - middle);
+    });
+    if (!wanted.empty())
+        thumbnails_->Request(std::move(wanted));
 }
 
 std::int32_t RunStrip::FieldAtX(int x) const {
@@ -248,6 +294,8 @@ void RunStrip::paintEvent(QPaintEvent*) {
     };
     label(records, Utf8("记录"));
     label(pictures, Utf8("图像"));
+    const QRect thumbs = LaneRect(Lane::Thumbnails);
+    label(thumbs, Utf8("缩略图"));
     label(speed, Utf8("速度"));
     label(sum, Utf8("P+B+K"));
     if (spanCount_ > 0) {
@@ -334,6 +382,7 @@ void RunStrip::paintEvent(QPaintEvent*) {
         p.drawLines(speedLines.data(), static_cast<int>(speedLines.size()));
         p.setPen(kSum);
         p.drawLines(sumLines.data(), static_cast<int>(sumLines.size()));
+        PaintThumbnails(p, thumbs);
         if (setpoint_ >= speedLow && setpoint_ <= speedHigh) {
             p.setPen(kSetpoint);
             const int y = row(speed, setpoint_, speedLow, speedHigh);
@@ -410,7 +459,8 @@ void RunStrip::mousePressEvent(QMouseEvent* event) {
         SetSelection(*selectFrom_, *selectFrom_);
         return;
     }
-    const bool picture = LaneRect(Lane::Pictures).contains(at);
+    const bool picture =
+        LaneRect(Lane::Pictures).contains(at) || LaneRect(Lane::Thumbnails).contains(at);
     Choose(FieldAtX(at.x()), picture);
 }
 

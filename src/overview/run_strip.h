@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
@@ -10,12 +11,14 @@
 #include "bookmarks.h"
 #include "runs/run_model.h"
 #include "strip_columns.h"
+#include "thumbnails.h"
 
 namespace smartcar {
 
 // 运行全程: the whole run in one strip, a lane each for the records, the pictures, the
 // speed with its setpoint and the sum p + b + k, with the data and picture playheads and the
-// span that Start would play. Shift+drag selects a range. Wheel zooms about the pointer, a middle
+// span that Start would play, and a lane of picture thumbnails, made off the user-interface
+// thread. Shift+drag selects a range. Wheel zooms about the pointer, a middle
 // or right drag pans, a double click shows the whole run. A click asks for a field (FieldChosen, or
 // PictureChosen on the picture lane); so do the keys while it has the focus: Left/Right
 // one field, with Shift ten, Home/End, F8 / Shift+F8 the next / previous problem.
@@ -25,7 +28,8 @@ class RunStrip : public QWidget {
   public:
     explicit RunStrip(QWidget* parent = nullptr);
 
-    void SetModel(std::shared_ptr<const RunModel> model);
+    // A model of the same run surveyed again can keep the view where it was.
+    void SetModel(std::shared_ptr<const RunModel> model, bool keepView = false);
     const RunModel* Model() const { return model_.get(); }
     void SetDataPlayhead(std::int32_t field);
     void SetPicturePlayhead(std::int32_t field);
@@ -43,7 +47,7 @@ class RunStrip : public QWidget {
     int XOfField(double field) const;
 
     // The lanes, top to bottom, for clicks and tests.
-    enum class Lane { Records, Pictures, Speed, Sum };
+    enum class Lane { Records, Pictures, Thumbnails, Speed, Sum };
     QRect LaneRect(Lane lane) const;
 
     // The fields a Shift+drag selected, first <= last; none when nothing is.
@@ -55,8 +59,9 @@ class RunStrip : public QWidget {
     // cut-short record, a missing or refused picture, or a gap.
     std::optional<std::int32_t> NextProblem(std::int32_t from, bool forward) const;
 
-    QSize sizeHint() const override { return {800, 150}; }
-    QSize minimumSizeHint() const override { return {200, 110}; }
+    QSize sizeHint() const override { return {800, 190}; }
+    QSize minimumSizeHint() const override { return {200, 150}; }
+    const Thumbnails& Pictures() const { return *thumbnails_; }
 
   signals:
     void FieldChosen(std::int32_t field);
@@ -76,6 +81,7 @@ class RunStrip : public QWidget {
 
   private:
     QRect Plot() const;
+    void PaintThumbnails(QPainter& p, const QRect& lane);
     void SetView(double from, double to);
     QString TooltipAt(QPoint at) const;
     void Choose(std::int32_t field, bool picture);
@@ -83,6 +89,7 @@ class RunStrip : public QWidget {
 
     std::shared_ptr<const RunModel> model_;
     SummaryBlocks blocks_;
+    Thumbnails* thumbnails_;
     double from_ = 0;
     double to_ = 1;
     bool wholeRun_ = true;  // the view follows the run's ends until zoomed or panned

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -517,6 +518,28 @@ TEST_F(OpenRun, ADoubleClickOnAProblemOrASurveyLineGoesToItsField) {
     form.GoToField(3);
     emit survey->Lines()->doubleClicked(model->index(missing, 0));
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
+}
+
+TEST_F(OpenRun, ReloadTakesInNewFilesAndKeepsThePlayheadAndTheView) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);
+    form.GoToField(7);
+    form.Strip->resize(900, 190);
+    QWheelEvent zoom(QPointF(300, 100), form.Strip->mapToGlobal(QPointF(300, 100)), QPoint(),
+                     QPoint(0, 360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.Strip, &zoom);
+    const auto view = form.Strip->View();
+    ASSERT_LT(view.second - view.first, 30);
+    dir.Write("first/data/0031.txt", MakeLine(41, 1, 0, 1, 1, 1, 1));
+    QSignalSpy done(form.Survey, &SurveyJob::Finished);
+    form.ReloadAction->trigger();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(form.Model()->Size(), 31u);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("7"));
+    EXPECT_EQ(form.Playback->FieldNumber, 7);
+    EXPECT_EQ(form.Strip->View(), view);
+    EXPECT_EQ(form.ReloadAction->shortcut(), QKeySequence(QKeySequence::Refresh));
 }
 
 }  // namespace
