@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Reads the program's window through AT-SPI, as a screen reader does.
+
+Usage: atspi_window.py NAME...   prints, one line each, "NAME<TAB>VALUE" for the controls of
+that accessible name: a slider's value, a text box's text. "strip-box" prints the strip's
+plot extents on screen as "x y width height".
+"""
+import sys
+import time
+
+import pyatspi
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from walk(node.getChildAtIndex(i), depth + 1)
+
+
+def program():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and (app.name or "").startswith("smartcar-replay"):
+                return app
+        time.sleep(0.1)
+    sys.exit("atspi_window: the program is not on the accessibility bus")
+
+
+def main():
+    app = program()
+    nodes = list(walk(app))
+    for name in sys.argv[1:]:
+        if name == "strip-box":
+            strip = next(n for n in nodes if n.name == "运行全程" and n.getRoleName() == "slider")
+            box = strip.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(f"{box.x} {box.y} {box.width} {box.height}")
+            continue
+        for node in nodes:
+            if node.name != name:
+                continue
+            role = node.getRoleName()
+            if role == "slider":
+                print(f"{name}\t{int(node.queryValue().currentValue)}")
+                break
+            if role == "text":
+                print(f"{name}\t{node.queryText().getText(0, -1)}")
+                break
+        else:
+            print(f"{name}\t?")
+
+
+main()
