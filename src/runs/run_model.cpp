@@ -34,22 +34,27 @@ void RunModel::Begin(const std::vector<std::int32_t>& records,
     const std::size_t n = fields_.size();
     recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
     pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
+    // Both lists ascend, as the union does: one walk tells each field's files.
+    auto record = records.begin();
+    auto picture = pictures.begin();
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t f = fields_[i];
-        const bool record = std::binary_search(records.begin(), records.end(), f);
-        const bool picture = std::binary_search(pictures.begin(), pictures.end(), f);
+        const bool hasRecord = record != records.end() && *record == f;
+        const bool hasPicture = picture != pictures.end() && *picture == f;
+        record += hasRecord ? 1 : 0;
+        picture += hasPicture ? 1 : 0;
         recordState_[i].store(
-            static_cast<std::uint8_t>(record ? RecordState::Pending : RecordState::Missing),
+            static_cast<std::uint8_t>(hasRecord ? RecordState::Pending : RecordState::Missing),
             std::memory_order_relaxed);
         pictureState_[i].store(
-            static_cast<std::uint8_t>(picture ? PictureState::Pending : PictureState::Missing),
+            static_cast<std::uint8_t>(hasPicture ? PictureState::Pending : PictureState::Missing),
             std::memory_order_relaxed);
     }
     have_.assign(n, 0);
     stage_.assign(n, 0);
     for (auto* column : {&speed_, &lastRow_, &p_, &b_, &k_, &sum_})
         column->assign(n, 0);
-    rows_.assign(n * kSlots, 0);
+    rows_ = std::make_unique_for_overwrite<std::int16_t[]>(n * kSlots);
     ready_.store(true, std::memory_order_release);
 }
 
@@ -188,11 +193,7 @@ std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
     return RowValue(i, kRows + static_cast<std::size_t>(row));
 }
 
-void RunModel::StoreRow(std::size_t i, std::size_t slot, std::int32_t value) {
-    if (value > INT16_MIN && value <= INT16_MAX) {
-        rows_[i * kSlots + slot] = static_cast<std::int16_t>(value);
-        return;
-    }
+void RunModel::StoreWide(std::size_t i, std::size_t slot, std::int32_t value) {
     rows_[i * kSlots + slot] = kWide;
     const std::lock_guard lock(asideLock_);
     wide_[std::uint64_t{i} * kSlots + slot] = value;

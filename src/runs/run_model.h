@@ -80,10 +80,24 @@ class RunModel {
     std::size_t Bytes() const;
 
   private:
-    enum Have : std::uint8_t { kHaveSpeed = 1, kHaveRows = 2, kHaveCentres = 4, kHavePbk = 8, kHaveWidths = 16 };
+    enum Have : std::uint8_t {
+        kHaveSpeed = 1,
+        kHaveRows = 2,
+        kHaveCentres = 4,
+        kHavePbk = 8,
+        kHaveWidths = 16
+    };
     static constexpr std::int16_t kWide = INT16_MIN;  // the value is kept aside
     bool Has(std::size_t i, Have what) const;
-    void StoreRow(std::size_t i, std::size_t slot, std::int32_t value);
+    void StoreRow(std::size_t i, std::size_t slot, std::int32_t value) {
+        if (value > INT16_MIN && value <= INT16_MAX) {
+            rows_[i * 2 * static_cast<std::size_t>(kRowLimit) + slot] =
+                static_cast<std::int16_t>(value);
+        } else {
+            StoreWide(i, slot, value);
+        }
+    }
+    void StoreWide(std::size_t i, std::size_t slot, std::int32_t value);
     std::int32_t RowValue(std::size_t i, std::size_t slot) const;
 
     std::atomic<bool> ready_{false};
@@ -93,7 +107,9 @@ class RunModel {
     std::vector<std::uint8_t> have_;
     std::vector<std::uint8_t> stage_;
     std::vector<std::int32_t> speed_, lastRow_, p_, b_, k_, sum_;
-    std::vector<std::int16_t> rows_;  // kRowSlots centres, then kRowSlots widths, a field
+    // Centres, then widths, a field; written before they are read (their flags say so), so
+    // never cleared: the survey touches each page once.
+    std::unique_ptr<std::int16_t[]> rows_;
 
     mutable std::mutex asideLock_;
     std::unordered_map<std::uint64_t, std::int32_t> wide_;
