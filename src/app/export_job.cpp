@@ -28,30 +28,32 @@ void ExportJob::Cancel() {
 }
 
 void ExportJob::Start(const QString& folder, ExportFormat format, const QString& path,
-                      std::optional<NumberRange> range) {
+                      std::optional<NumberRange> range, BookmarkNotes bookmarks) {
     Cancel();
     control_ = std::make_shared<SurveyControl>();
     finished_ = false;
-    worker_ =
-        std::thread([this, control = control_, folder = folder.toStdString(), format, path, range] {
-            QString error;
-            try {
-                ExportRunToFile(folder, format, path.toStdString(), true, control.get(), range);
-            } catch (const Error& failure) {
-                error = QString::fromStdString(failure.what());
-            }
-            if (control->cancel)
-                return;
-            // The job outlives its thread (the destructor joins it), so it can take the result.
-            QMetaObject::invokeMethod(
-                this,
-                [this, path, error] {
-                    progress_.stop();
-                    finished_ = true;
-                    emit Finished(path, error);
-                },
-                Qt::QueuedConnection);
-        });
+    worker_ = std::thread([this, control = control_, folder = folder.toStdString(), format, path,
+                           range, bookmarks = std::move(bookmarks)] {
+        QString error;
+        try {
+            // A run without bookmarks exports as the command line exports it.
+            ExportRunToFile(folder, format, path.toStdString(), true, control.get(), range,
+                            bookmarks.empty() ? nullptr : &bookmarks);
+        } catch (const Error& failure) {
+            error = QString::fromStdString(failure.what());
+        }
+        if (control->cancel)
+            return;
+        // The job outlives its thread (the destructor joins it), so it can take the result.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, error] {
+                progress_.stop();
+                finished_ = true;
+                emit Finished(path, error);
+            },
+            Qt::QueuedConnection);
+    });
     progress_.start();
 }
 

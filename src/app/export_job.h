@@ -17,8 +17,9 @@ class ExportJob : public QObject {
     explicit ExportJob(QObject* parent = nullptr);
     ~ExportJob() override;
 
+    // With bookmarks, the export has their column (none: as the command line writes it).
     void Start(const QString& folder, ExportFormat format, const QString& path,
-               std::optional<NumberRange> range = {});
+               std::optional<NumberRange> range = {}, BookmarkNotes bookmarks = {});
     void Cancel();
     bool Running() const { return worker_.joinable() && !finished_; }
 

@@ -213,14 +213,25 @@ void TForm1::ExportRunAsCsv(const QString& path) {
     ExportRunTo(path, ExportFormat::Csv);
 }
 
+namespace {
+
+BookmarkNotes BookmarkNotesOf(const BookmarkStore& store) {
+    BookmarkNotes notes;
+    for (const Bookmark& b : store.Bookmarks())
+        notes.emplace(b.field, b.note.toStdString());
+    return notes;
+}
+
+}  // namespace
+
 void TForm1::ExportRunTo(const QString& path, ExportFormat format) {
     new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(runFolder_, format, path);
+    Export->Start(runFolder_, format, path, {}, BookmarkNotesOf(Marks));
 }
 
 void TForm1::ExportFieldsTo(const QString& path, ExportFormat format, NumberRange range) {
     new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(runFolder_, format, path, range);
+    Export->Start(runFolder_, format, path, range, BookmarkNotesOf(Marks));
 }
 
 void TForm1::ShowProblems() {

@@ -35,13 +35,13 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
-void CsvHeader(std::ostream& out) {
+void CsvHeader(std::ostream& out, bool bookmarks) {
     out << "field,file,speed,row_count,p,b,k,sum";
     for (const char* kind : {"centre", "width"}) {
         for (int i = 0; i < kRows; ++i)
             out << ',' << kind << '_' << i;
     }
-    out << ",failed_stage,error,status\r\n";
+    out << ",failed_stage,error,status" << (bookmarks ? ",bookmark" : "") << "\r\n";
 }
 
 // A record's values: every field whose text converts, whatever stage failed before or
@@ -89,7 +89,12 @@ Values ValuesOf(const RecordOutcome& o, const FieldDecoder& decoder) {
 }
 
 void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const std::string& file,
-              const RecordOutcome& o, const FieldDecoder& decoder) {
+              const RecordOutcome& o, const FieldDecoder& decoder, const BookmarkNotes* bookmarks) {
+    const std::string* note = nullptr;
+    if (bookmarks != nullptr) {
+        if (const auto b = bookmarks->find(field); b != bookmarks->end())
+            note = &b->second;
+    }
     const Values v = ValuesOf(o, decoder);
     if (format == ExportFormat::Csv) {
         out << field << ',' << CsvField(file) << ',' << v.speed << ',' << v.rowCount << ',' << v.p
@@ -98,8 +103,10 @@ void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const 
             for (const std::string& value : *values)
                 out << ',' << value;
         }
-        out << ',' << CsvField(o.failedStage) << ',' << CsvField(o.error) << ',' << v.status
-            << "\r\n";
+        out << ',' << CsvField(o.failedStage) << ',' << CsvField(o.error) << ',' << v.status;
+        if (bookmarks != nullptr)
+            out << ',' << (note != nullptr ? CsvField(*note) : std::string());
+        out << "\r\n";
         return;
     }
     out << "{\"field\":" << field << ",\"file\":" << JsonString(file);
@@ -125,7 +132,10 @@ void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const 
         out << ",\"failed_stage\":" << JsonString(o.failedStage)
             << ",\"error\":" << JsonString(o.error);
     }
-    out << ",\"status\":\"" << v.status << "\"}\n";
+    out << ",\"status\":\"" << v.status << '"';
+    if (note != nullptr)
+        out << ",\"bookmark\":" << JsonString(*note);
+    out << "}\n";
 }
 
 // The output failed: say so now, not after the rest of the run (a closed pipe ends the
@@ -138,7 +148,8 @@ void CheckWritten(const std::ostream& out) {
 }  // namespace
 
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
-               SurveyControl* control, std::optional<NumberRange> range) {
+               SurveyControl* control, std::optional<NumberRange> range,
+               const BookmarkNotes* bookmarks) {
     const fs::path data = fs::path(folder) / "data";
     std::error_code error;
     if (!fs::is_directory(folder, error))
@@ -162,7 +173,7 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
     if (control != nullptr)
         control->total = fields.size();
     if (format == ExportFormat::Csv)
-        CsvHeader(out);
+        CsvHeader(out, bookmarks != nullptr);
     CheckWritten(out);
     FieldDecoder decoder;
     for (const std::int32_t field : fields) {
@@ -171,7 +182,7 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
         const std::string name = FormatFieldNumber(field) + ".txt";
         const RecordOutcome outcome = DecodeRecordFile(decoder, (data / name).string());
         errno = 0;
-        WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder);
+        WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder, bookmarks);
         CheckWritten(out);
         if (control != nullptr)
             ++control->done;
@@ -179,10 +190,11 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
 }
 
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
-                     bool replace, SurveyControl* control, std::optional<NumberRange> range) {
+                     bool replace, SurveyControl* control, std::optional<NumberRange> range,
+                     const BookmarkNotes* bookmarks) {
     CheckExportOutput(folder, path, replace);
     OutputFile file(path);
-    ExportRun(folder, format, file.Stream(), control, range);
+    ExportRun(folder, format, file.Stream(), control, range, bookmarks);
     if (control != nullptr && control->cancel)
         return;  // the unnamed file goes with the object
     file.Commit(replace);

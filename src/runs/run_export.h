@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,9 +19,15 @@ enum class ExportFormat { Csv, JsonLines };
 // fails is a row with its error, never left out. CSV as RFC 4180 with a header
 // row, JSON Lines with the centres and widths as arrays; UTF-8, record bytes by the memo
 // rule. Throws Error when the folder cannot be read or the output cannot be written.
-// With a range, only the records numbered within it.
+// Bookmarks by field: their notes, as the window keeps them beside the run.
+using BookmarkNotes = std::map<std::int32_t, std::string>;
+
+// With a range, only the records numbered within it. With bookmarks, a last column
+// "bookmark" holds the note of each bookmarked field ("bookmark" in JSON Lines, on those
+// rows only).
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
-               SurveyControl* control = nullptr, std::optional<NumberRange> range = {});
+               SurveyControl* control = nullptr, std::optional<NumberRange> range = {},
+               const BookmarkNotes* bookmarks = nullptr);
 
 // The same into a file that gets its name only when complete, so a failed, cancelled or
 // killed export leaves nothing under any name. An existing file is replaced only when
@@ -27,6 +35,7 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
 // reason when it cannot.
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
                      bool replace, SurveyControl* control = nullptr,
-                     std::optional<NumberRange> range = {});
+                     std::optional<NumberRange> range = {},
+                     const BookmarkNotes* bookmarks = nullptr);
 
 }  // namespace smartcar

@@ -480,6 +480,16 @@ TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
     emit form.MarksList->itemClicked(form.MarksList->item(1));
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("21"));
 
+    // The window's export carries them.
+    const QString path = QString::fromStdString((dir.Path() / "marked.csv").string());
+    QSignalSpy finished(form.Export, &ExportJob::Finished);
+    form.ExportRunAsCsv(path);
+    ASSERT_TRUE(finished.wait(10000));
+    std::ifstream written(path.toStdString(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_NE(text.find(",status,bookmark\r\n"), std::string::npos);
+    EXPECT_NE(text.find(",ok,wide turn\r\n"), std::string::npos);
+
     // Kept beside the run: a window opened on it again has them.
     TForm1 again(QStringLiteral("smartcar-replay"));
     again.OpenRun(first);
@@ -540,6 +550,35 @@ TEST_F(OpenRun, ReloadTakesInNewFilesAndKeepsThePlayheadAndTheView) {
     EXPECT_EQ(form.Playback->FieldNumber, 7);
     EXPECT_EQ(form.Strip->View(), view);
     EXPECT_EQ(form.ReloadAction->shortcut(), QKeySequence(QKeySequence::Refresh));
+}
+
+// The panels' layout is remembered from one start to the next and 恢复默认布局 brings the
+// first start's back; the design's own controls start from their design values regardless.
+TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        EXPECT_FALSE(a.StripDock->isVisible()) << "no room below the design on this screen";
+        a.StripAction->trigger();
+        a.MarksDock->show();
+        a.Edit2->setText(QStringLiteral("77"));
+        a.close();
+    }
+    {
+        TForm1 b(QStringLiteral("smartcar-replay"));
+        b.ShowAsDesigned();
+        EXPECT_TRUE(b.StripDock->isVisible());
+        EXPECT_TRUE(b.MarksDock->isVisible());
+        EXPECT_EQ(b.Edit2->text(), QString());
+        b.RestoreDefaultLayout();
+        EXPECT_FALSE(b.StripDock->isVisible());
+        EXPECT_FALSE(b.MarksDock->isVisible());
+        b.close();
+    }
+    TForm1 c(QStringLiteral("smartcar-replay"));
+    c.ShowAsDesigned();
+    EXPECT_FALSE(c.StripDock->isVisible());
+    c.close();
 }
 
 }  // namespace

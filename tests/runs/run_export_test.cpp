@@ -87,6 +87,34 @@ TEST_F(SmallRun, ARangeExportsOnlyTheRecordsNumberedWithinIt) {
     }
 }
 
+TEST_F(SmallRun, BookmarksAreALastColumnWithTheirNotes) {
+    const BookmarkNotes notes{{3, "wide, \"late\" turn"}, {5, ""}, {9, "no record"}};
+    std::ostringstream csv, lines;
+    ExportRun(folder, ExportFormat::Csv, csv, nullptr, {}, &notes);
+    ExportRun(folder, ExportFormat::JsonLines, lines, nullptr, {}, &notes);
+    std::istringstream rows(csv.str());
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_TRUE(row.ends_with(",status,bookmark\r")) << row;
+    std::istringstream again(csv.str());
+    std::getline(again, row);
+    std::getline(again, row);
+    EXPECT_TRUE(row.ends_with(",ok,\r")) << "field 1 has none: " << row;
+    std::getline(again, row);
+    std::getline(again, row);
+    EXPECT_TRUE(row.ends_with(",rows_out_of_range,\"wide, \"\"late\"\" turn\"\r")) << row;
+    std::istringstream json(lines.str());
+    std::getline(json, row);
+    EXPECT_EQ(row.find("bookmark"), std::string::npos) << row;
+    std::getline(json, row);
+    std::getline(json, row);
+    EXPECT_TRUE(row.ends_with(
+        ",\"status\":\"rows_out_of_range\",\"bookmark\":\"wide, \\\"late\\\" turn\"}"))
+        << row;
+    // Without bookmarks, the columns stay as they were.
+    EXPECT_TRUE(Export(ExportFormat::Csv).find("bookmark") == std::string::npos);
+}
+
 TEST_F(SmallRun, JsonLinesHoldTheSame) {
     std::istringstream lines(Export(ExportFormat::JsonLines));
     std::string row;
