@@ -38,6 +38,8 @@ class RunStrip : public QWidget {
     void SetSetpoint(std::int32_t speed);
     void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
+    // Field numbers [from, to) across the strip, as a zoom or a pan leaves it.
+    void SetView(double from, double to);
 
     std::int32_t DataPlayhead() const { return dataHead_; }
     // The field numbers across the strip: [first, end).
@@ -82,7 +84,6 @@ class RunStrip : public QWidget {
   private:
     QRect Plot() const;
     void PaintThumbnails(QPainter& p, const QRect& lane);
-    void SetView(double from, double to);
     QString TooltipAt(QPoint at) const;
     void Choose(std::int32_t field, bool picture);
     void UpdateAccessibleValue();

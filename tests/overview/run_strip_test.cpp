@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QSignalSpy>
+#include <cmath>
+#include <tuple>
 
+#include "overview/strip_columns.h"
 #include "records/drive_path.h"
+#include "runs/record_outcome.h"
 #include "runs/run_survey.h"
 #include "support/temp_dir.h"
 
@@ -49,6 +53,186 @@ TEST(RunStrip, ThumbnailsAreMadeOffThePaintAndDrawnWhenReady) {
     }
     EXPECT_GT(PixelsOf(image, lane, QColor(255, 0, 0)), 100);
     SetDriveFolder('d', {});
+}
+
+QColor RecordColour(RecordState s) {
+    switch (s) {
+        case RecordState::Decoded:
+            return {96, 176, 96};
+        case RecordState::RowsOutOfRange:
+            return {232, 168, 40};
+        case RecordState::Failing:
+            return {214, 40, 40};
+        case RecordState::Missing:
+            return {150, 150, 150};
+        default:
+            return {232, 232, 232};
+    }
+}
+
+QColor PictureColour(PictureState s) {
+    switch (s) {
+        case PictureState::Present:
+            return {80, 130, 200};
+        case PictureState::Refused:
+            return {214, 40, 40};
+        case PictureState::Missing:
+            return {150, 150, 150};
+        default:
+            return {232, 232, 232};
+    }
+}
+
+// A column's summary the plain way: every whole number whose span meets the column.
+ColumnSummary PlainColumn(const RunModel& m, double lo, double hi) {
+    ColumnSummary s;
+    const std::int64_t first = m.FieldAt(0), last = m.FieldAt(m.Size() - 1);
+    for (auto n = static_cast<std::int64_t>(std::floor(lo)); n < hi; ++n) {
+        if (n < first || n > last)
+            continue;
+        s.any = true;
+        const auto i = m.IndexOf(static_cast<std::int32_t>(n));
+        const RecordState r = i ? m.Record(*i) : RecordState::Missing;
+        const PictureState p = i ? m.Picture(*i) : PictureState::Missing;
+        if (Severity(r) > Severity(s.record))
+            s.record = r;
+        if (Severity(p) > Severity(s.picture))
+            s.picture = p;
+        for (auto [value, low, high] :
+             {std::tuple{i ? m.Speed(*i) : std::nullopt, &s.speedMin, &s.speedMax},
+              std::tuple{i ? m.Sum(*i) : std::nullopt, &s.sumMin, &s.sumMax}}) {
+            if (value) {
+                *low = *low ? std::min(**low, *value) : *value;
+                *high = *high ? std::max(**high, *value) : *value;
+            }
+        }
+    }
+    return s;
+}
+
+// The extent of a colour down one column of a lane: its first and last row, or none.
+std::optional<std::pair<int, int>> Extent(const QImage& image, int x, const QRect& lane, QColor c) {
+    std::optional<std::pair<int, int>> e;
+    for (int y = lane.top() + 1; y < lane.bottom(); ++y) {
+        if (image.pixelColor(x, y) == c)
+            e = e ? std::pair(e->first, y) : std::pair(y, y);
+    }
+    return e;
+}
+
+// The strip's lanes, pixel column by pixel column, against each column's fields read one
+// by one: its blocks, its runs of one colour and its batched lines draw what every column
+// drawn on its own would.
+TEST(RunStrip, TheLanesShowEachColumnsFieldsAsReadOneByOne) {
+    std::vector<std::int32_t> records, pictures;
+    for (int f = -3; f <= 30000; ++f) {
+        if (f % 3001 != 0 && (f < 9000 || f > 9400))
+            records.push_back(f);
+        if (f % 1777 != 0 && (f < 9000 || f > 9400))
+            pictures.push_back(f);
+    }
+    auto model = std::make_shared<RunModel>();
+    model->Begin(records, pictures);
+    FieldRecord record;
+    record.PText.push_back('1');
+    record.BText.push_back('2');
+    record.KText.push_back('3');
+    for (const std::int32_t f : records) {
+        RecordOutcome outcome;
+        outcome.rowsInRange = f % 2500 != 0;
+        if (f % 2500 != 0) {
+            outcome.speed = 40 + (f * 7919 % 61 + 61) % 61;
+            outcome.sum = (f * 104729 % 1000 + 1000) % 1000 - 500;
+        }
+        if (f % 4099 == 0)
+            outcome.error = "bad";
+        model->SetRecord(f, outcome, record);
+    }
+    for (const std::int32_t f : pictures)
+        model->SetPicture(f, f % 2203 == 0);
+
+    RunStrip strip;
+    strip.resize(900, 200);
+    strip.SetModel(model);
+    strip.SetDataPlayhead(-100000);  // out of sight: the lanes alone
+    strip.SetPicturePlayhead(-100000);
+    const QRect records_ = strip.LaneRect(RunStrip::Lane::Records);
+    const QRect pictures_ = strip.LaneRect(RunStrip::Lane::Pictures);
+    const QRect speed = strip.LaneRect(RunStrip::Lane::Speed);
+    const QRect sum = strip.LaneRect(RunStrip::Lane::Sum);
+    for (const auto& [from, to] : {std::pair{0.0, 0.0}, std::pair{8990.5, 9410.25},
+                                   std::pair{2400.0, 2600.0}, std::pair{-50.0, 120.0}}) {
+        if (to > from) {
+            strip.SetView(from, to);
+        } else {
+            strip.ShowWholeRun();
+        }
+        const auto [vFrom, vTo] = strip.View();
+        QImage image(strip.size(), QImage::Format_RGB32);
+        strip.render(&image);
+        const int width = records_.width();
+        std::vector<ColumnSummary> plain;
+        std::int32_t speedLow = 0, speedHigh = 130;
+        std::optional<std::int32_t> sumLow, sumHigh;
+        for (int c = 0; c < width; ++c) {
+            const double w = (vTo - vFrom) / width;
+            plain.push_back(PlainColumn(*model, vFrom + c * w, vFrom + (c + 1) * w));
+            const ColumnSummary& s = plain.back();
+            if (s.speedMin) {
+                speedLow = std::min(speedLow, *s.speedMin);
+                speedHigh = std::max(speedHigh, *s.speedMax);
+            }
+            if (s.sumMin) {
+                sumLow = sumLow ? std::min(*sumLow, *s.sumMin) : *s.sumMin;
+                sumHigh = sumHigh ? std::max(*sumHigh, *s.sumMax) : *s.sumMax;
+            }
+        }
+        if (sumLow && *sumLow == *sumHigh) {
+            sumLow = *sumLow - 1;
+            sumHigh = *sumHigh + 1;
+        }
+        const auto row = [](const QRect& lane, double v, double low, double high) {
+            return lane.bottom() -
+                   static_cast<int>(std::lround((v - low) / (high - low) * (lane.height() - 1)));
+        };
+        int wrong = 0;
+        for (int c = 1; c < width - 1 && wrong < 5; ++c) {  // within the lanes' frames
+            const int x = records_.left() + c;
+            const ColumnSummary& s = plain[static_cast<std::size_t>(c)];
+            const QColor background = Qt::white;
+            const std::string where =
+                "view " + std::to_string(from) + " column " + std::to_string(c);
+            const QColor r = image.pixelColor(x, records_.center().y());
+            const QColor p = image.pixelColor(x, pictures_.center().y());
+            const QColor wantR = s.any ? RecordColour(s.record) : background;
+            const QColor wantP = s.any ? PictureColour(s.picture) : background;
+            wrong += r != wantR || p != wantP;
+            EXPECT_EQ(r, wantR) << where;
+            EXPECT_EQ(p, wantP) << where;
+            using Extent_ = std::optional<std::pair<int, int>>;
+            const Extent_ speedWant =
+                s.speedMin ? Extent_(std::pair(row(speed, *s.speedMax, speedLow, speedHigh),
+                                               row(speed, *s.speedMin, speedLow, speedHigh)))
+                           : std::nullopt;
+            const Extent_ sumWant = s.sumMin
+                                        ? Extent_(std::pair(row(sum, *s.sumMax, *sumLow, *sumHigh),
+                                                            row(sum, *s.sumMin, *sumLow, *sumHigh)))
+                                        : std::nullopt;
+            // The lane's own frame rows are left out on both sides.
+            const auto inside = [](Extent_ e, const QRect& lane) {
+                if (!e)
+                    return e;
+                e->first = std::max(e->first, lane.top() + 1);
+                e->second = std::min(e->second, lane.bottom() - 1);
+                return e->first <= e->second ? e : std::nullopt;
+            };
+            const Extent_ speedGot = Extent(image, x, speed, QColor(255, 0, 0));
+            const Extent_ sumGot = Extent(image, x, sum, QColor(40, 40, 40));
+            wrong += speedGot != inside(speedWant, speed) || sumGot != inside(sumWant, sum);
+            EXPECT_EQ(speedGot, inside(speedWant, speed)) << where;
+            EXPECT_EQ(sumGot, inside(sumWant, sum)) << where;
+        }
+    }
 }
 
 }  // namespace
