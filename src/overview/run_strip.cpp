@@ -230,15 +230,22 @@ QRect RunStrip::LaneRect(Lane lane) const {
     return QRect(plot.left(), top, plot.width(), h);
 }
 
-void RunStrip::PaintThumbnails(QPainter& p, const QRect& lane) {
-    // One picture a slot, the field at the slot's middle; what is not made yet is asked for,
-    // the middle of the view first, and drawn when it comes.
+std::vector<std::pair<QRect, std::int32_t>> RunStrip::ThumbnailSlots() const {
+    const QRect lane = LaneRect(Lane::Thumbnails);
     const int slot = kThumbHeight * 4 / 3 + 2;
-    const int boxes = std::max(1, lane.width() / slot);
-    std::vector<std::pair<std::int32_t, std::string>> wanted;
-    for (int k = 0; k < boxes; ++k) {
+    std::vector<std::pair<QRect, std::int32_t>> places;
+    for (int k = 0; k < std::max(1, lane.width() / slot); ++k) {
         const QRect box(lane.left() + k * slot, lane.top(), slot - 2, lane.height());
-        const std::int32_t field = FieldAtX(box.center().x());
+        places.emplace_back(box, FieldAtX(box.center().x()));
+    }
+    return places;
+}
+
+void RunStrip::PaintThumbnails(QPainter& p) {
+    // One picture a slot; what is not made yet is asked for, the middle of the view first,
+    // and drawn when it comes.
+    std::vector<std::pair<std::int32_t, std::string>> wanted;
+    for (const auto& [box, field] : ThumbnailSlots()) {
         const auto i = model_->IndexOf(field);
         if (!i || model_->Picture(*i) != PictureState::Present) {
             p.fillRect(box, QColor(236, 236, 236));
@@ -382,7 +389,7 @@ void RunStrip::paintEvent(QPaintEvent*) {
         p.drawLines(speedLines.data(), static_cast<int>(speedLines.size()));
         p.setPen(kSum);
         p.drawLines(sumLines.data(), static_cast<int>(sumLines.size()));
-        PaintThumbnails(p, thumbs);
+        PaintThumbnails(p);
         if (setpoint_ >= speedLow && setpoint_ <= speedHigh) {
             p.setPen(kSetpoint);
             const int y = row(speed, setpoint_, speedLow, speedHigh);

@@ -48,6 +48,13 @@ class RunStrip : public QWidget {
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
 
+    // The thumbnail lane's places, each with the field whose picture it shows: the field at
+    // its middle.
+    std::vector<std::pair<QRect, std::int32_t>> ThumbnailSlots() const;
+
+    // What the tooltip says at a point of the strip; empty off the plot.
+    QString TooltipAt(QPoint at) const;
+
     // The lanes, top to bottom, for clicks and tests.
     enum class Lane { Records, Pictures, Thumbnails, Speed, Sum };
     QRect LaneRect(Lane lane) const;
@@ -83,8 +90,7 @@ class RunStrip : public QWidget {
 
   private:
     QRect Plot() const;
-    void PaintThumbnails(QPainter& p, const QRect& lane);
-    QString TooltipAt(QPoint at) const;
+    void PaintThumbnails(QPainter& p);
     void Choose(std::int32_t field, bool picture);
     void UpdateAccessibleValue();
 

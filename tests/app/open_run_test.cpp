@@ -552,6 +552,39 @@ TEST_F(OpenRun, ReloadTakesInNewFilesAndKeepsThePlayheadAndTheView) {
     EXPECT_EQ(form.ReloadAction->shortcut(), QKeySequence(QKeySequence::Refresh));
 }
 
+TEST_F(OpenRun, TheStripTellsAFieldAndMovesThePicturesFromItsPictureLanes) {
+    std::filesystem::remove(dir.Path() / "first/data/0012.txt");
+    std::string bad = MakeLine(20, 1, 0, 1, 1, 1, 1);
+    bad.replace(8, 5, "  x  ");
+    dir.Write("first/data/0013.txt", bad);
+    form.OpenRun(first);
+    WaitForSurvey();
+    QTest::qWait(600);
+    form.Strip->resize(900, 190);
+    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
+    const auto tip = [&](double field) {
+        return form.Strip->TooltipAt(QPoint(form.Strip->XOfField(field), y)).toStdString();
+    };
+    EXPECT_NE(tip(7.5).find("速度 17"), std::string::npos) << tip(7.5);
+    EXPECT_NE(tip(7.5).find("d:\\data\\0007.txt"), std::string::npos) << tip(7.5);
+    EXPECT_NE(tip(12.5).find("缺记录"), std::string::npos) << tip(12.5);
+    EXPECT_NE(tip(13.5).find("解码失败（DecodeCentres）"), std::string::npos) << tip(13.5);
+    EXPECT_NE(tip(13.5).find("is not a valid integer value"), std::string::npos) << tip(13.5);
+
+    // A click on the picture lane moves the pictures, not the data.
+    const int pictureY = form.Strip->LaneRect(RunStrip::Lane::Pictures).center().y();
+    form.GoToField(3);
+    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(20.5), pictureY));
+    EXPECT_EQ(form.Pictures->ImageNumber, 20);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("3"));
+    // With the pictures following the data, a click on a record moves both.
+    form.SetPicturesFollowData(true);
+    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(25.5), y));
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("25"));
+    EXPECT_EQ(form.Pictures->ImageNumber, 25);
+    form.SetPicturesFollowData(false);
+}
+
 // The panels' layout is remembered from one start to the next and 恢复默认布局 brings the
 // first start's back; the design's own controls start from their design values regardless.
 TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
