@@ -7,7 +7,10 @@
 //                                               pairing, failures, speed
 //   smartcar-records export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]
 //                                               one row per record, values or error
+//   smartcar-records stats RUN_FOLDER [--from A --to B] [--json]
+//                                               statistics of the values over a range
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,8 @@
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
 #include "runs/run_folder.h"
+#include "runs/run_model.h"
+#include "runs/run_stats.h"
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
 #include "runs/text_escapes.h"
@@ -121,11 +126,17 @@ constexpr const char* kHelp =
     "  export RUN_FOLDER --csv|--jsonl [--output FILE [--force]]\n"
     "                               one row per record file: its values or its error;\n"
     "                               FILE - is standard output\n"
+    "  stats RUN_FOLDER [--from A] [--to B] [--json]\n"
+    "                               count, missing, failing, min, max, mean, sd (n - 1),\n"
+    "                               median, 5th and 95th percentile of speed, p, b, k, sum\n"
+    "                               and row count over fields A .. B (default: the records'\n"
+    "                               first .. last)\n"
     "\n"
     "  -h, --help                   show this help and exit\n"
     "  -v, --version                show the version and exit\n"
     "\n"
-    "Exit status: 0 when everything decoded (survey: the run is whole and clean), 1 when a\n"
+    "Exit status: 0 when everything decoded (survey: the run is whole and clean; stats: the\n"
+    "statistics were made), 1 when a\n"
     "record fails or the run is not whole, 2 on bad usage, a folder that is not a run or\n"
     "cannot be read, or output that cannot be written.\n";
 
@@ -327,6 +338,55 @@ int CheckCommand(const std::vector<std::string>& args) {
     return check.Finish(failed == 0 ? 0 : 1);
 }
 
+// Exit 0 with the statistics, 2 on bad usage or a folder that cannot be surveyed.
+int StatsCommand(const std::vector<std::string>& args) {
+    bool json = false;
+    std::vector<std::string> folders;
+    std::optional<std::int32_t> from, to;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--from" || a == "--to") {
+            if (k + 1 == args.size())
+                return Usage(a + " needs a field number");
+            std::int32_t n = 0;
+            const std::string& text = args[++k];
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (error != std::errc() || end != text.data() + text.size())
+                return Usage("'" + TerminalSafe(text) + "' is not a field number");
+            (a == "--from" ? from : to) = n;
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (folders.size() != 1)
+        return Usage();
+    const std::optional<std::string> run = RunOf(folders[0]);
+    if (!run)
+        return 2;
+    RunModel model;
+    RunSurvey survey;
+    try {
+        survey = SurveyRun(*run, nullptr, &model);
+    } catch (const Error& error) {
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
+        return 2;
+    }
+    NumberRange range{0, -1};
+    if (!survey.records.empty())
+        range = {survey.records.front(), survey.records.back()};
+    range.first = from.value_or(range.first);
+    range.last = to.value_or(range.last);
+    if (range.last < range.first)
+        return Usage("the range " + std::to_string(range.first) + " .. " +
+                     std::to_string(range.last) + " holds no field");
+    const std::vector<ValueStats> stats = RunStatistics(model, range, StandardValues());
+    OutputCheck check;
+    std::cout << (json ? StatsJson(stats, range) + "\n" : StatsText(stats, range, false));
+    return check.Finish(0);
+}
+
 }  // namespace
 }  // namespace smartcar
 
@@ -351,5 +411,7 @@ int main(int argc, char** argv) {
         return smartcar::SurveyCommand(rest);
     if (args[0] == "export")
         return smartcar::ExportCommand(rest);
+    if (args[0] == "stats")
+        return smartcar::StatsCommand(rest);
     return smartcar::Usage("unknown command '" + smartcar::TerminalSafe(args[0]) + "'");
 }

@@ -87,6 +87,41 @@ TEST(SmartcarRecords, SurveySaysWhetherTheRunIsWholeByItsExitStatus) {
     EXPECT_EQ(RunCommand(kTool + " survey 2>/dev/null").exitCode, 2);
 }
 
+TEST(SmartcarRecords, StatsPrintsTheFiguresOfARange) {
+    TempDir dir;
+    dir.Write("run/data/0001.txt", GoodLine());
+    std::string faster = GoodLine();
+    faster.replace(2, 2, "60");
+    dir.Write("run/data/0003.txt", faster);
+    dir.Write("run/data/0004.txt", "not a record\r\n");
+    const std::string run = dir.Path().string() + "/run";
+    const auto text = RunCommand(kTool + " stats " + run);
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.output,
+              "fields 1 .. 4\n"
+              "value      count  missing  failing  min  max  mean       sd  median    p5   p95\n"
+              "speed          2        1        1   52   60    56  5.65685      56  52.4  59.6\n"
+              "p              2        1        1    1    1     1        0       1     1     1\n"
+              "b              2        1        1    2    2     2        0       2     2     2\n"
+              "k              2        1        1    3    3     3        0       3     3     3\n"
+              "sum            2        1        1    6    6     6        0       6     6     6\n"
+              "row_count      2        1        1    2    2     2        0       2     2     2\n");
+    const auto json = RunCommand(kTool + " stats " + run + " --from 3 --to 3 --json");
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.output.rfind("{\"from\":3,\"to\":3,\"values\":[{\"value\":\"speed\",\"count\":1,"
+                                "\"missing\":0,\"failing\":0,\"min\":60,",
+                                0),
+              0u)
+        << json.output;
+    for (const char* bad : {" --from", " --from 2x", " --from 5 --to 4", ""}) {
+        EXPECT_EQ(
+            RunCommand(kTool + " stats " + (*bad != 0 ? run : std::string()) + bad + " 2>/dev/null")
+                .exitCode,
+            2)
+            << bad;
+    }
+}
+
 TEST(SmartcarRecords, ExportsToStandardOutputOrAFileItDoesNotReplaceUnasked) {
     TempDir dir;
     dir.Write("run/data/0001.txt", GoodLine());

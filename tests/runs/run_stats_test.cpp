@@ -1,0 +1,121 @@
+#include "runs/run_stats.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+#include "support/record_lines.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::MakeLine;
+
+// Fields 1 .. 10 with speed 10 * f and p = f: 4 and 7 have no record, 9 fails in its
+// centres (so its speed, shown after them, never comes), 6 has its rows out of range.
+class KnownValues : public ::testing::Test {
+  protected:
+    KnownValues() {
+        for (int f = 1; f <= 10; ++f) {
+            if (f == 4 || f == 7)
+                continue;
+            std::string line = MakeLine(10 * f, 1, 0, f, 0, 0, 1);
+            if (f == 9)
+                line.replace(8, 5, "  x  ");
+            if (f == 6)
+                line.replace(4, 4, "  60");
+            char name[32];
+            std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+            dir.Write(name, line + "\r\n");
+        }
+        SurveyRun((dir.Path() / "d").string(), nullptr, &model);
+    }
+    test::TempDir dir;
+    RunModel model;
+};
+
+// What the statistics should be, worked out the plain way from the values themselves.
+ValueStats Plain(std::vector<double> v, std::size_t missing, std::size_t failing) {
+    ValueStats s;
+    s.count = v.size();
+    s.missing = missing;
+    s.failing = failing;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    s.min = v.front();
+    s.max = v.back();
+    s.mean = sum / v.size();
+    if (v.size() > 1) {
+        double sq = 0;
+        for (double x : v)
+            sq += (x - *s.mean) * (x - *s.mean);
+        s.sd = std::sqrt(sq / (v.size() - 1));
+    }
+    const auto q = [&v](double p) {
+        const double at = p * (v.size() - 1);
+        const auto lo = static_cast<std::size_t>(at);
+        return lo + 1 < v.size() ? v[lo] + (v[lo + 1] - v[lo]) * (at - lo) : v[lo];
+    };
+    s.median = q(0.5);
+    s.p5 = q(0.05);
+    s.p95 = q(0.95);
+    return s;
+}
+
+TEST_F(KnownValues, StatisticsMatchTheValuesWorkedOutPlainly) {
+    struct Case {
+        NumberRange range;
+        ValueStats speed, p;
+    };
+    const Case table[] = {
+        {{1, 10},
+         Plain({10, 20, 30, 50, 80, 100}, 2, 2),  // 6 out of range, 9 failing
+         Plain({1, 2, 3, 5, 8, 10}, 2, 2)},
+        {{4, 4}, Plain({}, 1, 0), Plain({}, 1, 0)},
+        {{9, 9}, Plain({}, 0, 1), Plain({}, 0, 1)},
+        {{5, 5}, Plain({50}, 0, 0), Plain({5}, 0, 0)},
+        {{-1, 12}, Plain({10, 20, 30, 50, 80, 100}, 6, 2), Plain({1, 2, 3, 5, 8, 10}, 6, 2)},
+    };
+    for (const Case& c : table) {
+        const auto stats = RunStatistics(model, c.range, StandardValues());
+        ASSERT_EQ(stats.size(), 6u);
+        for (const auto& [got, want] : {std::pair{stats[0], c.speed}, std::pair{stats[1], c.p}}) {
+            const std::string where = got.value.Name() + " over " + std::to_string(c.range.first) +
+                                      ".." + std::to_string(c.range.last);
+            EXPECT_EQ(got.count, want.count) << where;
+            EXPECT_EQ(got.missing, want.missing) << where;
+            EXPECT_EQ(got.failing, want.failing) << where;
+            for (const auto& [a, b] : {std::pair{got.min, want.min}, std::pair{got.max, want.max},
+                                       std::pair{got.mean, want.mean}, std::pair{got.sd, want.sd},
+                                       std::pair{got.median, want.median},
+                                       std::pair{got.p5, want.p5}, std::pair{got.p95, want.p95}}) {
+                ASSERT_EQ(a.has_value(), b.has_value()) << where;
+                if (a) {
+                    EXPECT_NEAR(*a, *b, 1e-9) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(KnownValues, TheReportsSayTheSame) {
+    const auto stats =
+        RunStatistics(model, {5, 5}, {{RunValue::Kind::Speed}, {RunValue::Kind::Centre, 1}});
+    EXPECT_EQ(StatsJson(stats, {5, 5}),
+              "{\"from\":5,\"to\":5,\"values\":["
+              "{\"value\":\"speed\",\"count\":1,\"missing\":0,\"failing\":0,\"min\":50,\"max\":50,"
+              "\"mean\":50,\"sd\":null,\"median\":50,\"p5\":50,\"p95\":50},"
+              "{\"value\":\"centre_1\",\"count\":1,\"missing\":0,\"failing\":0,\"min\":1,\"max\":1,"
+              "\"mean\":1,\"sd\":null,\"median\":1,\"p5\":1,\"p95\":1}]}");
+    EXPECT_EQ(StatsText(stats, {5, 5}, true),
+              "value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n"
+              "speed\t1\t0\t0\t50\t50\t50\t-\t50\t50\t50\n"
+              "centre_1\t1\t0\t0\t1\t1\t1\t-\t1\t1\t1\n");
+}
+
+}  // namespace
+}  // namespace smartcar
