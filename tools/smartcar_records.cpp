@@ -233,6 +233,20 @@ int ExportCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The survey of the run a folder names (filling a model if given), or none when the folder
+// holds no run or cannot be surveyed: said on standard error.
+std::optional<RunSurvey> SurveyOf(const std::string& folder, RunModel* model = nullptr) {
+    const std::optional<std::string> run = RunOf(folder);
+    if (!run)
+        return std::nullopt;
+    try {
+        return SurveyRun(*run, nullptr, model);
+    } catch (const Error& error) {
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
+        return std::nullopt;
+    }
+}
+
 // Exit 0 when the run is whole and clean, 1 when anything is missing or fails, 2 when the
 // folder cannot be surveyed.
 int SurveyCommand(const std::vector<std::string>& args) {
@@ -247,20 +261,13 @@ int SurveyCommand(const std::vector<std::string>& args) {
     }
     if (folders.size() != 1)
         return Usage();
-    const std::optional<std::string> run = RunOf(folders[0]);
-    if (!run)
+    const std::optional<RunSurvey> survey = SurveyOf(folders[0]);
+    if (!survey)
         return 2;
-    RunSurvey survey;
-    try {
-        survey = SurveyRun(*run);
-    } catch (const Error& error) {
-        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
-        return 2;
-    }
     OutputCheck check;
-    std::cout << (json ? SurveyJson(survey) + "\n"
-                       : TerminalSafe(SurveyText(survey, ReportLanguage::English)));
-    return check.Finish(survey.WholeAndClean() ? 0 : 1);
+    std::cout << (json ? SurveyJson(*survey) + "\n"
+                       : TerminalSafe(SurveyText(*survey, ReportLanguage::English)));
+    return check.Finish(survey->WholeAndClean() ? 0 : 1);
 }
 
 int DecodeCommand(const std::vector<std::string>& args) {
@@ -362,20 +369,13 @@ int StatsCommand(const std::vector<std::string>& args) {
     }
     if (folders.size() != 1)
         return Usage();
-    const std::optional<std::string> run = RunOf(folders[0]);
-    if (!run)
-        return 2;
     RunModel model;
-    RunSurvey survey;
-    try {
-        survey = SurveyRun(*run, nullptr, &model);
-    } catch (const Error& error) {
-        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
+    const std::optional<RunSurvey> survey = SurveyOf(folders[0], &model);
+    if (!survey)
         return 2;
-    }
     NumberRange range{0, -1};
-    if (!survey.records.empty())
-        range = {survey.records.front(), survey.records.back()};
+    if (!survey->records.empty())
+        range = {survey->records.front(), survey->records.back()};
     range.first = from.value_or(range.first);
     range.last = to.value_or(range.last);
     if (range.last < range.first)

@@ -54,6 +54,18 @@ class OpenRun : public ::testing::Test {
             ASSERT_TRUE(done.wait(10000));
         }
     }
+    // The first run open and surveyed, the count box given its 1 by its guard, the strip at
+    // a size of its own; returns the middle of the strip's records lane, for clicks.
+    int OpenFirstWithTheStrip() {
+        form.OpenRun(first);
+        WaitForSurvey();
+        QTest::qWait(600);
+        form.Strip->resize(900, 190);
+        return form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
+    }
+    void ClickField(double field, int y) {
+        QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(field), y));
+    }
     void Drop(QWidget* on, const QString& path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -383,12 +395,8 @@ Shown ShownBy(const TForm1& form) {
 }
 
 TEST_F(OpenRun, AClickOnTheStripShowsAFieldAsAStepOntoItDoes) {
-    form.OpenRun(first);
-    WaitForSurvey();
-    QTest::qWait(600);  // the count box's guard has given the empty box its 1
-    form.Strip->resize(900, 150);
-    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
-    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(17.5), y));
+    const int y = OpenFirstWithTheStrip();
+    ClickField(17.5, y);
     ASSERT_EQ(form.Edit3->text(), QStringLiteral("17"));
     EXPECT_FALSE(form.Maintimer->Enabled()) << "a stopped playback stays stopped";
     EXPECT_EQ(form.Strip->DataPlayhead(), 17);
@@ -418,12 +426,8 @@ TEST_F(OpenRun, AClickOnTheStripShowsAFieldAsAStepOntoItDoes) {
 TEST_F(OpenRun, AClickOnAFieldWithoutARecordReportsItAsAStepWould) {
     dir.Write("first/data/0031.txt", "");
     std::filesystem::remove(dir.Path() / "first/data/0012.txt");
-    form.OpenRun(first);
-    WaitForSurvey();
-    QTest::qWait(600);  // the count box's guard has given the empty box its 1
-    form.Strip->resize(900, 150);
-    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
-    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(12.5), y));
+    const int y = OpenFirstWithTheStrip();
+    ClickField(12.5, y);
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
     int reports = 0;
     for (int row = 0; row < form.Problems->rowCount(); ++row) {
@@ -434,7 +438,7 @@ TEST_F(OpenRun, AClickOnAFieldWithoutARecordReportsItAsAStepWould) {
         }
     }
     EXPECT_EQ(reports, 1);
-    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(13.5), y));
+    ClickField(13.5, y);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("13"));
 }
 
@@ -557,11 +561,7 @@ TEST_F(OpenRun, TheStripTellsAFieldAndMovesThePicturesFromItsPictureLanes) {
     std::string bad = MakeLine(20, 1, 0, 1, 1, 1, 1);
     bad.replace(8, 5, "  x  ");
     dir.Write("first/data/0013.txt", bad);
-    form.OpenRun(first);
-    WaitForSurvey();
-    QTest::qWait(600);
-    form.Strip->resize(900, 190);
-    const int y = form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
+    const int y = OpenFirstWithTheStrip();
     const auto tip = [&](double field) {
         return form.Strip->TooltipAt(QPoint(form.Strip->XOfField(field), y)).toStdString();
     };
@@ -579,7 +579,7 @@ TEST_F(OpenRun, TheStripTellsAFieldAndMovesThePicturesFromItsPictureLanes) {
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("3"));
     // With the pictures following the data, a click on a record moves both.
     form.SetPicturesFollowData(true);
-    QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(25.5), y));
+    ClickField(25.5, y);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("25"));
     EXPECT_EQ(form.Pictures->ImageNumber, 25);
     form.SetPicturesFollowData(false);

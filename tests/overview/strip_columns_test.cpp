@@ -10,6 +10,7 @@
 #include "runs/run_survey.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
+#include "support/tiny_bmp.h"
 
 namespace smartcar {
 namespace {
@@ -172,20 +173,7 @@ TEST_F(StripRun, F8VisitsEveryProblemInOrderBothWays) {
 
 TEST(RunStrip, F8SkipsGoodFieldsAndStopsOnGapsAndBadRecords) {
     test::TempDir dir;
-    std::string bmp(14 + 40 + 16, '\0');
-    const auto put = [&bmp](std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, static_cast<std::uint32_t>(bmp.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, 2);
-    put(22, 2);
-    bmp[26] = 1;
-    bmp[28] = 24;
+    const std::string bmp = test::TinyBmp();
     for (int f : {1, 2, 3, 4, 6, 7, 10, 11, 12}) {
         char name[32];
         std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);

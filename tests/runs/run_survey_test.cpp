@@ -8,31 +8,14 @@
 #include "runs/survey_report.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
+#include "support/tiny_bmp.h"
 
 namespace smartcar {
 namespace {
 
 using test::MakeLine;
 using test::TempDir;
-
-// A 2 x 2 picture, 24 bits, rows bottom-up: the smallest whole bitmap file.
-std::string TinyBmp() {
-    std::string bmp(14 + 40 + 16, '\0');
-    const auto put = [&bmp](std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, static_cast<std::uint32_t>(bmp.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, 2);
-    put(22, 2);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    return bmp;
-}
+using test::TinyBmp;
 
 // Fields 1 .. 12 with known faults: record 4 missing, pictures 6 and 7 missing, a picture
 // 13 with no record, record 9 failing, record 10 with 50 rows, picture 11 cut short, and
