@@ -141,8 +141,9 @@ TEST(RunStrip, TheLanesShowEachColumnsFieldsAsReadOneByOne) {
         RecordOutcome outcome;
         outcome.rowsInRange = f % 2500 != 0;
         if (f % 2500 != 0) {
-            outcome.speed = 40 + (f * 7919 % 61 + 61) % 61;
-            outcome.sum = (f * 104729 % 1000 + 1000) % 1000 - 500;
+            outcome.speed = static_cast<std::int32_t>(40 + (std::int64_t{f} * 7919 % 61 + 61) % 61);
+            outcome.sum =
+                static_cast<std::int32_t>((std::int64_t{f} * 104729 % 1000 + 1000) % 1000 - 500);
         }
         if (f % 4099 == 0)
             outcome.error = "bad";

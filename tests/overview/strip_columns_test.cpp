@@ -116,8 +116,8 @@ TEST(SummaryBlocks, ColumnsFromBlocksEqualColumnsFromFields) {
     const auto fill = [&](std::int32_t f) {
         RecordOutcome outcome;
         outcome.rowsInRange = true;
-        outcome.speed = 40 + (f * 7919) % 61;
-        outcome.sum = (f * 104729) % 1000 - 500;
+        outcome.speed = static_cast<std::int32_t>(40 + std::int64_t{f} * 7919 % 61);
+        outcome.sum = static_cast<std::int32_t>(std::int64_t{f} * 104729 % 1000 - 500);
         if (f % 4099 == 0)
             outcome.error = "bad";
         model.SetRecord(f, outcome, record);
