@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 #include <tuple>
 
@@ -232,6 +233,35 @@ TEST(RunStrip, TheLanesShowEachColumnsFieldsAsReadOneByOne) {
             wrong += speedGot != inside(speedWant, speed) || sumGot != inside(sumWant, sum);
             EXPECT_EQ(speedGot, inside(speedWant, speed)) << where;
             EXPECT_EQ(sumGot, inside(sumWant, sum)) << where;
+        }
+    }
+}
+
+// Runs with nothing in a lane, or nothing at all, draw and answer without fault.
+TEST(RunStrip, EmptyAndOneSidedRunsDrawAndAnswer) {
+    test::TempDir dir;
+    dir.Write("pictures-only/image/0003.bmp", "x");
+    dir.Write("pictures-only/image/0007.bmp", "x");
+    std::filesystem::create_directories(dir.Path() / "nothing/data");
+    for (const char* run : {"pictures-only", "nothing"}) {
+        auto model = std::make_shared<RunModel>();
+        SurveyRun((dir.Path() / run).string(), nullptr, model.get());
+        RunStrip strip;
+        strip.resize(600, 190);
+        strip.SetModel(model);
+        QImage image(strip.size(), QImage::Format_RGB32);
+        strip.render(&image);
+        QSignalSpy chosen(&strip, &RunStrip::FieldChosen);
+        for (const auto key : {Qt::Key_Right, Qt::Key_End, Qt::Key_F8})
+            QTest::keyClick(&strip, key);
+        if (model->Size() == 0) {
+            EXPECT_EQ(chosen.count(), 0) << run;
+            EXPECT_EQ(strip.NextProblem(0, true), std::nullopt) << run;
+        } else {
+            EXPECT_EQ(chosen.count(), 3) << run;
+            EXPECT_EQ(strip.NextProblem(0, true), 3) << run << ": no record is a problem";
+            const QRect records = strip.LaneRect(RunStrip::Lane::Records);
+            EXPECT_EQ(image.pixelColor(records.center()), QColor(150, 150, 150)) << run;
         }
     }
 }
