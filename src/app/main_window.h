@@ -32,6 +32,7 @@
 #include "replay_charts.h"
 #include "runs/run_survey.h"
 #include "stale_view_captions.h"
+#include "stats_panel.h"
 #include "survey_job.h"
 #include "survey_window.h"
 
@@ -190,6 +191,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QLabel* MarksWhere;
     QAction* MarksAction;
     QAction* AddMarkAction;
+    // 统计: the figures of the values over the run, the visible span or the selection.
+    StatsPanel* Stats;
+    QDockWidget* StatsDock;
+    QAction* StatsAction;
 
     QScrollArea* Scroller;
     QWidget* Content;
@@ -208,6 +213,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
   private:
     void BuildStrip();
     void BuildBookmarks();
+    void BuildStats();
     void ShowBookmarks();
     void PollStrip();
     void RestoreLayout();

@@ -81,6 +81,7 @@ void TForm1::BuildMenus() {
     view->addSeparator();
     view->addAction(StripAction);
     view->addAction(MarksAction);
+    view->addAction(StatsAction);
     view->addAction(AddMarkAction);
     DefaultLayoutAction =
         view->addAction(Utf8("恢复默认布局(&D)"), this, [this] { RestoreDefaultLayout(); });

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "main_window.h"
@@ -55,9 +56,11 @@ void TForm1::BuildStrip() {
     connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->update(); });
     connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
     BuildBookmarks();
+    BuildStats();
     // Hidden until asked for where the screen has no room for it beside the design.
     StripDock->hide();
     MarksDock->hide();
+    StatsDock->hide();
     defaultLayout_ = saveState(kLayoutVersion);
 }
 
@@ -103,6 +106,29 @@ void TForm1::BuildBookmarks() {
             }
         });
     });
+}
+
+void TForm1::BuildStats() {
+    Stats = new StatsPanel(Strip);
+    StatsDock = new QDockWidget(Utf8("统计"), this);
+    StatsDock->setObjectName(QStringLiteral("StatsDock"));
+    StatsDock->setWidget(Stats);
+    addDockWidget(Qt::RightDockWidgetArea, StatsDock);
+    StatsAction = StatsDock->toggleViewAction();
+    StatsAction->setText(Utf8("统计(&T)"));
+    // Worked out again a moment after what it depends on settles, while it is shown.
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(120);
+    connect(settle, &QTimer::timeout, Stats, [this] {
+        if (StatsDock->isVisible())
+            Stats->Refresh();
+    });
+    const auto later = [settle] { settle->start(); };
+    connect(StatsDock, &QDockWidget::visibilityChanged, settle, later);
+    connect(Survey, &SurveyJob::Finished, settle, later);
+    connect(Strip, &RunStrip::ViewChanged, settle, later);
+    connect(Strip, &RunStrip::SelectionChanged, settle, later);
 }
 
 void TForm1::AddBookmark() {

@@ -133,6 +133,7 @@ void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
 void RunStrip::ShowWholeRun() {
     wholeRun_ = true;
     update();
+    emit ViewChanged();
 }
 
 std::pair<double, double> RunStrip::View() const {
@@ -150,6 +151,7 @@ void RunStrip::SetView(double from, double to) {
     to_ = std::max(to, from + 1e-9);
     wholeRun_ = false;
     update();
+    emit ViewChanged();
 }
 
 void RunStrip::SetDataPlayhead(std::int32_t field) {
@@ -178,12 +180,14 @@ void RunStrip::SetPlaySpan(std::int32_t first, std::int64_t count) {
 void RunStrip::SetSelection(std::int32_t first, std::int32_t last) {
     selection_ = std::pair(std::min(first, last), std::max(first, last));
     update();
+    emit SelectionChanged();
 }
 
 void RunStrip::ClearSelection() {
     selection_.reset();
     selectFrom_.reset();
     update();
+    emit SelectionChanged();
 }
 
 void RunStrip::SetBookmarks(std::vector<Bookmark> bookmarks) {

@@ -31,6 +31,7 @@ class RunStrip : public QWidget {
     // A model of the same run surveyed again can keep the view where it was.
     void SetModel(std::shared_ptr<const RunModel> model, bool keepView = false);
     const RunModel* Model() const { return model_.get(); }
+    std::shared_ptr<const RunModel> SharedModel() const { return model_; }
     void SetDataPlayhead(std::int32_t field);
     void SetPicturePlayhead(std::int32_t field);
     // The fields Start would play: first .. first + count - 1; none when count < 1.
@@ -77,6 +78,9 @@ class RunStrip : public QWidget {
     void PictureChosen(std::int32_t field);
     // A Shift+drag ended: what to do with the range is asked at `where` (global).
     void RangeChosen(std::int32_t first, std::int32_t last, QPoint where);
+    // The span across the strip or the selected range changed.
+    void ViewChanged();
+    void SelectionChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -23,6 +23,7 @@
 #include "app/survey_window.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"
+#include "runs/run_stats.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -583,6 +584,35 @@ TEST_F(OpenRun, TheStripTellsAFieldAndMovesThePicturesFromItsPictureLanes) {
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("25"));
     EXPECT_EQ(form.Pictures->ImageNumber, 25);
     form.SetPicturesFollowData(false);
+}
+
+TEST_F(OpenRun, StatisticsShowTheFiguresOfTheRunOrOfTheSelectedRange) {
+    OpenFirstWithTheStrip();
+    QSignalSpy shown(form.Stats, &StatsPanel::Shown);
+    form.Stats->Refresh();
+    ASSERT_TRUE(shown.wait(5000));
+    // Speeds 11 .. 40 over fields 1 .. 30.
+    ASSERT_EQ(form.Stats->Table()->rowCount(), 6);
+    const auto cell = [&](int row, int column) {
+        return form.Stats->Table()->item(row, column)->text().toStdString();
+    };
+    EXPECT_EQ(cell(0, 0), "speed");
+    EXPECT_EQ(cell(0, 1), "30");
+    EXPECT_EQ(cell(0, 4), "11");
+    EXPECT_EQ(cell(0, 5), "40");
+    EXPECT_EQ(cell(0, 6), "25.5");
+    EXPECT_EQ(form.Stats->Tsv().toStdString(),
+              StatsText(RunStatistics(*form.Model(), {1, 30}, StandardValues()), {1, 30}, true));
+
+    form.Stats->SetScope(StatsPanel::Scope::Selection);
+    EXPECT_EQ(form.Stats->Table()->rowCount(), 0) << "nothing selected";
+    form.Strip->SetSelection(21, 10);
+    form.Stats->Refresh();
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(form.Stats->Range(), (NumberRange{10, 21}));
+    EXPECT_EQ(cell(0, 1), "12");
+    EXPECT_EQ(cell(0, 4), "20");
+    EXPECT_EQ(cell(0, 5), "31");
 }
 
 // The panels' layout is remembered from one start to the next and 恢复默认布局 brings the

@@ -1,0 +1,153 @@
+#include "stats_panel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString Figure(const std::optional<double>& v) {
+    return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+}
+
+}  // namespace
+
+StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), strip_(strip) {
+    setObjectName(QStringLiteral("StatsPanel"));
+    scope_ = new QComboBox(this);
+    scope_->setObjectName(QStringLiteral("StatsScope"));
+    scope_->setAccessibleName(Utf8("统计范围"));
+    scope_->addItems({Utf8("整个运行"), Utf8("可见范围"), Utf8("选中段")});
+    what_ = new QLabel(this);
+    what_->setObjectName(QStringLiteral("StatsRange"));
+    auto* copy = new QPushButton(Utf8("复制"), this);
+    copy->setObjectName(QStringLiteral("StatsCopy"));
+    table_ = new QTableWidget(this);
+    table_->setObjectName(QStringLiteral("StatsTable"));
+    table_->setAccessibleName(Utf8("统计"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setColumnCount(11);
+    table_->setHorizontalHeaderLabels({Utf8("值"), Utf8("数量"), Utf8("缺失"), Utf8("失败"),
+                                       Utf8("最小"), Utf8("最大"), Utf8("平均"), Utf8("标准差"),
+                                       Utf8("中位数"), QStringLiteral("5%"),
+                                       QStringLiteral("95%")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* top = new QHBoxLayout;
+    top->addWidget(scope_);
+    top->addWidget(what_, 1);
+    top->addWidget(copy);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(top);
+    layout->addWidget(table_);
+    connect(scope_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(Tsv()); });
+}
+
+StatsPanel::~StatsPanel() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void StatsPanel::SetScope(Scope scope) {
+    scope_->setCurrentIndex(static_cast<int>(scope));
+}
+
+std::optional<NumberRange> StatsPanel::WantedRange() const {
+    const RunModel* model = strip_->Model();
+    if (model == nullptr || model->Size() == 0)
+        return std::nullopt;
+    switch (static_cast<Scope>(scope_->currentIndex())) {
+        case Scope::WholeRun:
+            return NumberRange{model->FieldAt(0), model->FieldAt(model->Size() - 1)};
+        case Scope::Visible: {
+            const auto [from, to] = strip_->View();
+            const auto clamp = [](double v) {
+                return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+            };
+            return NumberRange{clamp(std::floor(from)), clamp(std::ceil(to) - 1)};
+        }
+        case Scope::Selection:
+            if (const auto s = strip_->Selection())
+                return NumberRange{s->first, s->second};
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void StatsPanel::Refresh() {
+    const auto range = WantedRange();
+    ++generation_;
+    if (!range) {
+        what_->setText(scope_->currentIndex() == static_cast<int>(Scope::Selection)
+                           ? Utf8("在运行全程上按住 Shift 拖动选出一段")
+                           : Utf8("还没有运行"));
+        table_->setRowCount(0);
+        shownRange_.reset();
+        return;
+    }
+    what_->setText(Utf8("第 %1 – %2 场，计算中…").arg(range->first).arg(range->last));
+    // The model is shared with the window and only read here; the previous worker ends
+    // first, so one runs at a time.
+    if (worker_.joinable())
+        worker_.join();
+    // The panel waits for its worker before it goes, and a call queued to a panel gone is
+    // dropped, so the worker may name the panel.
+    std::shared_ptr<const RunModel> model = strip_->SharedModel();
+    worker_ = std::thread([this, model, range = *range, generation = generation_] {
+        std::vector<ValueStats> stats = RunStatistics(*model, range, StandardValues());
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, range, stats = std::move(stats)]() mutable {
+                Show(generation, range, std::move(stats));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats) {
+    if (generation != generation_)
+        return;
+    stats_ = std::move(stats);
+    shownRange_ = range;
+    what_->setText(Utf8("第 %1 – %2 场").arg(range.first).arg(range.last));
+    table_->setRowCount(static_cast<int>(stats_.size()));
+    for (int r = 0; r < static_cast<int>(stats_.size()); ++r) {
+        const ValueStats& s = stats_[static_cast<std::size_t>(r)];
+        const QStringList cells{QString::fromStdString(s.value.Name()),
+                                QString::number(s.count),
+                                QString::number(s.missing),
+                                QString::number(s.failing),
+                                Figure(s.min),
+                                Figure(s.max),
+                                Figure(s.mean),
+                                Figure(s.sd),
+                                Figure(s.median),
+                                Figure(s.p5),
+                                Figure(s.p95)};
+        for (int c = 0; c < cells.size(); ++c)
+            table_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    emit Shown();
+}
+
+QString StatsPanel::Tsv() const {
+    if (!shownRange_)
+        return {};
+    return QString::fromStdString(StatsText(stats_, *shownRange_, true));
+}
+
+}  // namespace smartcar
