@@ -1,7 +1,7 @@
 // The strip of the run (运行全程): a paint of all its lanes at 1,600 pixels across, for runs
 // of 1,000 and 1,000,000 fields (goal 4 ms, about the same for both: the cost follows the
 // pixels, not the fields), and the model's memory a field at 100,000 and 1,000,000 fields
-// (goal at most 256 bytes).
+// (goal at most 256 bytes), and the statistics of a run.
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "qt_bench_main.h"
 #include "runs/record_outcome.h"
 #include "runs/run_model.h"
+#include "runs/run_stats.h"
 
 namespace {
 
@@ -66,6 +67,16 @@ void StripPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(StripPaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Statistics of the six standard values over the whole run (goal: 1,000,000 fields within
+// 50 ms).
+void Statistics(benchmark::State& state) {
+    const auto model = MakeModel(static_cast<int>(state.range(0)));
+    const smartcar::NumberRange all{1, static_cast<std::int32_t>(state.range(0))};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(smartcar::RunStatistics(*model, all, smartcar::StandardValues()));
+}
+BENCHMARK(Statistics)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void ModelBytes(benchmark::State& state) {
     std::size_t perField = 0;

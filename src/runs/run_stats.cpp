@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <future>
 
 namespace smartcar {
 
@@ -58,12 +60,28 @@ std::vector<RunValue> StandardValues() {
 
 namespace {
 
-// The q-quantile of sorted values, between neighbours.
-double Quantile(const std::vector<double>& sorted, double q) {
-    const double at = q * static_cast<double>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(std::floor(at));
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+// The q-quantiles of values (ascending q), each between its two neighbours in sorted
+// order, found by partial ordering in place: each search starts where the last ended.
+std::vector<double> Quantiles(std::vector<std::int32_t>& v, const std::vector<double>& qs) {
+    std::vector<double> out;
+    auto from = v.begin();
+    for (const double q : qs) {
+        const double at = q * static_cast<double>(v.size() - 1);
+        const auto below = static_cast<std::ptrdiff_t>(std::floor(at));
+        const auto k = v.begin() + below;
+        if (k >= from) {
+            std::nth_element(from, k, v.end());
+            from = k + 1;
+        }
+        double value = *k;
+        if (k + 1 != v.end()) {
+            // The next in order is the least of those after it.
+            const std::int32_t next = *std::min_element(k + 1, v.end());
+            value += (next - value) * (at - static_cast<double>(below));
+        }
+        out.push_back(value);
+    }
+    return out;
 }
 
 std::string Number(const std::optional<double>& v) {
@@ -85,10 +103,11 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
     std::size_t end = first;
     while (end < model.Size() && model.FieldAt(end) <= range.last)
         ++end;
-    for (const RunValue& value : values) {
+    // Each value on its own, the values shared out over the cores.
+    const auto one = [&](const RunValue& value) {
         ValueStats s;
         s.value = value;
-        std::vector<double> seen;
+        std::vector<std::int32_t> seen;
         seen.reserve(end - first);
         std::size_t records = 0;
         for (std::size_t i = first; i < end; ++i) {
@@ -104,26 +123,32 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
         s.count = seen.size();
         s.missing = static_cast<std::size_t>(numbers) - records;
         if (!seen.empty()) {
-            std::sort(seen.begin(), seen.end());
-            s.min = seen.front();
-            s.max = seen.back();
-            double sum = 0;
-            for (const double v : seen)
+            const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
+            s.min = *low;
+            s.max = *high;
+            std::int64_t sum = 0;
+            for (const std::int32_t v : seen)
                 sum += v;
-            const double mean = sum / static_cast<double>(seen.size());
+            const double mean = static_cast<double>(sum) / static_cast<double>(seen.size());
             s.mean = mean;
             if (seen.size() > 1) {
                 double squares = 0;
-                for (const double v : seen)
+                for (const std::int32_t v : seen)
                     squares += (v - mean) * (v - mean);
                 s.sd = std::sqrt(squares / static_cast<double>(seen.size() - 1));
             }
-            s.median = Quantile(seen, 0.5);
-            s.p5 = Quantile(seen, 0.05);
-            s.p95 = Quantile(seen, 0.95);
+            const std::vector<double> q = Quantiles(seen, {0.05, 0.5, 0.95});
+            s.p5 = q[0];
+            s.median = q[1];
+            s.p95 = q[2];
         }
-        out.push_back(std::move(s));
-    }
+        return s;
+    };
+    std::vector<std::future<ValueStats>> pending;
+    for (const RunValue& value : values)
+        pending.push_back(std::async(std::launch::async, one, std::cref(value)));
+    for (auto& p : pending)
+        out.push_back(p.get());
     return out;
 }
 
