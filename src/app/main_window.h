@@ -26,6 +26,7 @@
 #include "images/picture_control.h"
 #include "long_time_format.h"
 #include "overview/run_strip.h"
+#include "overview/value_plot.h"
 #include "picture_following.h"
 #include "playback/data_playback.h"
 #include "playback/playback_charts.h"
@@ -191,6 +192,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QLabel* MarksWhere;
     QAction* MarksAction;
     QAction* AddMarkAction;
+    // 曲线: chosen values over the strip's span, following its zoom and playhead.
+    ValuePlot* Plot;
+    QDockWidget* PlotDock;
+    QAction* PlotAction;
     // 统计: the figures of the values over the run, the visible span or the selection.
     StatsPanel* Stats;
     QDockWidget* StatsDock;
@@ -214,6 +219,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void BuildStrip();
     void BuildBookmarks();
     void BuildStats();
+    void BuildPlot();
     void ShowBookmarks();
     void PollStrip();
     void RestoreLayout();

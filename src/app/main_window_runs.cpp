@@ -81,6 +81,7 @@ void TForm1::BuildMenus() {
     view->addSeparator();
     view->addAction(StripAction);
     view->addAction(MarksAction);
+    view->addAction(PlotAction);
     view->addAction(StatsAction);
     view->addAction(AddMarkAction);
     DefaultLayoutAction =
@@ -135,6 +136,7 @@ void TForm1::SurveyRunFolder() {
     ShowRunStatus(Utf8("概况…"));
     model_ = std::make_shared<RunModel>();
     Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
+    Plot->SetModel(model_);
     Survey->Start(runFolder_, model_);
 }
 

@@ -44,8 +44,9 @@ void TForm1::BuildStrip() {
     StripPoll = new Timer(handlers::StripPoll, 40, false, this);
     StripPoll->SetHandler([this] { PollStrip(); });
     Report->Describe(handlers::StripPoll);
+    // The poll keeps the strip and the plot on the playheads while either is shown.
     connect(StripDock, &QDockWidget::visibilityChanged, this,
-            [this](bool visible) { StripPoll->SetEnabled(visible); });
+            [this] { StripPoll->SetEnabled(StripDock->isVisible() || PlotDock->isVisible()); });
     connect(Strip, &RunStrip::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
     connect(Strip, &RunStrip::PictureChosen, this,
             [this](std::int32_t field) { GoToPicture(field); });
@@ -57,10 +58,12 @@ void TForm1::BuildStrip() {
     connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
     BuildBookmarks();
     BuildStats();
+    BuildPlot();
     // Hidden until asked for where the screen has no room for it beside the design.
     StripDock->hide();
     MarksDock->hide();
     StatsDock->hide();
+    PlotDock->hide();
     defaultLayout_ = saveState(kLayoutVersion);
 }
 
@@ -105,6 +108,37 @@ void TForm1::BuildBookmarks() {
                 ShowBookmarks();
             }
         });
+    });
+}
+
+void TForm1::BuildPlot() {
+    Plot = new ValuePlot;
+    PlotDock = new QDockWidget(Utf8("曲线"), this);
+    PlotDock->setObjectName(QStringLiteral("PlotDock"));
+    PlotDock->setWidget(Plot);
+    PlotDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
+    PlotAction = PlotDock->toggleViewAction();
+    PlotAction->setText(Utf8("曲线(&C)"));
+    // The plot shows the strip's span; a zoom or pan on it moves the strip, which it follows.
+    connect(Strip, &RunStrip::ViewChanged, Plot, [this] {
+        const auto [from, to] = Strip->View();
+        Plot->SetView(from, to);
+    });
+    connect(Plot, &ValuePlot::ViewRequested, Strip,
+            [this](double from, double to) { Strip->SetView(from, to); });
+    connect(Plot, &ValuePlot::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
+    connect(PlotDock, &QDockWidget::visibilityChanged, this,
+            [this] { StripPoll->SetEnabled(StripDock->isVisible() || PlotDock->isVisible()); });
+    connect(Survey, &SurveyJob::Progress, Plot, [this] {
+        const auto [from, to] = Strip->View();
+        Plot->SetView(from, to);
+        Plot->update();
+    });
+    connect(Survey, &SurveyJob::Finished, Plot, [this] {
+        const auto [from, to] = Strip->View();
+        Plot->SetView(from, to);
+        Plot->update();
     });
 }
 
@@ -169,6 +203,7 @@ void TForm1::PollStrip() {
     if (Playback == nullptr || Pictures == nullptr)
         return;
     Strip->SetDataPlayhead(Playback->FieldNumber);
+    Plot->SetPlayhead(Playback->FieldNumber);
     Strip->SetPicturePlayhead(Pictures->ImageNumber);
     Strip->SetSetpoint(Playback->SpeedSetpoint);
     // What Start would play: from the field after Edit4, Edit2 fields; nothing while the

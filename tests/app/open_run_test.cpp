@@ -615,6 +615,20 @@ TEST_F(OpenRun, StatisticsShowTheFiguresOfTheRunOrOfTheSelectedRange) {
     EXPECT_EQ(cell(0, 5), "31");
 }
 
+TEST_F(OpenRun, ThePlotFollowsTheStripAndTheStripFollowsThePlot) {
+    OpenFirstWithTheStrip();
+    form.Strip->SetView(5, 15);
+    form.Plot->resize(600, 160);
+    QImage image(form.Plot->size(), QImage::Format_RGB32);
+    form.Plot->render(&image);
+    EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().left()), 5);
+    emit form.Plot->ViewRequested(10, 20);
+    EXPECT_EQ(form.Strip->View(), (std::pair<double, double>(10, 20)));
+    EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().left()), 10);
+    emit form.Plot->FieldChosen(12);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("12"));
+}
+
 // The panels' layout is remembered from one start to the next and 恢复默认布局 brings the
 // first start's back; the design's own controls start from their design values regardless.
 TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {

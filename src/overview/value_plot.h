@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "runs/run_model.h"
+#include "runs/run_stats.h"
+#include "value_ranges.h"
+
+namespace smartcar {
+
+// 曲线: chosen values of every field over the span the strip shows, one line each, with the
+// data playhead. A field without the value (no record, or a decoding that did not reach
+// it) is a gap in its line, never a zero. The legend gives each value at the playhead, or
+// at the pointer while it is over the plot. Wheel and drags ask the strip for another span
+// (ViewRequested), which then shows it here too; a click asks for a field. The right
+// button's menu chooses the values.
+class ValuePlot : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ValuePlot(QWidget* parent = nullptr);
+
+    void SetModel(std::shared_ptr<const RunModel> model);
+    void SetValues(std::vector<RunValue> values);
+    const std::vector<RunValue>& Values() const { return values_; }
+    void SetView(double from, double to);
+    void SetPlayhead(std::int32_t field);
+
+    // The legend's text: each value at the field the legend is about.
+    QString LegendText() const;
+    std::int32_t FieldAtX(int x) const;
+    int XOfField(double field) const;
+    QRect PlotRect() const;
+    // The colour of the index-th value's line.
+    static QColor ColourOf(std::size_t index);
+
+    QSize sizeHint() const override { return {800, 180}; }
+    QSize minimumSizeHint() const override { return {200, 100}; }
+
+  signals:
+    void ViewRequested(double from, double to);
+    void FieldChosen(std::int32_t field);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    std::shared_ptr<const RunModel> model_;
+    std::vector<RunValue> values_;
+    std::vector<ValueRanges> ranges_;
+    double from_ = 0;
+    double to_ = 1;
+    std::int32_t playhead_ = 0;
+    std::optional<std::int32_t> hovered_;
+    std::optional<QPoint> panFrom_;
+    double panViewFrom_ = 0;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,125 @@
+#include "overview/value_plot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "runs/run_survey.h"
+#include "support/record_lines.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using test::MakeLine;
+
+// Fields 1 .. 12 with speed 40 + 3 f and p = f: record 5 missing, 8 failing in its centres.
+std::shared_ptr<RunModel> GappyRun(test::TempDir& dir) {
+    for (int f = 1; f <= 12; ++f) {
+        if (f == 5)
+            continue;
+        std::string line = MakeLine(40 + 3 * f, 1, 0, f, 0, 0, 1);
+        if (f == 8)
+            line.replace(8, 5, "  x  ");
+        char name[32];
+        std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
+        dir.Write(name, line + "\r\n");
+    }
+    auto model = std::make_shared<RunModel>();
+    SurveyRun((dir.Path() / "d").string(), nullptr, model.get());
+    return model;
+}
+
+int Painted(const QImage& image, int x, const QRect& plot, QColor colour) {
+    int n = 0;
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+        n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// A field without the value is a gap in the line, never a zero, and the line does not
+// bridge it; fields with it are drawn and joined.
+TEST(ValuePlot, FieldsWithoutTheValueAreGaps) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(58 + 4 + 130, 160);  // ten pixel columns a field
+    plot.SetModel(GappyRun(dir));
+    plot.SetView(0, 13);
+    plot.SetPlayhead(-100);
+    QImage image(plot.size(), QImage::Format_RGB32);
+    plot.render(&image);
+    const QRect area = plot.PlotRect();
+    const QColor red = ValuePlot::ColourOf(0);
+    for (int f = 1; f <= 12; ++f) {
+        const int middle = plot.XOfField(f + 0.5);
+        const bool has = f != 5 && f != 8;
+        EXPECT_EQ(Painted(image, middle, area, red) > 0, has) << "field " << f;
+    }
+    // Between 4 and 6 nothing at all: no line across the missing record.
+    for (int x = plot.XOfField(5); x < plot.XOfField(6); ++x)
+        EXPECT_EQ(Painted(image, x, area, red), 0) << x;
+    // 2 and 3 are joined: the step up between them is drawn.
+    EXPECT_GT(Painted(image, plot.XOfField(3), area, red), 0);
+}
+
+// Zoomed out, a column holds several fields: the line is not joined from the column before
+// when a missing record lies between their fields.
+TEST(ValuePlot, AGapInsideAColumnBoundaryIsNotBridged) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(58 + 4 + 6, 160);  // six columns, two fields each: 1-2, 3-4, 5-6, ...
+    plot.SetModel(GappyRun(dir));
+    plot.SetView(1, 13);
+    plot.SetPlayhead(-100);
+    QImage image(plot.size(), QImage::Format_RGB32);
+    plot.render(&image);
+    const QRect area = plot.PlotRect();
+    const QColor red = ValuePlot::ColourOf(0);
+    // Rows as the plot scales them: speeds 43 (field 1) .. 76 (field 12) over the plot.
+    const auto row = [&area](double speed) {
+        return area.bottom() - 1 -
+               static_cast<int>(std::lround((speed - 43) / 33 * (area.height() - 3)));
+    };
+    const auto lowest = [&](int x) {
+        int y = -1;
+        for (int r = area.top() + 1; r < area.bottom(); ++r)
+            y = image.pixelColor(x, r) == red ? r : y;
+        return y;
+    };
+    // Fields 5-6 hold only 6's speed (58); the line goes on up to 7 (61) but is not joined
+    // down from 4 (52) across the missing record 5.
+    const auto highest = [&](int x) {
+        for (int r = area.top() + 1; r < area.bottom(); ++r) {
+            if (image.pixelColor(x, r) == red)
+                return r;
+        }
+        return -1;
+    };
+    EXPECT_EQ(lowest(area.left() + 2), row(58));
+    EXPECT_EQ(highest(area.left() + 1), row(52)) << "nothing joins 4 upward to 6";
+}
+
+TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(400, 160);
+    plot.SetModel(GappyRun(dir));
+    plot.SetValues({{RunValue::Kind::Speed}, {RunValue::Kind::P}});
+    plot.SetView(0, 13);
+    plot.SetPlayhead(7);
+    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 7 场 · speed 61 · p 7"));
+    plot.SetPlayhead(8);
+    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p –"));
+    QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+    QWheelEvent wheel(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &wheel);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_LT(asked.front().at(1).toDouble() - asked.front().at(0).toDouble(), 13);
+}
+
+}  // namespace
+}  // namespace smartcar
