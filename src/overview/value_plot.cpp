@@ -17,7 +17,7 @@ QString Utf8(const char* text) {
 }
 
 constexpr int kLeft = 58;
-constexpr int kLegend = 18;
+constexpr int kLegend = 34;  // two lines: the values, then the cursors
 
 std::int32_t ClampField(double f) {
     return static_cast<std::int32_t>(std::clamp(f, -2147483648.0, 2147483647.0));
@@ -93,6 +93,43 @@ QString ValuePlot::LegendText() const {
     return parts.join(QStringLiteral(" · "));
 }
 
+void ValuePlot::SetCursorA(std::optional<std::int32_t> field) {
+    cursorA_ = field;
+    update();
+}
+
+void ValuePlot::SetCursorB(std::optional<std::int32_t> field) {
+    cursorB_ = field;
+    update();
+}
+
+QString ValuePlot::CursorText() const {
+    if (!cursorA_ && !cursorB_)
+        return Utf8("Ctrl+单击放光标 A，Shift+单击放光标 B");
+    const auto valueAt = [this](const RunValue& v, std::optional<std::int32_t> field) {
+        const auto i = model_ != nullptr && field ? model_->IndexOf(*field) : std::nullopt;
+        return i ? v.Of(*model_, *i) : std::nullopt;
+    };
+    const auto shown = [](std::optional<double> v) {
+        return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+    };
+    QStringList parts;
+    parts << (cursorA_ ? Utf8("A 第 %1 场").arg(*cursorA_) : Utf8("A –"))
+          << (cursorB_ ? Utf8("B 第 %1 场").arg(*cursorB_) : Utf8("B –"));
+    if (cursorA_ && cursorB_)
+        parts << Utf8("B−A %1 场").arg(std::int64_t{*cursorB_} - *cursorA_);
+    for (const RunValue& v : values_) {
+        const auto a = valueAt(v, cursorA_);
+        const auto b = valueAt(v, cursorB_);
+        QString text =
+            QStringLiteral("%1 %2 / %3").arg(QString::fromStdString(v.Name()), shown(a), shown(b));
+        if (a && b)
+            text += Utf8("，差 %1").arg(*b - *a, 0, 'g', 6);
+        parts << text;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
 void ValuePlot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
@@ -147,7 +184,7 @@ void ValuePlot::paintEvent(QPaintEvent*) {
                    QString::number(all->first));
         for (std::size_t v = 0; v < values_.size(); ++v) {
             std::vector<QLine> lines;
-            std::optional<std::pair<int, std::int32_t>> last;  // the column and value ending
+            std::optional<std::pair<int, double>> last;  // the column and value ending
             for (int c = 0; c < columns; ++c) {
                 const auto& e = extents[v][static_cast<std::size_t>(c)];
                 const auto [first, end] = spans[static_cast<std::size_t>(c)];
@@ -176,14 +213,26 @@ void ValuePlot::paintEvent(QPaintEvent*) {
             p.drawLines(lines.data(), static_cast<int>(lines.size()));
         }
     }
+    for (const auto& [cursor, name] : {std::pair{cursorA_, 'A'}, std::pair{cursorB_, 'B'}}) {
+        if (!cursor)
+            continue;
+        const int cx = XOfField(*cursor + 0.5);
+        if (cx < plot.left() || cx > plot.right())
+            continue;
+        p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        p.drawLine(cx, plot.top(), cx, plot.bottom());
+        p.drawText(QPoint(cx + 3, plot.top() + 12), QString(QLatin1Char(name)));
+    }
     const int x = XOfField(playhead_);
     if (x >= plot.left() && x <= plot.right()) {
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(x, plot.top(), x, plot.bottom());
     }
     p.setPen(palette().windowText().color());
-    p.drawText(QRect(kLeft, 0, width() - kLeft, kLegend), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(kLeft, 0, width() - kLeft, kLegend / 2), Qt::AlignLeft | Qt::AlignVCenter,
                LegendText());
+    p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
+               Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
@@ -193,8 +242,15 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
         panViewFrom_ = from_;
         return;
     }
-    if (event->button() == Qt::LeftButton && PlotRect().contains(at))
+    if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
+        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        SetCursorA(FieldAtX(at.x()));
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        SetCursorB(FieldAtX(at.x()));
+    } else {
         emit FieldChosen(FieldAtX(at.x()));
+    }
 }
 
 void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
@@ -233,10 +289,18 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
 void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     using K = RunValue::Kind;
+    const RunValue speed{K::Speed}, sum{K::Sum};
     const std::vector<RunValue> offered = {
         {K::Speed}, {K::P}, {K::B}, {K::K}, {K::Sum}, {K::RowCount}, {K::Centre, 0}, {K::Width, 0}};
-    for (const RunValue& v : offered) {
-        QAction* a = menu.addAction(QString::fromStdString(v.Name()));
+    const std::vector<RunValue> derived = {{K::MeanCentre},
+                                           {K::FarthestCentre},
+                                           RunValue::Of(K::Difference, speed),
+                                           RunValue::Of(K::Difference, sum),
+                                           RunValue::Of(K::MovingAverage, speed, 10),
+                                           RunValue::Of(K::MovingAverage, sum, 10),
+                                           RunValue::Of(K::Minus, sum, RunValue{K::P})};
+    const auto offer = [this](QMenu* into, const RunValue& v) {
+        QAction* a = into->addAction(QString::fromStdString(v.Name()));
         a->setCheckable(true);
         a->setChecked(std::find(values_.begin(), values_.end(), v) != values_.end());
         connect(a, &QAction::toggled, this, [this, v](bool on) {
@@ -246,7 +310,19 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
                 values.push_back(v);
             SetValues(values);
         });
-    }
+    };
+    for (const RunValue& v : offered)
+        offer(&menu, v);
+    QMenu* more = menu.addMenu(Utf8("派生值"));
+    for (const RunValue& v : derived)
+        offer(more, v);
+    menu.addSeparator();
+    menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(playhead_); });
+    menu.addAction(Utf8("光标 B 设在播放位置"), this, [this] { SetCursorB(playhead_); });
+    menu.addAction(Utf8("清除光标"), this, [this] {
+        SetCursorA(std::nullopt);
+        SetCursorB(std::nullopt);
+    });
     menu.exec(event->globalPos());
 }
 

@@ -18,7 +18,7 @@ namespace smartcar {
 // it) is a gap in its line, never a zero. The legend gives each value at the playhead, or
 // at the pointer while it is over the plot. Wheel and drags ask the strip for another span
 // (ViewRequested), which then shows it here too; a click asks for a field. The right
-// button's menu chooses the values.
+// button's menu chooses the values and places the cursors.
 class ValuePlot : public QWidget {
     Q_OBJECT
   public:
@@ -32,6 +32,11 @@ class ValuePlot : public QWidget {
 
     // The legend's text: each value at the field the legend is about.
     QString LegendText() const;
+    // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu):
+    // the values at both and B - A, in the fields and in each value.
+    void SetCursorA(std::optional<std::int32_t> field);
+    void SetCursorB(std::optional<std::int32_t> field);
+    QString CursorText() const;
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
     QRect PlotRect() const;
@@ -62,6 +67,7 @@ class ValuePlot : public QWidget {
     double to_ = 1;
     std::int32_t playhead_ = 0;
     std::optional<std::int32_t> hovered_;
+    std::optional<std::int32_t> cursorA_, cursorB_;
     std::optional<QPoint> panFrom_;
     double panViewFrom_ = 0;
 };

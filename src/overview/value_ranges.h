@@ -16,7 +16,7 @@ namespace smartcar {
 // block is summarised once its fields are all filled.
 class ValueRanges {
   public:
-    using Extent = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    using Extent = std::optional<std::pair<double, double>>;
 
     void Refresh(const RunModel& model, const RunValue& value);
     // The least and greatest value of the fields with index in [first, end).

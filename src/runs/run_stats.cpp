@@ -9,6 +9,20 @@
 
 namespace smartcar {
 
+RunValue RunValue::Of(Kind kind, const RunValue& base, int window) {
+    RunValue v{kind};
+    v.base = std::make_shared<const RunValue>(base);
+    v.window = window;
+    return v;
+}
+
+RunValue RunValue::Of(Kind kind, const RunValue& base, const RunValue& other) {
+    RunValue v{kind};
+    v.base = std::make_shared<const RunValue>(base);
+    v.other = std::make_shared<const RunValue>(other);
+    return v;
+}
+
 std::string RunValue::Name() const {
     switch (kind) {
         case Kind::Speed:
@@ -27,28 +41,86 @@ std::string RunValue::Name() const {
             return "centre_" + std::to_string(row);
         case Kind::Width:
             return "width_" + std::to_string(row);
+        case Kind::MeanCentre:
+            return "mean_centre";
+        case Kind::FarthestCentre:
+            return "farthest_centre";
+        case Kind::Difference:
+            return "d(" + base->Name() + ")";
+        case Kind::MovingAverage:
+            return "avg" + std::to_string(window) + "(" + base->Name() + ")";
+        case Kind::Plus:
+            return base->Name() + "+" + other->Name();
+        case Kind::Minus:
+            return base->Name() + "-" + other->Name();
     }
     return {};
 }
 
-std::optional<std::int32_t> RunValue::Of(const RunModel& model, std::size_t index) const {
+std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) const {
+    const auto held = [](std::optional<std::int32_t> v) {
+        return v ? std::optional<double>(*v) : std::nullopt;
+    };
     switch (kind) {
         case Kind::Speed:
-            return model.Speed(index);
+            return held(model.Speed(index));
         case Kind::P:
-            return model.P(index);
+            return held(model.P(index));
         case Kind::B:
-            return model.B(index);
+            return held(model.B(index));
         case Kind::K:
-            return model.K(index);
+            return held(model.K(index));
         case Kind::Sum:
-            return model.Sum(index);
+            return held(model.Sum(index));
         case Kind::RowCount:
-            return model.RowCountValue(index);
+            return held(model.RowCountValue(index));
         case Kind::Centre:
-            return model.Centre(index, row);
+            return held(model.Centre(index, row));
         case Kind::Width:
-            return model.Width(index, row);
+            return held(model.Width(index, row));
+        case Kind::MeanCentre:
+        case Kind::FarthestCentre: {
+            const auto rows = model.RowCountValue(index);
+            if (!rows || *rows < 1 || !model.Centre(index, *rows - 1))
+                return std::nullopt;
+            if (kind == Kind::FarthestCentre)
+                return held(model.Centre(index, *rows - 1));
+            double sum = 0;
+            for (int r = 0; r < *rows; ++r)
+                sum += *model.Centre(index, r);
+            return sum / *rows;
+        }
+        case Kind::Difference: {
+            if (index == 0 || std::int64_t{model.FieldAt(index)} - model.FieldAt(index - 1) != 1)
+                return std::nullopt;
+            const auto now = base->Of(model, index);
+            const auto before = base->Of(model, index - 1);
+            return now && before ? std::optional(*now - *before) : std::nullopt;
+        }
+        case Kind::MovingAverage: {
+            // Where the field has the value: its mean over the fields numbered window - 1
+            // before this one up to it, those that have it.
+            if (!base->Of(model, index))
+                return std::nullopt;
+            const std::int64_t from = std::int64_t{model.FieldAt(index)} - std::max(window, 1) + 1;
+            double sum = 0;
+            int count = 0;
+            for (std::size_t i = index + 1; i-- > 0 && model.FieldAt(i) >= from;) {
+                if (const auto v = base->Of(model, i)) {
+                    sum += *v;
+                    ++count;
+                }
+            }
+            return count > 0 ? std::optional(sum / count) : std::nullopt;
+        }
+        case Kind::Plus:
+        case Kind::Minus: {
+            const auto a = base->Of(model, index);
+            const auto b = other->Of(model, index);
+            if (!a || !b)
+                return std::nullopt;
+            return kind == Kind::Plus ? *a + *b : *a - *b;
+        }
     }
     return std::nullopt;
 }
@@ -62,7 +134,7 @@ namespace {
 
 // The q-quantiles of values (ascending q), each between its two neighbours in sorted
 // order, found by partial ordering in place: each search starts where the last ended.
-std::vector<double> Quantiles(std::vector<std::int32_t>& v, const std::vector<double>& qs) {
+std::vector<double> Quantiles(std::vector<double>& v, const std::vector<double>& qs) {
     std::vector<double> out;
     auto from = v.begin();
     for (const double q : qs) {
@@ -76,7 +148,7 @@ std::vector<double> Quantiles(std::vector<std::int32_t>& v, const std::vector<do
         double value = *k;
         if (k + 1 != v.end()) {
             // The next in order is the least of those after it.
-            const std::int32_t next = *std::min_element(k + 1, v.end());
+            const double next = *std::min_element(k + 1, v.end());
             value += (next - value) * (at - static_cast<double>(below));
         }
         out.push_back(value);
@@ -107,7 +179,7 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
     const auto one = [&](const RunValue& value) {
         ValueStats s;
         s.value = value;
-        std::vector<std::int32_t> seen;
+        std::vector<double> seen;
         seen.reserve(end - first);
         std::size_t records = 0;
         for (std::size_t i = first; i < end; ++i) {
@@ -126,14 +198,14 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
             const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
             s.min = *low;
             s.max = *high;
-            std::int64_t sum = 0;
-            for (const std::int32_t v : seen)
+            double sum = 0;
+            for (const double v : seen)
                 sum += v;
-            const double mean = static_cast<double>(sum) / static_cast<double>(seen.size());
+            const double mean = sum / static_cast<double>(seen.size());
             s.mean = mean;
             if (seen.size() > 1) {
                 double squares = 0;
-                for (const std::int32_t v : seen)
+                for (const double v : seen)
                     squares += (v - mean) * (v - mean);
                 s.sd = std::sqrt(squares / static_cast<double>(seen.size() - 1));
             }

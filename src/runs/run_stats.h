@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,15 +12,40 @@
 
 namespace smartcar {
 
-// A value of a field that statistics and plots can be made of.
+// A value of a field that statistics and plots can be made of: one the record holds, or
+// one derived from them. A field without it (no record, a decoding that did not reach it,
+// a neighbour missing where one is needed) has none: a gap, never a zero.
 struct RunValue {
-    enum class Kind { Speed, P, B, K, Sum, RowCount, Centre, Width };
+    enum class Kind {
+        Speed,
+        P,
+        B,
+        K,
+        Sum,
+        RowCount,
+        Centre,
+        Width,
+        MeanCentre,      // the mean of the centres of the rows present
+        FarthestCentre,  // the centre of the last row present
+        Difference,      // base minus base of the field before (both present)
+        MovingAverage,   // the mean of base over the `window` fields ending here
+        Plus,            // base + other
+        Minus,           // base - other
+    };
     Kind kind;
-    int row = 0;  // for Centre and Width: 0 .. 49
+    int row = 0;     // Centre and Width: 0 .. 49
+    int window = 0;  // MovingAverage: fields
+    std::shared_ptr<const RunValue> base = nullptr;
+    std::shared_ptr<const RunValue> other = nullptr;
 
-    std::string Name() const;  // "speed", "centre_7", as the export names its columns
-    std::optional<std::int32_t> Of(const RunModel& model, std::size_t index) const;
-    bool operator==(const RunValue&) const = default;
+    static RunValue Of(Kind kind, const RunValue& base, int window = 0);
+    static RunValue Of(Kind kind, const RunValue& base, const RunValue& other);
+
+    // "speed", "centre_7", "d(speed)", "avg5(sum)", "speed-p": the export's column names
+    // for what the record holds.
+    std::string Name() const;
+    std::optional<double> Of(const RunModel& model, std::size_t index) const;
+    bool operator==(const RunValue& o) const { return Name() == o.Name(); }
 };
 
 // The values the statistics show unless asked for others.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -113,6 +114,18 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 7 场 · speed 61 · p 7"));
     plot.SetPlayhead(8);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p –"));
+    // Cursors by Ctrl+click and Shift+click: the values at both and their differences.
+    plot.SetPlayhead(-100);
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(plot.XOfField(2.5), plot.PlotRect().center().y()));
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(plot.XOfField(10.5), plot.PlotRect().center().y()));
+    EXPECT_EQ(plot.CursorText(),
+              QString::fromUtf8(
+                  "A 第 2 场 · B 第 10 场 · B−A 8 场 · speed 46 / 70，差 24 · p 2 / 10，差 8"));
+    plot.SetCursorB(8);
+    EXPECT_EQ(plot.CursorText(),
+              QString::fromUtf8("A 第 2 场 · B 第 8 场 · B−A 6 场 · speed 46 / – · p 2 / –"));
     QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
     QWheelEvent wheel(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

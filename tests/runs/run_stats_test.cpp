@@ -102,6 +102,47 @@ TEST_F(KnownValues, StatisticsMatchTheValuesWorkedOutPlainly) {
     }
 }
 
+TEST_F(KnownValues, DerivedValuesFieldByField) {
+    using K = RunValue::Kind;
+    const RunValue speed{K::Speed}, p{K::P};
+    struct Case {
+        RunValue value;
+        std::string name;
+        std::vector<std::optional<double>> byField;  // fields 1 .. 10
+    };
+    const std::optional<double> none;
+    const Case table[] = {
+        {RunValue::Of(K::Difference, speed),
+         "d(speed)",
+         {none, 10, 10, none, none, none, none, none, none, none}},
+        {RunValue::Of(K::MovingAverage, speed, 3),
+         "avg3(speed)",
+         {10, 15, 20, none, 40, none, none, 80, none, 90}},
+        {RunValue::Of(K::Minus, speed, p),
+         "speed-p",
+         {9, 18, 27, none, 45, none, none, 72, none, 90}},
+        {RunValue::Of(K::Plus, p, p), "p+p", {2, 4, 6, none, 10, none, none, 16, none, 20}},
+        {RunValue{K::MeanCentre},
+         "mean_centre",
+         {0.5, 0.5, 0.5, none, 0.5, none, none, 0.5, none, 0.5}},
+        {RunValue{K::FarthestCentre},
+         "farthest_centre",
+         {1, 1, 1, none, 1, none, none, 1, none, 1}},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(c.value.Name(), c.name);
+        for (int f = 1; f <= 10; ++f) {
+            const auto i = model.IndexOf(f);
+            const auto got = i ? c.value.Of(model, *i) : std::nullopt;
+            EXPECT_EQ(got, c.byField[static_cast<std::size_t>(f - 1)]) << c.name << " at " << f;
+        }
+    }
+    // Statistics take derived values as they take the record's own.
+    const auto stats = RunStatistics(model, {1, 10}, {RunValue::Of(K::Difference, speed)});
+    EXPECT_EQ(stats[0].count, 2u);
+    EXPECT_EQ(stats[0].mean, 10);
+}
+
 TEST_F(KnownValues, TheReportsSayTheSame) {
     const auto stats =
         RunStatistics(model, {5, 5}, {{RunValue::Kind::Speed}, {RunValue::Kind::Centre, 1}});
