@@ -22,6 +22,7 @@ QString Utf8(const char* text) {
 }
 
 const QString kLayoutKey = QStringLiteral("window/layout");
+const QString kPlotValuesKey = QStringLiteral("plot/values");
 constexpr int kLayoutVersion = 1;
 
 // Room for the strip below the design's content without scrolling it: the content, the
@@ -263,6 +264,15 @@ void TForm1::LoopRange() {
 
 void TForm1::RestoreLayout() {
     QSettings settings;
+    // The plot's values as they were; a name this version does not know is passed over.
+    if (settings.contains(kPlotValuesKey)) {
+        std::vector<RunValue> values;
+        for (const QString& name : settings.value(kPlotValuesKey).toStringList()) {
+            if (const auto v = ValuePlot::ByName(name.toStdString()))
+                values.push_back(*v);
+        }
+        Plot->SetValues(values);
+    }
     const QByteArray saved = settings.value(kLayoutKey).toByteArray();
     if (!saved.isEmpty() && restoreState(saved, kLayoutVersion))
         return;
@@ -274,10 +284,17 @@ void TForm1::RestoreDefaultLayout() {
     restoreState(defaultLayout_, kLayoutVersion);
     StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
     QSettings().remove(kLayoutKey);
+    QSettings().remove(kPlotValuesKey);
+    Plot->SetValues({RunValue{RunValue::Kind::Speed}});
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    QSettings().setValue(kLayoutKey, saveState(kLayoutVersion));
+    QSettings settings;
+    settings.setValue(kLayoutKey, saveState(kLayoutVersion));
+    QStringList names;
+    for (const RunValue& v : Plot->Values())
+        names << QString::fromStdString(v.Name());
+    settings.setValue(kPlotValuesKey, names);
     QMainWindow::closeEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "value_plot.h"
 
+#include "controls/picture_menu.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,6 +32,34 @@ ValuePlot::ValuePlot(QWidget* parent) : QWidget(parent) {
     setAccessibleName(Utf8("曲线"));
     setMouseTracking(true);
     SetValues({{RunValue::Kind::Speed}});
+}
+
+std::vector<RunValue> ValuePlot::Offered() {
+    using K = RunValue::Kind;
+    return {{K::Speed}, {K::P},        {K::B},         {K::K},
+            {K::Sum},   {K::RowCount}, {K::Centre, 0}, {K::Width, 0}};
+}
+
+std::vector<RunValue> ValuePlot::Derived() {
+    using K = RunValue::Kind;
+    const RunValue speed{K::Speed}, sum{K::Sum};
+    return {{K::MeanCentre},
+            {K::FarthestCentre},
+            RunValue::Of(K::Difference, speed),
+            RunValue::Of(K::Difference, sum),
+            RunValue::Of(K::MovingAverage, speed, 10),
+            RunValue::Of(K::MovingAverage, sum, 10),
+            RunValue::Of(K::Minus, sum, RunValue{K::P})};
+}
+
+std::optional<RunValue> ValuePlot::ByName(const std::string& name) {
+    for (const auto& list : {Offered(), Derived()}) {
+        for (const RunValue& v : list) {
+            if (v.Name() == name)
+                return v;
+        }
+    }
+    return std::nullopt;
 }
 
 QColor ValuePlot::ColourOf(std::size_t index) {
@@ -288,17 +318,6 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
 
 void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    using K = RunValue::Kind;
-    const RunValue speed{K::Speed}, sum{K::Sum};
-    const std::vector<RunValue> offered = {
-        {K::Speed}, {K::P}, {K::B}, {K::K}, {K::Sum}, {K::RowCount}, {K::Centre, 0}, {K::Width, 0}};
-    const std::vector<RunValue> derived = {{K::MeanCentre},
-                                           {K::FarthestCentre},
-                                           RunValue::Of(K::Difference, speed),
-                                           RunValue::Of(K::Difference, sum),
-                                           RunValue::Of(K::MovingAverage, speed, 10),
-                                           RunValue::Of(K::MovingAverage, sum, 10),
-                                           RunValue::Of(K::Minus, sum, RunValue{K::P})};
     const auto offer = [this](QMenu* into, const RunValue& v) {
         QAction* a = into->addAction(QString::fromStdString(v.Name()));
         a->setCheckable(true);
@@ -311,11 +330,25 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
             SetValues(values);
         });
     };
-    for (const RunValue& v : offered)
+    for (const RunValue& v : Offered())
         offer(&menu, v);
     QMenu* more = menu.addMenu(Utf8("派生值"));
-    for (const RunValue& v : derived)
+    for (const RunValue& v : Derived())
         offer(more, v);
+    menu.addSeparator();
+    // Saved or copied as the charts are.
+    QMenu* picture = MakePictureMenu(
+        this,
+        [this](qreal ratio) {
+            QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            render(&image);
+            return image;
+        },
+        true);
+    picture->setTitle(Utf8("图片"));
+    menu.addMenu(picture);
     menu.addSeparator();
     menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(playhead_); });
     menu.addAction(Utf8("光标 B 设在播放位置"), this, [this] { SetCursorB(playhead_); });

@@ -40,6 +40,12 @@ class ValuePlot : public QWidget {
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
     QRect PlotRect() const;
+    // The values offered in the menu: the record's own, then the derived ones.
+    static std::vector<RunValue> Offered();
+    static std::vector<RunValue> Derived();
+    // A value of those by its name.
+    static std::optional<RunValue> ByName(const std::string& name);
+
     // The colour of the index-th value's line.
     static QColor ColourOf(std::size_t index);
 

@@ -638,6 +638,9 @@ TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
         EXPECT_FALSE(a.StripDock->isVisible()) << "no room below the design on this screen";
         a.StripAction->trigger();
         a.MarksDock->show();
+        a.Plot->SetValues(
+            {RunValue{RunValue::Kind::Sum},
+             RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
         a.Edit2->setText(QStringLiteral("77"));
         a.close();
     }
@@ -646,6 +649,8 @@ TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
         b.ShowAsDesigned();
         EXPECT_TRUE(b.StripDock->isVisible());
         EXPECT_TRUE(b.MarksDock->isVisible());
+        ASSERT_EQ(b.Plot->Values().size(), 2u);
+        EXPECT_EQ(b.Plot->Values()[1].Name(), "d(speed)");
         EXPECT_EQ(b.Edit2->text(), QString());
         b.RestoreDefaultLayout();
         EXPECT_FALSE(b.StripDock->isVisible());
@@ -655,6 +660,7 @@ TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
     TForm1 c(QStringLiteral("smartcar-replay"));
     c.ShowAsDesigned();
     EXPECT_FALSE(c.StripDock->isVisible());
+    EXPECT_EQ(c.Plot->Values(), (std::vector<RunValue>{RunValue{RunValue::Kind::Speed}}));
     c.close();
 }
 
