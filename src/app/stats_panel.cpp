@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace smartcar {
@@ -16,6 +18,49 @@ namespace {
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
+
+constexpr int kBins = 30;
+
+// Bars of a histogram, its least and greatest value under them.
+class HistogramView : public QWidget {
+  public:
+    HistogramView(const std::optional<ValueHistogram>& histogram, QWidget* parent)
+        : QWidget(parent), histogram_(histogram) {
+        setMinimumHeight(90);
+        setAccessibleName(QString::fromUtf8("直方图"));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (!histogram_)
+            return;
+        const auto& counts = histogram_->counts;
+        const std::size_t most = *std::max_element(counts.begin(), counts.end());
+        const QRect bars = rect().adjusted(4, 4, -4, -18);
+        const double w = static_cast<double>(bars.width()) / static_cast<double>(counts.size());
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const int h =
+                most == 0
+                    ? 0
+                    : static_cast<int>(std::lround(static_cast<double>(counts[k]) /
+                                                   static_cast<double>(most) * bars.height()));
+            const int x = bars.left() + static_cast<int>(std::lround(k * w));
+            const int next = bars.left() + static_cast<int>(std::lround((k + 1) * w));
+            p.fillRect(QRect(x, bars.bottom() - h + 1, std::max(1, next - x - 1), h),
+                       QColor(80, 130, 200));
+        }
+        p.setPen(palette().windowText().color());
+        p.drawText(QRect(4, height() - 16, width() / 2, 14), Qt::AlignLeft,
+                   QString::number(histogram_->low, 'g', 6));
+        p.drawText(QRect(width() / 2, height() - 16, width() / 2 - 4, 14), Qt::AlignRight,
+                   QString::number(histogram_->high, 'g', 6));
+    }
+
+  private:
+    const std::optional<ValueHistogram>& histogram_;
+};
 
 QString Figure(const std::optional<double>& v) {
     return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
@@ -44,6 +89,15 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
                                        QStringLiteral("95%")});
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    histogramValue_ = new QComboBox(this);
+    histogramValue_->setObjectName(QStringLiteral("HistogramValue"));
+    histogramValue_->setAccessibleName(Utf8("直方图的值"));
+    for (const RunValue& v : StandardValues())
+        histogramValue_->addItem(QString::fromStdString(v.Name()));
+    histogramView_ = new HistogramView(histogram_, this);
+    auto* histogramRow = new QHBoxLayout;
+    histogramRow->addWidget(new QLabel(Utf8("直方图"), this));
+    histogramRow->addWidget(histogramValue_, 1);
     auto* top = new QHBoxLayout;
     top->addWidget(scope_);
     top->addWidget(what_, 1);
@@ -51,8 +105,11 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
-    layout->addWidget(table_);
+    layout->addWidget(table_, 3);
+    layout->addLayout(histogramRow);
+    layout->addWidget(histogramView_, 1);
     connect(scope_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(histogramValue_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(Tsv()); });
 }
@@ -60,6 +117,10 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
 StatsPanel::~StatsPanel() {
     if (worker_.joinable())
         worker_.join();
+}
+
+void StatsPanel::SetHistogramValue(int row) {
+    histogramValue_->setCurrentIndex(row);
 }
 
 void StatsPanel::SetScope(Scope scope) {
@@ -97,6 +158,8 @@ void StatsPanel::Refresh() {
                            : Utf8("还没有运行"));
         table_->setRowCount(0);
         shownRange_.reset();
+        histogram_.reset();
+        histogramView_->update();
         return;
     }
     what_->setText(Utf8("第 %1 – %2 场，计算中…").arg(range->first).arg(range->last));
@@ -107,21 +170,28 @@ void StatsPanel::Refresh() {
     // The panel waits for its worker before it goes, and a call queued to a panel gone is
     // dropped, so the worker may name the panel.
     std::shared_ptr<const RunModel> model = strip_->SharedModel();
-    worker_ = std::thread([this, model, range = *range, generation = generation_] {
+    const RunValue shownValue =
+        StandardValues()[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
+    worker_ = std::thread([this, model, range = *range, generation = generation_, shownValue] {
         std::vector<ValueStats> stats = RunStatistics(*model, range, StandardValues());
+        std::optional<ValueHistogram> histogram = MakeHistogram(*model, range, shownValue, kBins);
         QMetaObject::invokeMethod(
             this,
-            [this, generation, range, stats = std::move(stats)]() mutable {
-                Show(generation, range, std::move(stats));
+            [this, generation, range, stats = std::move(stats),
+             histogram = std::move(histogram)]() mutable {
+                Show(generation, range, std::move(stats), std::move(histogram));
             },
             Qt::QueuedConnection);
     });
 }
 
-void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats) {
+void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
+                      std::optional<ValueHistogram> histogram) {
     if (generation != generation_)
         return;
     stats_ = std::move(stats);
+    histogram_ = std::move(histogram);
+    histogramView_->update();
     shownRange_ = range;
     what_->setText(Utf8("第 %1 – %2 场").arg(range.first).arg(range.last));
     table_->setRowCount(static_cast<int>(stats_.size()));

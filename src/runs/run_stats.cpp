@@ -224,6 +224,29 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
     return out;
 }
 
+std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
+                                            const RunValue& value, int bins) {
+    std::vector<double> seen;
+    for (std::size_t i = model.LowerBound(range.first);
+         i < model.Size() && model.FieldAt(i) <= range.last; ++i) {
+        if (const auto v = value.Of(model, i))
+            seen.push_back(*v);
+    }
+    if (seen.empty() || bins < 1)
+        return std::nullopt;
+    ValueHistogram h;
+    const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
+    h.low = *low;
+    h.high = *high;
+    h.counts.assign(static_cast<std::size_t>(bins), 0);
+    const double width = (h.high - h.low) / bins;
+    for (const double v : seen) {
+        const auto bin = width > 0 ? static_cast<std::size_t>((v - h.low) / width) : 0;
+        ++h.counts[std::min(bin, h.counts.size() - 1)];
+    }
+    return h;
+}
+
 std::string StatsText(const std::vector<ValueStats>& stats, NumberRange range, bool tabs) {
     const std::vector<std::string> heads{"value", "count", "missing", "failing", "min", "max",
                                          "mean",  "sd",    "median",  "p5",      "p95"};

@@ -66,6 +66,15 @@ struct ValueStats {
 std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
                                       const std::vector<RunValue>& values);
 
+// How a value's figures over a range spread: `bins` equal bins from its least to its
+// greatest (the greatest in the last); none when no field has the value.
+struct ValueHistogram {
+    double low = 0, high = 0;
+    std::vector<std::size_t> counts;
+};
+std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
+                                            const RunValue& value, int bins);
+
 // The statistics as a table of text (tab-separated when `tabs`, else aligned), and as
 // JSON.
 std::string StatsText(const std::vector<ValueStats>& stats, NumberRange range, bool tabs);

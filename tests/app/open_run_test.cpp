@@ -604,6 +604,14 @@ TEST_F(OpenRun, StatisticsShowTheFiguresOfTheRunOrOfTheSelectedRange) {
     EXPECT_EQ(form.Stats->Tsv().toStdString(),
               StatsText(RunStatistics(*form.Model(), {1, 30}, StandardValues()), {1, 30}, true));
 
+    // A histogram of the chosen value: 30 speeds 11 .. 40 in 30 bins, one in each.
+    ASSERT_TRUE(form.Stats->Histogram().has_value());
+    EXPECT_EQ(form.Stats->Histogram()->low, 11);
+    EXPECT_EQ(form.Stats->Histogram()->high, 40);
+    EXPECT_EQ(std::count(form.Stats->Histogram()->counts.begin(),
+                         form.Stats->Histogram()->counts.end(), 1u),
+              30);
+
     form.Stats->SetScope(StatsPanel::Scope::Selection);
     EXPECT_EQ(form.Stats->Table()->rowCount(), 0) << "nothing selected";
     form.Strip->SetSelection(21, 10);

@@ -143,6 +143,19 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
     EXPECT_EQ(stats[0].mean, 10);
 }
 
+TEST_F(KnownValues, AHistogramCountsEachValueInItsBin) {
+    // Speeds 10, 20, 30, 50, 80, 100 over 1 .. 10; bins of 30 from 10 to 100.
+    const auto h = MakeHistogram(model, {1, 10}, RunValue{RunValue::Kind::Speed}, 3);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->low, 10);
+    EXPECT_EQ(h->high, 100);
+    EXPECT_EQ(h->counts, (std::vector<std::size_t>{3, 1, 2}));
+    const auto one = MakeHistogram(model, {5, 5}, RunValue{RunValue::Kind::Speed}, 4);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->counts, (std::vector<std::size_t>{1, 0, 0, 0}));
+    EXPECT_FALSE(MakeHistogram(model, {9, 9}, RunValue{RunValue::Kind::Speed}, 4).has_value());
+}
+
 TEST_F(KnownValues, TheReportsSayTheSame) {
     const auto stats =
         RunStatistics(model, {5, 5}, {{RunValue::Kind::Speed}, {RunValue::Kind::Centre, 1}});
