@@ -98,6 +98,9 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void AddBookmarkAt(std::int32_t field, const QString& note);
     // 查看 → 恢复默认布局: the panels as at the first start.
     void RestoreDefaultLayout();
+    // 文件 → 打开对比运行…: another run's values over the plot, aligned on the first field
+    // each run moves in; the window's own run stays as it is.
+    void OpenComparisonRun(const QString& folder);
     std::shared_ptr<const RunModel> Model() const { return model_; }
 
     void Timer3Timer();   // the clock
@@ -196,6 +199,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     ValuePlot* Plot;
     QDockWidget* PlotDock;
     QAction* PlotAction;
+    QAction* CompareAction;
+    SurveyJob* CompareSurvey;
     // 统计: the figures of the values over the run, the visible span or the selection.
     StatsPanel* Stats;
     QDockWidget* StatsDock;

@@ -49,6 +49,12 @@ void TForm1::BuildMenus() {
             OpenRun(folder);
     });
     OpenRunAction->setShortcut(QKeySequence::Open);
+    CompareAction = file->addAction(Utf8("打开对比运行(&C)…"), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, Utf8("打开对比运行：选择含有 data 和 image 的文件夹"), runFolder_);
+        if (!folder.isEmpty())
+            OpenComparisonRun(folder);
+    });
     PlayWholeRunAction =
         file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });

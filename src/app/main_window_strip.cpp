@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "main_window.h"
+#include "run_opening.h"
 
 namespace smartcar {
 
@@ -114,6 +115,7 @@ void TForm1::BuildBookmarks() {
 
 void TForm1::BuildPlot() {
     Plot = new ValuePlot;
+    CompareSurvey = new SurveyJob(this);
     PlotDock = new QDockWidget(Utf8("曲线"), this);
     PlotDock->setObjectName(QStringLiteral("PlotDock"));
     PlotDock->setWidget(Plot);
@@ -141,6 +143,31 @@ void TForm1::BuildPlot() {
         Plot->SetView(from, to);
         Plot->update();
     });
+}
+
+void TForm1::OpenComparisonRun(const QString& folder) {
+    const RunToOpen run = FindRunToOpen(folder);
+    if (run.folder.isEmpty()) {
+        RefuseRun(folder, run.refusal);
+        return;
+    }
+    auto model = std::make_shared<RunModel>();
+    PlotDock->show();
+    statusBar()->showMessage(Utf8("对比运行 %1 概况…").arg(QDir::toNativeSeparators(run.folder)));
+    const QString shown = QDir::toNativeSeparators(run.folder);
+    disconnect(CompareSurvey, nullptr, this, nullptr);
+    connect(CompareSurvey, &SurveyJob::Finished, this, [this, model, shown] {
+        Plot->SetComparison(model);
+        if (const auto offset = Plot->AutomaticOffset())
+            Plot->SetComparisonOffset(*offset);
+        statusBar()->showMessage(Utf8("对比运行 %1，偏移 %2 场（右键菜单可改）")
+                                     .arg(shown)
+                                     .arg(Plot->ComparisonOffset()),
+                                 10000);
+    });
+    connect(CompareSurvey, &SurveyJob::Failed, this,
+            [this](const QString& message) { statusBar()->showMessage(message, 10000); });
+    CompareSurvey->Start(run.folder, model);
 }
 
 void TForm1::BuildStats() {

@@ -3,6 +3,7 @@
 #include "controls/picture_menu.h"
 
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +78,39 @@ void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
 void ValuePlot::SetValues(std::vector<RunValue> values) {
     values_ = std::move(values);
     ranges_.assign(values_.size(), {});
+    comparisonRanges_.assign(values_.size(), {});
     update();
+}
+
+void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model) {
+    comparison_ = std::move(model);
+    comparisonRanges_.assign(values_.size(), {});
+    update();
+}
+
+void ValuePlot::SetComparisonOffset(std::int64_t offset) {
+    if (offset == offset_)
+        return;
+    offset_ = offset;
+    update();
+    emit ComparisonOffsetChanged(offset);
+}
+
+std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
+    const auto firstMoving = [](const RunModel& m) -> std::optional<std::int64_t> {
+        for (std::size_t i = 0; i < m.Size(); ++i) {
+            if (const auto s = m.Speed(i); s && *s > 0)
+                return m.FieldAt(i);
+        }
+        return std::nullopt;
+    };
+    if (model_ == nullptr || comparison_ == nullptr)
+        return std::nullopt;
+    const auto mine = firstMoving(*model_);
+    const auto theirs = firstMoving(*comparison_);
+    if (!mine || !theirs)
+        return std::nullopt;
+    return *mine - *theirs;
 }
 
 void ValuePlot::SetView(double from, double to) {
@@ -115,10 +148,20 @@ QString ValuePlot::LegendText() const {
     const std::int32_t at = hovered_.value_or(playhead_);
     QStringList parts{Utf8("第 %1 场").arg(at)};
     const auto i = model_ != nullptr ? model_->IndexOf(at) : std::nullopt;
+    // The comparison's field at the same place: at - offset.
+    const std::int64_t theirs = std::int64_t{at} - offset_;
+    const auto j = comparison_ != nullptr && theirs >= INT32_MIN && theirs <= INT32_MAX
+                       ? comparison_->IndexOf(static_cast<std::int32_t>(theirs))
+                       : std::nullopt;
+    const auto shown = [](std::optional<double> v) {
+        return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+    };
     for (const RunValue& v : values_) {
-        const auto value = i ? v.Of(*model_, *i) : std::nullopt;
-        parts << QStringLiteral("%1 %2").arg(QString::fromStdString(v.Name()),
-                                             value ? QString::number(*value) : QStringLiteral("–"));
+        QString text = QStringLiteral("%1 %2").arg(QString::fromStdString(v.Name()),
+                                                   shown(i ? v.Of(*model_, *i) : std::nullopt));
+        if (comparison_ != nullptr)
+            text += QStringLiteral(" (%1)").arg(shown(j ? v.Of(*comparison_, *j) : std::nullopt));
+        parts << text;
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -169,32 +212,46 @@ void ValuePlot::paintEvent(QPaintEvent*) {
     p.drawRect(plot.adjusted(0, 0, -1, -1));
     if (model_ == nullptr || model_->Size() == 0 || values_.empty())
         return;
-    const RunModel& m = *model_;
     const int columns = plot.width();
     const double per = (to_ - from_) / columns;
-    // Each column's fields by index, as the strip takes them: those whose span meets it.
-    std::vector<std::pair<std::size_t, std::size_t>> spans(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        const double lo = std::floor(from_ + c * per);
-        const double hi = from_ + (c + 1) * per;
-        spans[static_cast<std::size_t>(c)] = {m.LowerBound(ClampField(lo)),
-                                              m.LowerBound(ClampField(std::ceil(hi)))};
-    }
-    // One scale for all values: what the view shows of them.
-    std::vector<std::vector<ValueRanges::Extent>> extents(values_.size());
+    // A run's layer: each column's fields by index (those whose span meets it, the run's
+    // field numbers moved by `shift`) and each value's extent there.
+    struct Layer {
+        const RunModel* model;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        std::vector<std::vector<ValueRanges::Extent>> extents;
+    };
     ValueRanges::Extent all;
-    for (std::size_t v = 0; v < values_.size(); ++v) {
-        ranges_[v].Refresh(m, values_[v]);
-        extents[v].reserve(spans.size());
-        for (const auto& [first, end] : spans) {
-            extents[v].push_back(ranges_[v].Range(m, first, end));
-            const auto& e = extents[v].back();
-            if (e) {
-                all = all ? std::pair(std::min(all->first, e->first),
-                                      std::max(all->second, e->second))
-                          : e;
+    const auto build = [&](const RunModel& m, std::int64_t shift,
+                           std::vector<ValueRanges>& ranges) {
+        Layer layer{
+            &m, std::vector<std::pair<std::size_t, std::size_t>>(static_cast<std::size_t>(columns)),
+            std::vector<std::vector<ValueRanges::Extent>>(values_.size())};
+        for (int c = 0; c < columns; ++c) {
+            const double lo = std::floor(from_ + c * per) - static_cast<double>(shift);
+            const double hi = from_ + (c + 1) * per - static_cast<double>(shift);
+            layer.spans[static_cast<std::size_t>(c)] = {m.LowerBound(ClampField(lo)),
+                                                        m.LowerBound(ClampField(std::ceil(hi)))};
+        }
+        for (std::size_t v = 0; v < values_.size(); ++v) {
+            ranges[v].Refresh(m, values_[v]);
+            for (const auto& [first, end] : layer.spans) {
+                layer.extents[v].push_back(ranges[v].Range(m, first, end));
+                const auto& e = layer.extents[v].back();
+                if (e) {
+                    all = all ? std::pair(std::min(all->first, e->first),
+                                          std::max(all->second, e->second))
+                              : e;
+                }
             }
         }
+        return layer;
+    };
+    std::vector<std::pair<Layer, bool>> layers;  // and whether it is the comparison
+    layers.emplace_back(build(*model_, 0, ranges_), false);
+    if (comparison_ != nullptr && comparison_->Size() > 0) {
+        comparisonRanges_.resize(values_.size());
+        layers.emplace_back(build(*comparison_, offset_, comparisonRanges_), true);
     }
     if (all) {
         double low = all->first, high = all->second;
@@ -209,38 +266,46 @@ void ValuePlot::paintEvent(QPaintEvent*) {
         };
         p.setPen(palette().windowText().color());
         p.drawText(QRect(0, plot.top(), kLeft - 4, 16), Qt::AlignRight | Qt::AlignTop,
-                   QString::number(all->second));
+                   QString::number(all->second, 'g', 6));
         p.drawText(QRect(0, plot.bottom() - 16, kLeft - 4, 16), Qt::AlignRight | Qt::AlignBottom,
-                   QString::number(all->first));
-        for (std::size_t v = 0; v < values_.size(); ++v) {
-            std::vector<QLine> lines;
-            std::optional<std::pair<int, double>> last;  // the column and value ending
-            for (int c = 0; c < columns; ++c) {
-                const auto& e = extents[v][static_cast<std::size_t>(c)];
-                const auto [first, end] = spans[static_cast<std::size_t>(c)];
-                if (!e || first == end) {
-                    last.reset();
-                    continue;
+                   QString::number(all->first, 'g', 6));
+        // The comparison first, so that the run's own lines lie over it.
+        std::reverse(layers.begin(), layers.end());
+        for (const auto& [layer, compared] : layers) {
+            const RunModel& m = *layer.model;
+            for (std::size_t v = 0; v < values_.size(); ++v) {
+                std::vector<QLine> lines;
+                std::optional<std::pair<int, double>> last;  // the column and value ending
+                for (int c = 0; c < columns; ++c) {
+                    const auto& e = layer.extents[v][static_cast<std::size_t>(c)];
+                    const auto [first, end] = layer.spans[static_cast<std::size_t>(c)];
+                    if (!e || first == end) {
+                        last.reset();
+                        continue;
+                    }
+                    const int x = plot.left() + c;
+                    lines.emplace_back(x, row(e->second), x, row(e->first));
+                    // The line goes on from the column before only where the fields meet
+                    // with the value on both sides: a gap breaks it.
+                    const auto firstValue = values_[v].Of(m, first);
+                    if (last && firstValue && first > 0 &&
+                        std::int64_t{m.FieldAt(first)} - m.FieldAt(first - 1) == 1 &&
+                        values_[v].Of(m, first - 1) && last->first == c - 1) {
+                        lines.emplace_back(x - 1, row(last->second), x, row(*firstValue));
+                    }
+                    const auto lastValue = values_[v].Of(m, end - 1);
+                    if (lastValue) {
+                        last = std::pair(c, *lastValue);
+                    } else {
+                        last.reset();
+                    }
                 }
-                const int x = plot.left() + c;
-                lines.emplace_back(x, row(e->second), x, row(e->first));
-                // The line goes on from the column before only where the fields meet with
-                // the value on both sides: a gap breaks it.
-                const auto firstValue = values_[v].Of(m, first);
-                if (last && firstValue && first > 0 &&
-                    std::int64_t{m.FieldAt(first)} - m.FieldAt(first - 1) == 1 &&
-                    values_[v].Of(m, first - 1) && last->first == c - 1) {
-                    lines.emplace_back(x - 1, row(last->second), x, row(*firstValue));
-                }
-                const auto lastValue = values_[v].Of(m, end - 1);
-                if (lastValue) {
-                    last = std::pair(c, *lastValue);
-                } else {
-                    last.reset();
-                }
+                QColor colour = ColourOf(v);
+                if (compared)
+                    colour = colour.lighter(170);
+                p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
+                p.drawLines(lines.data(), static_cast<int>(lines.size()));
             }
-            p.setPen(ColourOf(v));
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
         }
     }
     for (const auto& [cursor, name] : {std::pair{cursorA_, 'A'}, std::pair{cursorB_, 'B'}}) {
@@ -274,6 +339,11 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
         return;
+    if ((event->modifiers() & Qt::AltModifier) && comparison_ != nullptr) {
+        offsetDragFrom_ = at.x();
+        offsetAtDrag_ = offset_;
+        return;
+    }
     if (event->modifiers() & Qt::ControlModifier) {
         SetCursorA(FieldAtX(at.x()));
     } else if (event->modifiers() & Qt::ShiftModifier) {
@@ -285,6 +355,11 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
 
 void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (offsetDragFrom_) {
+        const double fields = (at.x() - *offsetDragFrom_) * (to_ - from_) / PlotRect().width();
+        SetComparisonOffset(offsetAtDrag_ + static_cast<std::int64_t>(std::lround(fields)));
+        return;
+    }
     if (panFrom_) {
         const double span = to_ - from_;
         const double from = panViewFrom_ - (at.x() - panFrom_->x()) * span / PlotRect().width();
@@ -297,6 +372,7 @@ void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
 
 void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
     panFrom_.reset();
+    offsetDragFrom_.reset();
 }
 
 void ValuePlot::leaveEvent(QEvent*) {
@@ -352,6 +428,22 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(playhead_); });
     menu.addAction(Utf8("光标 B 设在播放位置"), this, [this] { SetCursorB(playhead_); });
+    if (comparison_ != nullptr) {
+        menu.addSeparator();
+        menu.addAction(Utf8("自动对齐"), this, [this] {
+            if (const auto offset = AutomaticOffset())
+                SetComparisonOffset(*offset);
+        });
+        menu.addAction(Utf8("对比偏移…"), this, [this] {
+            bool ok = false;
+            const int offset =
+                QInputDialog::getInt(this, Utf8("对比偏移"), Utf8("对比运行的场号加上："),
+                                     static_cast<int>(offset_), -100000000, 100000000, 1, &ok);
+            if (ok)
+                SetComparisonOffset(offset);
+        });
+        menu.addAction(Utf8("关闭对比运行"), this, [this] { SetComparison(nullptr); });
+    }
     menu.addAction(Utf8("清除光标"), this, [this] {
         SetCursorA(std::nullopt);
         SetCursorB(std::nullopt);

@@ -34,6 +34,16 @@ class ValuePlot : public QWidget {
     QString LegendText() const;
     // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu):
     // the values at both and B - A, in the fields and in each value.
+    // A second run to compare: its values drawn over the plot's, lighter and dashed, its
+    // field g at g + offset. Alt+drag moves it field by field.
+    void SetComparison(std::shared_ptr<const RunModel> model);
+    void SetComparisonOffset(std::int64_t offset);
+    std::int64_t ComparisonOffset() const { return offset_; }
+    bool HasComparison() const { return comparison_ != nullptr; }
+    // The offset that puts both runs' first moving field (speed above zero) together; none
+    // when either never moves.
+    std::optional<std::int64_t> AutomaticOffset() const;
+
     void SetCursorA(std::optional<std::int32_t> field);
     void SetCursorB(std::optional<std::int32_t> field);
     QString CursorText() const;
@@ -54,6 +64,7 @@ class ValuePlot : public QWidget {
 
   signals:
     void ViewRequested(double from, double to);
+    void ComparisonOffsetChanged(std::int64_t offset);
     void FieldChosen(std::int32_t field);
 
   protected:
@@ -69,6 +80,11 @@ class ValuePlot : public QWidget {
     std::shared_ptr<const RunModel> model_;
     std::vector<RunValue> values_;
     std::vector<ValueRanges> ranges_;
+    std::shared_ptr<const RunModel> comparison_;
+    std::vector<ValueRanges> comparisonRanges_;
+    std::int64_t offset_ = 0;
+    std::optional<int> offsetDragFrom_;
+    std::int64_t offsetAtDrag_ = 0;
     double from_ = 0;
     double to_ = 1;
     std::int32_t playhead_ = 0;

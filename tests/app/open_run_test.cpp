@@ -635,6 +635,14 @@ TEST_F(OpenRun, ThePlotFollowsTheStripAndTheStripFollowsThePlot) {
     EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().left()), 10);
     emit form.Plot->FieldChosen(12);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("12"));
+
+    // The second run (fields 101 .. 130, moving from the first) lines up with the first.
+    QSignalSpy compared(form.CompareSurvey, &SurveyJob::Finished);
+    form.OpenComparisonRun(second);
+    ASSERT_TRUE(compared.wait(10000));
+    EXPECT_TRUE(form.Plot->HasComparison());
+    EXPECT_EQ(form.Plot->ComparisonOffset(), -100);
+    EXPECT_EQ(form.RunFolder(), first) << "the window's own run stays";
 }
 
 // The panels' layout is remembered from one start to the next and 恢复默认布局 brings the

@@ -134,5 +134,42 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     EXPECT_LT(asked.front().at(1).toDouble() - asked.front().at(0).toDouble(), 13);
 }
 
+// A run that stands still for `still` fields, then moves at 30 + f.
+std::shared_ptr<RunModel> StartingRun(test::TempDir& dir, const char* name, int still, int fields) {
+    for (int f = 1; f <= fields; ++f) {
+        char path[64];
+        std::snprintf(path, sizeof path, "%s/data/%.4d.txt", name, f);
+        dir.Write(path, MakeLine(f <= still ? 0 : 30 + f, 1, 0, 1, 1, 1, 1) + "\r\n");
+    }
+    auto model = std::make_shared<RunModel>();
+    SurveyRun((dir.Path() / name).string(), nullptr, model.get());
+    return model;
+}
+
+TEST(ValuePlot, ASecondRunIsAlignedOnTheFirstFieldEachMovesIn) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(400, 160);
+    plot.SetModel(StartingRun(dir, "mine", 4, 40));
+    EXPECT_FALSE(plot.AutomaticOffset().has_value()) << "nothing to compare";
+    plot.SetComparison(StartingRun(dir, "theirs", 11, 40));
+    ASSERT_EQ(plot.AutomaticOffset(), -7);  // mine moves at 5, theirs at 12
+    plot.SetComparisonOffset(-7);
+    plot.SetView(0, 41);
+    plot.SetPlayhead(10);
+    // Field 10 of mine (speed 40) beside field 17 of theirs (speed 47).
+    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 10 场 · speed 40 (47)"));
+    QImage image(plot.size(), QImage::Format_RGB32);
+    plot.render(&image);
+    int lighter = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lighter += image.pixelColor(x, y) == ValuePlot::ColourOf(0).lighter(170) ? 1 : 0;
+    }
+    EXPECT_GT(lighter, 20) << "the comparison's line is drawn, lighter";
+    plot.SetComparison(StartingRun(dir, "still", 40, 40));
+    EXPECT_FALSE(plot.AutomaticOffset().has_value()) << "a run that never moves";
+}
+
 }  // namespace
 }  // namespace smartcar
