@@ -275,12 +275,14 @@ void ValuePlot::paintEvent(QPaintEvent*) {
             const RunModel& m = *layer.model;
             for (std::size_t v = 0; v < values_.size(); ++v) {
                 std::vector<QLine> lines;
-                std::optional<std::pair<int, double>> last;  // the column and value ending
+                // The column the line last ended in with a value, and that value; -2: none.
+                int endColumn = -2;
+                double endValue = 0;
                 for (int c = 0; c < columns; ++c) {
                     const auto& e = layer.extents[v][static_cast<std::size_t>(c)];
                     const auto [first, end] = layer.spans[static_cast<std::size_t>(c)];
                     if (!e || first == end) {
-                        last.reset();
+                        endColumn = -2;
                         continue;
                     }
                     const int x = plot.left() + c;
@@ -288,17 +290,14 @@ void ValuePlot::paintEvent(QPaintEvent*) {
                     // The line goes on from the column before only where the fields meet
                     // with the value on both sides: a gap breaks it.
                     const auto firstValue = values_[v].Of(m, first);
-                    if (last && firstValue && first > 0 &&
+                    if (endColumn == c - 1 && firstValue && first > 0 &&
                         std::int64_t{m.FieldAt(first)} - m.FieldAt(first - 1) == 1 &&
-                        values_[v].Of(m, first - 1) && last->first == c - 1) {
-                        lines.emplace_back(x - 1, row(last->second), x, row(*firstValue));
+                        values_[v].Of(m, first - 1)) {
+                        lines.emplace_back(x - 1, row(endValue), x, row(*firstValue));
                     }
                     const auto lastValue = values_[v].Of(m, end - 1);
-                    if (lastValue) {
-                        last = std::pair(c, *lastValue);
-                    } else {
-                        last.reset();
-                    }
+                    endColumn = lastValue ? c : -2;
+                    endValue = lastValue.value_or(0);
                 }
                 QColor colour = ColourOf(v);
                 if (compared)
