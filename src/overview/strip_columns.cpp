@@ -76,65 +76,15 @@ void ColumnSummary::Add(const RunModel& model, std::size_t i) {
 }
 
 void SummaryBlocks::Refresh(const RunModel& model) {
-    const std::size_t n = model.Size();
-    if (model_ != &model || fields_ != n) {
-        model_ = &model;
-        fields_ = n;
-        std::size_t size = kBranch;
-        for (Level& level : levels_) {
-            level.size = size;
-            level.blocks.assign(n / size, {});
-            level.done.assign(n / size, false);
-            size *= kBranch;
-        }
-    }
-    // Each level from the one below it; the lowest from the fields.
-    for (std::size_t l = 0; l < kLevels; ++l) {
-        Level& level = levels_[l];
-        for (std::size_t b = 0; b < level.blocks.size(); ++b) {
-            if (level.done[b])
-                continue;
-            ColumnSummary s;
-            bool filled = true;
-            for (std::size_t k = b * kBranch; k < (b + 1) * kBranch && filled; ++k) {
-                if (l == 0) {
-                    filled = Filled(model, k);
-                    s.Add(model, k);
-                } else {
-                    filled = levels_[l - 1].done[k];
-                    s.Merge(levels_[l - 1].blocks[k]);
-                }
-            }
-            if (filled) {
-                level.blocks[b] = s;
-                level.done[b] = true;
-            }
-        }
-    }
+    pyramid_.Refresh(
+        model, false, [&model](ColumnSummary& s, std::size_t i) { s.Add(model, i); },
+        [&model](std::size_t i) { return Filled(model, i); });
 }
 
 ColumnSummary SummaryBlocks::Range(const RunModel& model, std::size_t first,
                                    std::size_t end) const {
-    ColumnSummary s;
-    for (std::size_t i = first; i < end;) {
-        // The largest summarised block that starts here and ends in the range.
-        const Level* used = nullptr;
-        for (const Level& level : levels_) {
-            if (level.size == 0 || i % level.size != 0 || i + level.size > end)
-                break;
-            const std::size_t b = i / level.size;
-            if (b >= level.blocks.size() || !level.done[b])
-                break;
-            used = &level;
-        }
-        if (used != nullptr) {
-            s.Merge(used->blocks[i / used->size]);
-            i += used->size;
-        } else {
-            s.Add(model, i++);
-        }
-    }
-    return s;
+    return pyramid_.Range(first, end,
+                          [&model](ColumnSummary& s, std::size_t i) { s.Add(model, i); });
 }
 
 std::vector<ColumnSummary> SummariseColumns(const RunModel& model, double from, double to,

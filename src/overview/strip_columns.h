@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "block_pyramid.h"
 #include "runs/run_model.h"
 
 namespace smartcar {
@@ -26,28 +27,16 @@ struct ColumnSummary {
 int Severity(RecordState state);
 int Severity(PictureState state);
 
-// Summaries of the model's fields in blocks of 16, 256, 4,096 and 65,536 (by index), so
-// that a column costs a few dozen fields and blocks, not the fields it covers. A block is
-// summarised once all its fields are filled; until then its fields are read one by one.
+// The strip's column summaries by blocks of fields (see BlockPyramid).
 class SummaryBlocks {
   public:
-    static constexpr std::size_t kLevels = 4;
-    static constexpr std::size_t kBranch = 16;
-
     // Summarises the blocks completed since the last call, for this model.
     void Refresh(const RunModel& model);
     // The fields with index in [first, end), summarised.
     ColumnSummary Range(const RunModel& model, std::size_t first, std::size_t end) const;
 
   private:
-    struct Level {
-        std::size_t size = 0;  // fields a block
-        std::vector<ColumnSummary> blocks;
-        std::vector<bool> done;
-    };
-    const RunModel* model_ = nullptr;
-    std::size_t fields_ = 0;
-    Level levels_[kLevels];
+    BlockPyramid<ColumnSummary> pyramid_;
 };
 
 // One summary for each of `columns` columns spanning field numbers [from, to). Fields the

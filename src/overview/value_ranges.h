@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "block_pyramid.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
 
 namespace smartcar {
 
-// The least and greatest of one value over blocks of fields (16, 256, 4,096 and 65,536 by
-// index), so that a plot's column costs a few dozen reads, not the fields it covers. A
-// block is summarised once its fields are all filled.
+// The least and greatest of one value by blocks of fields (see BlockPyramid), so that a
+// plot's column costs a few dozen reads, not the fields it covers.
 class ValueRanges {
   public:
     using Extent = std::optional<std::pair<double, double>>;
@@ -23,19 +23,15 @@ class ValueRanges {
     Extent Range(const RunModel& model, std::size_t first, std::size_t end) const;
 
   private:
-    static constexpr std::size_t kLevels = 4;
-    static constexpr std::size_t kBranch = 16;
-    struct Level {
-        std::size_t size = 0;
-        std::vector<Extent> blocks;
-        std::vector<bool> done;
+    struct Summary {
+        Extent extent;
+        void Merge(const Summary& other);
+        void Add(double value) { Merge({std::pair(value, value)}); }
     };
-    static void Widen(Extent& e, const Extent& by);
+    void AddField(Summary& s, const RunModel& model, std::size_t i) const;
 
-    const RunModel* model_ = nullptr;
-    std::size_t fields_ = 0;
     RunValue value_{RunValue::Kind::Speed};
-    Level levels_[kLevels];
+    BlockPyramid<Summary> pyramid_;
 };
 
 }  // namespace smartcar
