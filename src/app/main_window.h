@@ -24,6 +24,7 @@
 #include "export_job.h"
 #include "images/image_player.h"
 #include "images/picture_control.h"
+#include "layout_file.h"
 #include "long_time_format.h"
 #include "overview/run_strip.h"
 #include "overview/value_plot.h"
@@ -195,14 +196,29 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QLabel* MarksWhere;
     QAction* MarksAction;
     QAction* AddMarkAction;
-    // 曲线: chosen values over the strip's span, following its zoom and playhead.
+    // 曲线: chosen values over the strip's span, following its zoom and playhead; Plot is
+    // the first panel, always there, Plots all of them (查看 → 新建曲线面板 adds one, closing
+    // an added one removes it).
     ValuePlot* Plot;
     QDockWidget* PlotDock;
     QAction* PlotAction;
+    QAction* AddPlotAction;
+    QAction* SaveLayoutAction;
+    QAction* LoadLayoutAction;
+    std::vector<ValuePlot*> Plots;
+    std::vector<QDockWidget*> PlotDocks;
+    ValuePlot* AddPlot(std::vector<RunValue> values);
+    // The second run to compare, shared by the plots, the strip and the statistics.
+    void SetComparison(std::shared_ptr<const RunModel> model);
+    void SetComparisonOffset(std::int64_t offset);
+    // 查看 → 保存布局… / 载入布局…: the panels and the plots' values as a JSON file. Loading
+    // takes what it can and returns what it could not, one sentence each.
+    void SaveLayoutTo(const QString& path);
+    QStringList LoadLayoutFrom(const QString& path);
     QAction* CompareAction;
     SurveyJob* CompareSurvey;
     // 统计: the figures of the values over the run, the visible span or the selection.
-    StatsPanel* Stats;
+    StatsPanel* Stats = nullptr;
     QDockWidget* StatsDock;
     QAction* StatsAction;
 
@@ -228,6 +244,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void ShowBookmarks();
     void PollStrip();
     void RestoreLayout();
+    void ApplyLayout(const WindowLayout& layout);
+    void PlotsChanged();
 
     void AskForRange(std::int32_t first, std::int32_t last, QPoint where);
     void LoopRange();
@@ -236,6 +254,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QString surveyedFolder_;
     std::optional<std::pair<std::int32_t, std::int32_t>> loop_;  // the range played again
     QByteArray defaultLayout_;
+    std::shared_ptr<const RunModel> comparison_;
     void BuildContent();
     void BuildMenus();
     void ShowRunStatus(const QString& health);

@@ -88,8 +88,12 @@ void TForm1::BuildMenus() {
     view->addAction(StripAction);
     view->addAction(MarksAction);
     view->addAction(PlotAction);
+    view->addAction(AddPlotAction);
     view->addAction(StatsAction);
     view->addAction(AddMarkAction);
+    view->addSeparator();
+    view->addAction(SaveLayoutAction);
+    view->addAction(LoadLayoutAction);
     DefaultLayoutAction =
         view->addAction(Utf8("恢复默认布局(&D)"), this, [this] { RestoreDefaultLayout(); });
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
@@ -142,7 +146,8 @@ void TForm1::SurveyRunFolder() {
     ShowRunStatus(Utf8("概况…"));
     model_ = std::make_shared<RunModel>();
     Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
-    Plot->SetModel(model_);
+    for (ValuePlot* plot : Plots)
+        plot->SetModel(model_);
     Survey->Start(runFolder_, model_);
 }
 

@@ -5,13 +5,18 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "main_window.h"
+#include "records/error.h"
 #include "run_opening.h"
 
 namespace smartcar {
@@ -23,7 +28,7 @@ QString Utf8(const char* text) {
 }
 
 const QString kLayoutKey = QStringLiteral("window/layout");
-const QString kPlotValuesKey = QStringLiteral("plot/values");
+const QString kPlotsKey = QStringLiteral("plot/panels");
 constexpr int kLayoutVersion = 1;
 
 // Room for the strip below the design's content without scrolling it: the content, the
@@ -47,8 +52,7 @@ void TForm1::BuildStrip() {
     StripPoll->SetHandler([this] { PollStrip(); });
     Report->Describe(handlers::StripPoll);
     // The poll keeps the strip and the plot on the playheads while either is shown.
-    connect(StripDock, &QDockWidget::visibilityChanged, this,
-            [this] { StripPoll->SetEnabled(StripDock->isVisible() || PlotDock->isVisible()); });
+    connect(StripDock, &QDockWidget::visibilityChanged, this, [this] { PlotsChanged(); });
     connect(Strip, &RunStrip::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
     connect(Strip, &RunStrip::PictureChosen, this,
             [this](std::int32_t field) { GoToPicture(field); });
@@ -113,36 +117,186 @@ void TForm1::BuildBookmarks() {
     });
 }
 
+namespace {
+
+// An added plot's panel: closing it removes the plot.
+class ClosingDock : public QDockWidget {
+  public:
+    ClosingDock(const QString& title, QWidget* parent, std::function<void()> closed)
+        : QDockWidget(title, parent), closed_(std::move(closed)) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        QDockWidget::closeEvent(event);
+        if (closed_)
+            closed_();
+    }
+
+  private:
+    std::function<void()> closed_;
+};
+
+}  // namespace
+
 void TForm1::BuildPlot() {
-    Plot = new ValuePlot;
     CompareSurvey = new SurveyJob(this);
-    PlotDock = new QDockWidget(Utf8("曲线"), this);
-    PlotDock->setObjectName(QStringLiteral("PlotDock"));
-    PlotDock->setWidget(Plot);
-    PlotDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    addDockWidget(Qt::BottomDockWidgetArea, PlotDock);
+    AddPlot({RunValue{RunValue::Kind::Speed}});
+    Plot = Plots.front();
+    PlotDock = PlotDocks.front();
     PlotAction = PlotDock->toggleViewAction();
     PlotAction->setText(Utf8("曲线(&C)"));
-    // The plot shows the strip's span; a zoom or pan on it moves the strip, which it follows.
-    connect(Strip, &RunStrip::ViewChanged, Plot, [this] {
-        const auto [from, to] = Strip->View();
-        Plot->SetView(from, to);
+    AddPlotAction = new QAction(Utf8("新建曲线面板(&N)"), this);
+    connect(AddPlotAction, &QAction::triggered, this, [this] {
+        QDockWidget* dock = PlotDocks[std::find(Plots.begin(), Plots.end(),
+                                                AddPlot({RunValue{RunValue::Kind::Speed}})) -
+                                      Plots.begin()];
+        dock->show();
+        dock->raise();
     });
-    connect(Plot, &ValuePlot::ViewRequested, Strip,
+    SaveLayoutAction = new QAction(Utf8("保存布局(&S)…"), this);
+    connect(SaveLayoutAction, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, Utf8("保存布局"),
+                                                          QStringLiteral("smartcar-layout.json"),
+                                                          Utf8("布局文件 (*.json)"));
+        if (!path.isEmpty())
+            RunHandler("SaveLayout", HandlerKind::Click, [this, path] { SaveLayoutTo(path); });
+    });
+    LoadLayoutAction = new QAction(Utf8("载入布局(&L)…"), this);
+    connect(LoadLayoutAction, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, Utf8("载入布局"), QString(),
+                                                          Utf8("布局文件 (*.json)"));
+        if (path.isEmpty())
+            return;
+        RunHandler("LoadLayout", HandlerKind::Click, [this, path] {
+            const QStringList problems = LoadLayoutFrom(path);
+            if (problems.isEmpty()) {
+                statusBar()->showMessage(Utf8("已载入布局 %1").arg(QDir::toNativeSeparators(path)),
+                                         5000);
+                return;
+            }
+            auto* box = new QMessageBox(
+                QMessageBox::Warning, windowTitle(),
+                Utf8("载入布局 %1：\n%2")
+                    .arg(QDir::toNativeSeparators(path), problems.join(QLatin1Char('\n'))),
+                QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("LayoutProblems"));
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    });
+    Report->Describe("SaveLayout", Utf8("保存布局"));
+    Report->Describe("LoadLayout", Utf8("载入布局"));
+}
+
+ValuePlot* TForm1::AddPlot(std::vector<RunValue> values) {
+    auto* plot = new ValuePlot;
+    const bool first = Plots.empty();
+    // Names the window's saved state knows the panels by: the first "PlotDock", then
+    // "PlotDock2", "PlotDock3"… the lowest one free.
+    QString name = QStringLiteral("PlotDock");
+    for (int n = 2; !first; ++n) {
+        name = QStringLiteral("PlotDock%1").arg(n);
+        if (std::none_of(PlotDocks.begin(), PlotDocks.end(),
+                         [&](QDockWidget* d) { return d->objectName() == name; }))
+            break;
+    }
+    QDockWidget* dock = nullptr;
+    if (first) {
+        dock = new QDockWidget(Utf8("曲线"), this);
+    } else {
+        dock = new ClosingDock(Utf8("曲线 %1").arg(name.mid(8)), this, [this, plot] {
+            const auto at = std::find(Plots.begin(), Plots.end(), plot) - Plots.begin();
+            if (at <= 0 || at >= static_cast<std::ptrdiff_t>(Plots.size()))
+                return;
+            QDockWidget* gone = PlotDocks[static_cast<std::size_t>(at)];
+            Plots.erase(Plots.begin() + at);
+            PlotDocks.erase(PlotDocks.begin() + at);
+            removeDockWidget(gone);
+            gone->deleteLater();
+            PlotsChanged();
+        });
+        dock->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    dock->setObjectName(name);
+    dock->setAccessibleName(dock->windowTitle());
+    plot->setAccessibleName(dock->windowTitle());
+    dock->setWidget(plot);
+    dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    Plots.push_back(plot);
+    PlotDocks.push_back(dock);
+    plot->SetValues(std::move(values));
+    plot->SetModel(model_);
+    const auto [from, to] = Strip->View();
+    plot->SetView(from, to);
+    if (Playback != nullptr)
+        plot->SetPlayhead(Playback->FieldNumber);
+    if (comparison_ != nullptr) {
+        plot->SetComparison(comparison_);
+        plot->SetComparisonOffset(Plots.front()->ComparisonOffset());
+    }
+    // Every plot shows the strip's span; a zoom or pan on one moves the strip, which the
+    // others follow.
+    connect(Strip, &RunStrip::ViewChanged, plot, [this, plot] {
+        const auto [from, to] = Strip->View();
+        plot->SetView(from, to);
+    });
+    connect(plot, &ValuePlot::ViewRequested, Strip,
             [this](double from, double to) { Strip->SetView(from, to); });
-    connect(Plot, &ValuePlot::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
-    connect(PlotDock, &QDockWidget::visibilityChanged, this,
-            [this] { StripPoll->SetEnabled(StripDock->isVisible() || PlotDock->isVisible()); });
-    connect(Survey, &SurveyJob::Progress, Plot, [this] {
+    connect(plot, &ValuePlot::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
+    connect(plot, &ValuePlot::ComparisonOffsetChanged, this,
+            [this](std::int64_t offset) { SetComparisonOffset(offset); });
+    connect(plot, &ValuePlot::ComparisonCloseRequested, this, [this] { SetComparison(nullptr); });
+    connect(plot, &ValuePlot::ValuesChanged, this, [this] { PlotsChanged(); });
+    connect(dock, &QDockWidget::visibilityChanged, this, [this] { PlotsChanged(); });
+    const auto grew = [this, plot] {
         const auto [from, to] = Strip->View();
-        Plot->SetView(from, to);
-        Plot->update();
-    });
-    connect(Survey, &SurveyJob::Finished, Plot, [this] {
-        const auto [from, to] = Strip->View();
-        Plot->SetView(from, to);
-        Plot->update();
-    });
+        plot->SetView(from, to);
+        plot->ModelGrew();
+    };
+    connect(Survey, &SurveyJob::Progress, plot, grew);
+    connect(Survey, &SurveyJob::Finished, plot, grew);
+    PlotsChanged();
+    return plot;
+}
+
+void TForm1::PlotsChanged() {
+    // The poll keeps the strip and the plots on the playheads while any is shown.
+    const bool shown =
+        StripDock->isVisible() || std::any_of(PlotDocks.begin(), PlotDocks.end(),
+                                              [](QDockWidget* d) { return d->isVisible(); });
+    StripPoll->SetEnabled(shown);
+    // The statistics cover every value of the plots.
+    if (Stats != nullptr) {
+        std::vector<RunValue> values;
+        for (const ValuePlot* plot : Plots)
+            values.insert(values.end(), plot->Values().begin(), plot->Values().end());
+        Stats->SetValues(values);
+    }
+}
+
+void TForm1::SetComparison(std::shared_ptr<const RunModel> model) {
+    comparison_ = std::move(model);
+    for (ValuePlot* plot : Plots)
+        plot->SetComparison(comparison_);
+    if (comparison_ == nullptr) {
+        Strip->SetComparison(nullptr, 0);
+        Stats->SetComparison(nullptr, 0);
+        return;
+    }
+    SetComparisonOffset(Plots.front()->AutomaticOffset().value_or(0));
+    Strip->SetComparison(comparison_, Plots.front()->ComparisonOffset());
+    Stats->SetComparison(comparison_, Plots.front()->ComparisonOffset());
+}
+
+void TForm1::SetComparisonOffset(std::int64_t offset) {
+    for (ValuePlot* plot : Plots)
+        plot->SetComparisonOffset(offset);
+    if (comparison_ != nullptr) {
+        Strip->SetComparison(comparison_, offset);
+        Stats->SetComparison(comparison_, offset);
+    }
 }
 
 void TForm1::OpenComparisonRun(const QString& folder) {
@@ -157,9 +311,7 @@ void TForm1::OpenComparisonRun(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(run.folder);
     disconnect(CompareSurvey, nullptr, this, nullptr);
     connect(CompareSurvey, &SurveyJob::Finished, this, [this, model, shown] {
-        Plot->SetComparison(model);
-        if (const auto offset = Plot->AutomaticOffset())
-            Plot->SetComparisonOffset(*offset);
+        SetComparison(model);
         statusBar()->showMessage(Utf8("对比运行 %1，偏移 %2 场（右键菜单可改）")
                                      .arg(shown)
                                      .arg(Plot->ComparisonOffset()),
@@ -168,6 +320,53 @@ void TForm1::OpenComparisonRun(const QString& folder) {
     connect(CompareSurvey, &SurveyJob::Failed, this,
             [this](const QString& message) { statusBar()->showMessage(message, 10000); });
     CompareSurvey->Start(run.folder, model);
+}
+
+void TForm1::SaveLayoutTo(const QString& path) {
+    WindowLayout layout;
+    layout.docks = saveState(kLayoutVersion);
+    for (const ValuePlot* plot : Plots)
+        layout.plots.push_back(plot->Values());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(LayoutJson(layout)) < 0 || !file.commit())
+        throw Error("write error: " + path.toStdString() + ": " + file.errorString().toStdString());
+    statusBar()->showMessage(Utf8("已保存布局 %1").arg(QDir::toNativeSeparators(path)), 5000);
+}
+
+QStringList TForm1::LoadLayoutFrom(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Utf8("无法读取布局文件：%1").arg(file.errorString())};
+    // A layout file is a few kilobytes; anything far larger is not one.
+    constexpr qint64 kMostBytes = 1 << 20;
+    if (file.size() > kMostBytes)
+        return {Utf8("这不是 smartcar-replay 的布局文件（太大）")};
+    const LayoutReading reading = ReadLayoutJson(file.readAll());
+    QStringList problems = reading.problems;
+    if (reading.layout) {
+        ApplyLayout(*reading.layout);
+        if (!reading.layout->docks.isEmpty() &&
+            !restoreState(reading.layout->docks, kLayoutVersion))
+            problems << Utf8("布局文件里面板的位置无法使用，面板保持原处");
+    }
+    return problems;
+}
+
+void TForm1::ApplyLayout(const WindowLayout& layout) {
+    // As many plots as the layout has (one at the least), each with its values.
+    const std::size_t wanted = std::max<std::size_t>(1, layout.plots.size());
+    while (Plots.size() > wanted) {
+        QDockWidget* gone = PlotDocks.back();
+        Plots.pop_back();
+        PlotDocks.pop_back();
+        removeDockWidget(gone);
+        gone->deleteLater();
+    }
+    while (Plots.size() < wanted)
+        AddPlot({});
+    for (std::size_t k = 0; k < layout.plots.size(); ++k)
+        Plots[k]->SetValues(layout.plots[k]);
+    PlotsChanged();
 }
 
 void TForm1::BuildStats() {
@@ -231,7 +430,8 @@ void TForm1::PollStrip() {
     if (Playback == nullptr || Pictures == nullptr)
         return;
     Strip->SetDataPlayhead(Playback->FieldNumber);
-    Plot->SetPlayhead(Playback->FieldNumber);
+    for (ValuePlot* plot : Plots)
+        plot->SetPlayhead(Playback->FieldNumber);
     Strip->SetPicturePlayhead(Pictures->ImageNumber);
     Strip->SetSetpoint(Playback->SpeedSetpoint);
     // What Start would play: from the field after Edit4, Edit2 fields; nothing while the
@@ -291,14 +491,19 @@ void TForm1::LoopRange() {
 
 void TForm1::RestoreLayout() {
     QSettings settings;
-    // The plot's values as they were; a name this version does not know is passed over.
-    if (settings.contains(kPlotValuesKey)) {
-        std::vector<RunValue> values;
-        for (const QString& name : settings.value(kPlotValuesKey).toStringList()) {
-            if (const auto v = ValuePlot::ByName(name.toStdString()))
-                values.push_back(*v);
+    // The plots with their values as they were; a name this version does not know is
+    // passed over.
+    if (settings.contains(kPlotsKey)) {
+        WindowLayout layout;
+        for (const QVariant& plot : settings.value(kPlotsKey).toList()) {
+            std::vector<RunValue> values;
+            for (const QString& name : plot.toStringList()) {
+                if (const auto v = ValuePlot::ByName(name.toStdString()))
+                    values.push_back(*v);
+            }
+            layout.plots.push_back(std::move(values));
         }
-        Plot->SetValues(values);
+        ApplyLayout(layout);
     }
     const QByteArray saved = settings.value(kLayoutKey).toByteArray();
     if (!saved.isEmpty() && restoreState(saved, kLayoutVersion))
@@ -308,20 +513,24 @@ void TForm1::RestoreLayout() {
 }
 
 void TForm1::RestoreDefaultLayout() {
+    ApplyLayout({QByteArray(), {{RunValue{RunValue::Kind::Speed}}}});
     restoreState(defaultLayout_, kLayoutVersion);
     StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
     QSettings().remove(kLayoutKey);
-    QSettings().remove(kPlotValuesKey);
-    Plot->SetValues({RunValue{RunValue::Kind::Speed}});
+    QSettings().remove(kPlotsKey);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     QSettings settings;
     settings.setValue(kLayoutKey, saveState(kLayoutVersion));
-    QStringList names;
-    for (const RunValue& v : Plot->Values())
-        names << QString::fromStdString(v.Name());
-    settings.setValue(kPlotValuesKey, names);
+    QVariantList plots;
+    for (const ValuePlot* plot : Plots) {
+        QStringList names;
+        for (const RunValue& v : plot->Values())
+            names << QString::fromStdString(v.Name());
+        plots << names;
+    }
+    settings.setValue(kPlotsKey, plots);
     QMainWindow::closeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
     histogramValue_ = new QComboBox(this);
     histogramValue_->setObjectName(QStringLiteral("HistogramValue"));
     histogramValue_->setAccessibleName(Utf8("直方图的值"));
-    for (const RunValue& v : StandardValues())
+    for (const RunValue& v : values_)
         histogramValue_->addItem(QString::fromStdString(v.Name()));
     histogramView_ = new HistogramView(histogram_, this);
     auto* histogramRow = new QHBoxLayout;
@@ -117,6 +118,32 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
 StatsPanel::~StatsPanel() {
     if (worker_.joinable())
         worker_.join();
+}
+
+void StatsPanel::SetValues(std::vector<RunValue> values) {
+    std::vector<RunValue> all = StandardValues();
+    for (const RunValue& v : values) {
+        if (std::find(all.begin(), all.end(), v) == all.end())
+            all.push_back(v);
+    }
+    if (all == values_)
+        return;
+    values_ = std::move(all);
+    const QSignalBlocker quiet(histogramValue_);
+    const int chosen = histogramValue_->currentIndex();
+    histogramValue_->clear();
+    for (const RunValue& v : values_)
+        histogramValue_->addItem(QString::fromStdString(v.Name()));
+    histogramValue_->setCurrentIndex(chosen < histogramValue_->count() ? chosen : 0);
+    Refresh();
+}
+
+void StatsPanel::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
+    if (model == comparison_ && offset == offset_)
+        return;
+    comparison_ = std::move(model);
+    offset_ = offset;
+    Refresh();
 }
 
 void StatsPanel::SetHistogramValue(int row) {
@@ -171,43 +198,92 @@ void StatsPanel::Refresh() {
     // dropped, so the worker may name the panel.
     std::shared_ptr<const RunModel> model = strip_->SharedModel();
     const RunValue shownValue =
-        StandardValues()[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
-    worker_ = std::thread([this, model, range = *range, generation = generation_, shownValue] {
-        std::vector<ValueStats> stats = RunStatistics(*model, range, StandardValues());
+        values_[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
+    worker_ = std::thread([this, model, range = *range, generation = generation_, shownValue,
+                           values = values_, comparison = comparison_, offset = offset_] {
+        std::vector<ValueStats> stats = RunStatistics(*model, range, values);
+        // The same stretch of the second run: its numbers are this run's less the offset.
+        std::vector<ValueStats> theirs;
+        if (comparison != nullptr) {
+            const auto moved = [offset](std::int32_t f) {
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(std::int64_t{f} - offset, INT32_MIN, INT32_MAX));
+            };
+            theirs = RunStatistics(*comparison, {moved(range.first), moved(range.last)}, values);
+        }
         std::optional<ValueHistogram> histogram = MakeHistogram(*model, range, shownValue, kBins);
         QMetaObject::invokeMethod(
             this,
-            [this, generation, range, stats = std::move(stats),
+            [this, generation, range, stats = std::move(stats), theirs = std::move(theirs),
              histogram = std::move(histogram)]() mutable {
-                Show(generation, range, std::move(stats), std::move(histogram));
+                Show(generation, range, std::move(stats), std::move(theirs), std::move(histogram));
             },
             Qt::QueuedConnection);
     });
 }
 
 void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-                      std::optional<ValueHistogram> histogram) {
+                      std::vector<ValueStats> theirs, std::optional<ValueHistogram> histogram) {
     if (generation != generation_)
         return;
     stats_ = std::move(stats);
+    theirs_ = std::move(theirs);
     histogram_ = std::move(histogram);
     histogramView_->update();
     shownRange_ = range;
-    what_->setText(Utf8("第 %1 – %2 场").arg(range.first).arg(range.last));
-    table_->setRowCount(static_cast<int>(stats_.size()));
-    for (int r = 0; r < static_cast<int>(stats_.size()); ++r) {
-        const ValueStats& s = stats_[static_cast<std::size_t>(r)];
-        const QStringList cells{QString::fromStdString(s.value.Name()),
-                                QString::number(s.count),
-                                QString::number(s.missing),
-                                QString::number(s.failing),
-                                Figure(s.min),
-                                Figure(s.max),
-                                Figure(s.mean),
-                                Figure(s.sd),
-                                Figure(s.median),
-                                Figure(s.p5),
-                                Figure(s.p95)};
+    if (theirs_.empty()) {
+        what_->setText(Utf8("第 %1 – %2 场").arg(range.first).arg(range.last));
+    } else {
+        what_->setText(Utf8("第 %1 – %2 场；对比运行偏移 %3 场，差 = 本运行 − 对比运行")
+                           .arg(range.first)
+                           .arg(range.last)
+                           .arg(offset_));
+    }
+    const auto cellsOf = [](const QString& name, const ValueStats& s) {
+        return QStringList{name,
+                           QString::number(s.count),
+                           QString::number(s.missing),
+                           QString::number(s.failing),
+                           Figure(s.min),
+                           Figure(s.max),
+                           Figure(s.mean),
+                           Figure(s.sd),
+                           Figure(s.median),
+                           Figure(s.p5),
+                           Figure(s.p95)};
+    };
+    // A figure's difference where both runs have it; counts as signed numbers.
+    const auto differenceOf = [](const QString& name, const ValueStats& a, const ValueStats& b) {
+        const auto less = [](const std::optional<double>& x, const std::optional<double>& y) {
+            return x && y ? Figure(*x - *y) : QStringLiteral("–");
+        };
+        const auto count = [](std::size_t x, std::size_t y) {
+            return QString::number(static_cast<long long>(x) - static_cast<long long>(y));
+        };
+        return QStringList{name,
+                           count(a.count, b.count),
+                           count(a.missing, b.missing),
+                           count(a.failing, b.failing),
+                           less(a.min, b.min),
+                           less(a.max, b.max),
+                           less(a.mean, b.mean),
+                           less(a.sd, b.sd),
+                           less(a.median, b.median),
+                           less(a.p5, b.p5),
+                           less(a.p95, b.p95)};
+    };
+    std::vector<QStringList> rows;
+    for (std::size_t k = 0; k < stats_.size(); ++k) {
+        const QString name = QString::fromStdString(stats_[k].value.Name());
+        rows.push_back(cellsOf(name, stats_[k]));
+        if (k < theirs_.size()) {
+            rows.push_back(cellsOf(Utf8("%1（对比）").arg(name), theirs_[k]));
+            rows.push_back(differenceOf(Utf8("%1 差").arg(name), stats_[k], theirs_[k]));
+        }
+    }
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QStringList& cells = rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < cells.size(); ++c)
             table_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -217,7 +293,18 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueS
 QString StatsPanel::Tsv() const {
     if (!shownRange_)
         return {};
-    return QString::fromStdString(StatsText(stats_, *shownRange_, true));
+    if (theirs_.empty())
+        return QString::fromStdString(StatsText(stats_, *shownRange_, true));
+    // With a second run, the table as it stands, under the same heads as without.
+    QString text =
+        QStringLiteral("value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n");
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table_->columnCount(); ++c)
+            cells << table_->item(r, c)->text();
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 }  // namespace smartcar

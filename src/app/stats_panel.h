@@ -32,6 +32,11 @@ class StatsPanel : public QWidget {
     // The histogram shown of the value chosen under the table; none while there is none.
     const std::optional<ValueHistogram>& Histogram() const { return histogram_; }
     void SetHistogramValue(int row);
+    // The values shown: the record's own, then those of the plots not among them.
+    void SetValues(std::vector<RunValue> values);
+    // A second run, its field g at g + offset: each value's figures over the same stretch of
+    // that run follow the run's own, then the differences (this run's less the other's).
+    void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
     QString Tsv() const;
     // The range the figures shown are of; none before the first are shown.
     std::optional<NumberRange> Range() const { return shownRange_; }
@@ -42,7 +47,7 @@ class StatsPanel : public QWidget {
   private:
     std::optional<NumberRange> WantedRange() const;
     void Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-              std::optional<ValueHistogram> histogram);
+              std::vector<ValueStats> theirs, std::optional<ValueHistogram> histogram);
 
     RunStrip* strip_;
     QComboBox* scope_;
@@ -52,6 +57,10 @@ class StatsPanel : public QWidget {
     QWidget* histogramView_;
     std::optional<ValueHistogram> histogram_;
     std::vector<ValueStats> stats_;
+    std::vector<ValueStats> theirs_;
+    std::vector<RunValue> values_ = StandardValues();
+    std::shared_ptr<const RunModel> comparison_;
+    std::int64_t offset_ = 0;
     std::optional<NumberRange> shownRange_;
     unsigned generation_ = 0;
     std::thread worker_;

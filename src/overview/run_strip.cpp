@@ -208,8 +208,10 @@ QRect RunStrip::Plot() const {
 
 QRect RunStrip::LaneRect(Lane lane) const {
     const QRect plot = Plot();
-    const int fixed = 2 * kStateLane + kThumbHeight + 4 * kGap;
+    const int states = comparison_ != nullptr ? 3 : 2;
+    const int fixed = states * kStateLane + kThumbHeight + (states + 2) * kGap;
     const int valueHeight = std::max(8, (plot.height() - fixed) / 2);
+    const int thumbsTop = plot.top() + states * (kStateLane + kGap);
     int top = plot.top();
     int h = kStateLane;
     switch (lane) {
@@ -218,20 +220,33 @@ QRect RunStrip::LaneRect(Lane lane) const {
         case Lane::Pictures:
             top += kStateLane + kGap;
             break;
-        case Lane::Thumbnails:
+        case Lane::Comparison:
+            if (comparison_ == nullptr)
+                return {};
             top += 2 * (kStateLane + kGap);
+            break;
+        case Lane::Thumbnails:
+            top = thumbsTop;
             h = kThumbHeight;
             break;
         case Lane::Speed:
-            top += 2 * (kStateLane + kGap) + kThumbHeight + kGap;
+            top = thumbsTop + kThumbHeight + kGap;
             h = valueHeight;
             break;
         case Lane::Sum:
-            top += 2 * (kStateLane + kGap) + kThumbHeight + kGap + valueHeight + kGap;
+            top = thumbsTop + kThumbHeight + kGap + valueHeight + kGap;
             h = valueHeight;
             break;
     }
     return QRect(plot.left(), top, plot.width(), h);
+}
+
+void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
+    if (model != comparison_)
+        comparisonBlocks_ = {};
+    comparison_ = std::move(model);
+    comparisonOffset_ = offset;
+    update();
 }
 
 std::vector<std::pair<QRect, std::int32_t>> RunStrip::ThumbnailSlots() const {
@@ -305,6 +320,8 @@ void RunStrip::paintEvent(QPaintEvent*) {
     };
     label(records, Utf8("记录"));
     label(pictures, Utf8("图像"));
+    if (comparison_ != nullptr)
+        label(LaneRect(Lane::Comparison), Utf8("对比"));
     const QRect thumbs = LaneRect(Lane::Thumbnails);
     label(thumbs, Utf8("缩略图"));
     label(speed, Utf8("速度"));
@@ -374,6 +391,25 @@ void RunStrip::paintEvent(QPaintEvent*) {
             records, [](const ColumnSummary& c) { return c.record; }, RecordColour);
         stateLane(
             pictures, [](const ColumnSummary& c) { return c.picture; }, PictureColour);
+        if (comparison_ != nullptr && comparison_->Size() > 0) {
+            // The second run's columns, its numbers moved by the offset; drawn lighter, as a
+            // ghost of the lanes above.
+            comparisonBlocks_.Refresh(*comparison_);
+            const double shift = static_cast<double>(comparisonOffset_);
+            const std::vector<ColumnSummary> theirs = SummariseColumns(
+                *comparison_, from - shift, to - shift, plot.width(), &comparisonBlocks_);
+            const QRect lane = LaneRect(Lane::Comparison);
+            const int half = lane.height() / 2;
+            for (int i = 0; i < plot.width(); ++i) {
+                const ColumnSummary& c = theirs[static_cast<std::size_t>(i)];
+                if (!c.any)
+                    continue;
+                p.fillRect(QRect(plot.left() + i, lane.top(), 1, half),
+                           RecordColour(c.record).lighter(135));
+                p.fillRect(QRect(plot.left() + i, lane.top() + half, 1, lane.height() - half),
+                           PictureColour(c.picture).lighter(135));
+            }
+        }
         std::vector<QLine> speedLines, sumLines;
         speedLines.reserve(static_cast<std::size_t>(plot.width()));
         sumLines.reserve(static_cast<std::size_t>(plot.width()));
@@ -606,6 +642,36 @@ QString RunStrip::TooltipAt(QPoint at) const {
     if (model_ == nullptr || !Plot().contains(at))
         return {};
     const std::int32_t f = FieldAtX(at.x());
+    if (comparison_ != nullptr && LaneRect(Lane::Comparison).contains(at)) {
+        const std::int64_t theirs = std::int64_t{f} - comparisonOffset_;
+        const auto j = theirs >= INT32_MIN && theirs <= INT32_MAX
+                           ? comparison_->IndexOf(static_cast<std::int32_t>(theirs))
+                           : std::nullopt;
+        QString state = Utf8("没有这一场");
+        if (j) {
+            switch (comparison_->Record(*j)) {
+                case RecordState::Decoded:
+                    state = Utf8("记录已解码");
+                    break;
+                case RecordState::RowsOutOfRange:
+                    state = Utf8("有效行数超出范围");
+                    break;
+                case RecordState::Failing:
+                    state = Utf8("记录解码失败");
+                    break;
+                case RecordState::Missing:
+                    state = Utf8("缺记录");
+                    break;
+                case RecordState::Pending:
+                    state = Utf8("尚未读取");
+                    break;
+            }
+        }
+        return Utf8("对比运行第 %1 场（偏移 %2 场）：%3")
+            .arg(theirs)
+            .arg(comparisonOffset_)
+            .arg(state);
+    }
     QStringList lines{Utf8("第 %1 场").arg(f)};
     const QString record = QString::fromStdString(BuildRecordFileName(f));
     const QString picture = QString::fromStdString(BuildPictureFileName(f));

@@ -57,8 +57,13 @@ class RunStrip : public QWidget {
     QString TooltipAt(QPoint at) const;
 
     // The lanes, top to bottom, for clicks and tests.
-    enum class Lane { Records, Pictures, Thumbnails, Speed, Sum };
+    // Comparison: a second run's records (upper half) and pictures (lower half), lighter,
+    // its field g at g + offset; an empty rectangle while there is none.
+    enum class Lane { Records, Pictures, Comparison, Thumbnails, Speed, Sum };
     QRect LaneRect(Lane lane) const;
+
+    // A second run to compare, shown in its own lane; none removes the lane.
+    void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
 
     // The fields a Shift+drag selected, first <= last; none when nothing is.
     std::optional<std::pair<std::int32_t, std::int32_t>> Selection() const { return selection_; }
@@ -100,6 +105,9 @@ class RunStrip : public QWidget {
 
     std::shared_ptr<const RunModel> model_;
     SummaryBlocks blocks_;
+    std::shared_ptr<const RunModel> comparison_;
+    SummaryBlocks comparisonBlocks_;
+    std::int64_t comparisonOffset_ = 0;
     Thumbnails* thumbnails_;
     double from_ = 0;
     double to_ = 1;

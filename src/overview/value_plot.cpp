@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -72,27 +73,28 @@ QColor ValuePlot::ColourOf(std::size_t index) {
 void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
     model_ = std::move(model);
     ranges_.assign(values_.size(), {});
-    update();
+    Changed();
 }
 
 void ValuePlot::SetValues(std::vector<RunValue> values) {
     values_ = std::move(values);
     ranges_.assign(values_.size(), {});
     comparisonRanges_.assign(values_.size(), {});
-    update();
+    Changed();
+    emit ValuesChanged();
 }
 
 void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model) {
     comparison_ = std::move(model);
     comparisonRanges_.assign(values_.size(), {});
-    update();
+    Changed();
 }
 
 void ValuePlot::SetComparisonOffset(std::int64_t offset) {
     if (offset == offset_)
         return;
     offset_ = offset;
-    update();
+    Changed();
     emit ComparisonOffsetChanged(offset);
 }
 
@@ -118,14 +120,39 @@ void ValuePlot::SetView(double from, double to) {
         return;
     from_ = from;
     to_ = std::max(to, from + 1e-9);
-    update();
+    Changed();
 }
 
 void ValuePlot::SetPlayhead(std::int32_t field) {
-    if (field != playhead_) {
-        playhead_ = field;
-        update();
-    }
+    if (field == playhead_)
+        return;
+    update(PlayheadRect(playhead_));
+    playhead_ = field;
+    update(PlayheadRect(playhead_));
+    if (!hovered_)
+        update(LegendRect());
+}
+
+void ValuePlot::ModelGrew() {
+    Changed();
+}
+
+void ValuePlot::Changed() {
+    cacheValid_ = false;
+    update();
+}
+
+QRect ValuePlot::LegendRect() const {
+    return QRect(0, 0, width(), kLegend);
+}
+
+QRect ValuePlot::PlayheadRect(std::int32_t field) const {
+    const QRect plot = PlotRect();
+    return QRect(XOfField(field) - 3, plot.top(), 7, plot.height());
+}
+
+void ValuePlot::resizeEvent(QResizeEvent*) {
+    cacheValid_ = false;
 }
 
 QRect ValuePlot::PlotRect() const {
@@ -168,12 +195,12 @@ QString ValuePlot::LegendText() const {
 
 void ValuePlot::SetCursorA(std::optional<std::int32_t> field) {
     cursorA_ = field;
-    update();
+    Changed();
 }
 
 void ValuePlot::SetCursorB(std::optional<std::int32_t> field) {
     cursorB_ = field;
-    update();
+    Changed();
 }
 
 QString ValuePlot::CursorText() const {
@@ -203,8 +230,37 @@ QString ValuePlot::CursorText() const {
     return parts.join(QStringLiteral(" · "));
 }
 
-void ValuePlot::paintEvent(QPaintEvent*) {
+void ValuePlot::paintEvent(QPaintEvent* event) {
+    // The lines come from the cache, drawn again only when what they show changed: a
+    // playhead moving one field repaints its two places and the legend.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!cacheValid_ || cache_.size() != pixels || cache_.devicePixelRatioF() != ratio) {
+        cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cache_.setDevicePixelRatio(ratio);
+        QPainter into(&cache_);
+        PaintLines(into);
+        cacheValid_ = true;
+    }
     QPainter p(this);
+    const QRect r = event->rect();
+    p.drawImage(r, cache_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    const QRect plot = PlotRect();
+    const int x = XOfField(playhead_);
+    if (x >= plot.left() && x <= plot.right()) {
+        p.setPen(QPen(QColor(220, 0, 0), 2));
+        p.drawLine(x, plot.top(), x, plot.bottom());
+    }
+    if (!r.intersects(LegendRect()))
+        return;
+    p.setPen(palette().windowText().color());
+    p.drawText(QRect(kLeft, 0, width() - kLeft, kLegend / 2), Qt::AlignLeft | Qt::AlignVCenter,
+               LegendText());
+    p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
+               Qt::AlignLeft | Qt::AlignVCenter, CursorText());
+}
+
+void ValuePlot::PaintLines(QPainter& p) {
     p.fillRect(rect(), palette().window());
     const QRect plot = PlotRect();
     p.fillRect(plot, Qt::white);
@@ -317,16 +373,6 @@ void ValuePlot::paintEvent(QPaintEvent*) {
         p.drawLine(cx, plot.top(), cx, plot.bottom());
         p.drawText(QPoint(cx + 3, plot.top() + 12), QString(QLatin1Char(name)));
     }
-    const int x = XOfField(playhead_);
-    if (x >= plot.left() && x <= plot.right()) {
-        p.setPen(QPen(QColor(220, 0, 0), 2));
-        p.drawLine(x, plot.top(), x, plot.bottom());
-    }
-    p.setPen(palette().windowText().color());
-    p.drawText(QRect(kLeft, 0, width() - kLeft, kLegend / 2), Qt::AlignLeft | Qt::AlignVCenter,
-               LegendText());
-    p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
-               Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
@@ -366,7 +412,7 @@ void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     hovered_ = PlotRect().contains(at) ? std::optional(FieldAtX(at.x())) : std::nullopt;
-    update();
+    update(LegendRect());
 }
 
 void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
@@ -376,7 +422,7 @@ void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
 
 void ValuePlot::leaveEvent(QEvent*) {
     hovered_.reset();
-    update();
+    update(LegendRect());
 }
 
 void ValuePlot::wheelEvent(QWheelEvent* event) {
@@ -441,7 +487,7 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
             if (ok)
                 SetComparisonOffset(offset);
         });
-        menu.addAction(Utf8("关闭对比运行"), this, [this] { SetComparison(nullptr); });
+        menu.addAction(Utf8("关闭对比运行"), this, [this] { emit ComparisonCloseRequested(); });
     }
     menu.addAction(Utf8("清除光标"), this, [this] {
         SetCursorA(std::nullopt);

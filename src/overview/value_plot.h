@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,10 @@ class ValuePlot : public QWidget {
     void SetValues(std::vector<RunValue> values);
     const std::vector<RunValue>& Values() const { return values_; }
     void SetView(double from, double to);
+    // Repaints only the playhead's old and new place and the legend.
     void SetPlayhead(std::int32_t field);
+    // The model got more fields (a survey going on): drawn again from it.
+    void ModelGrew();
 
     // The legend's text: each value at the field the legend is about.
     QString LegendText() const;
@@ -63,12 +67,16 @@ class ValuePlot : public QWidget {
     QSize minimumSizeHint() const override { return {200, 100}; }
 
   signals:
+    void ValuesChanged();
+    // 关闭对比运行 in the menu: the window takes the second run away from every panel.
+    void ComparisonCloseRequested();
     void ViewRequested(double from, double to);
     void ComparisonOffsetChanged(std::int64_t offset);
     void FieldChosen(std::int32_t field);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -77,6 +85,15 @@ class ValuePlot : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // Everything but the playhead and the legend, drawn into the cache.
+    void PaintLines(QPainter& p);
+    // What changed needs the lines drawn again.
+    void Changed();
+    QRect LegendRect() const;
+    QRect PlayheadRect(std::int32_t field) const;
+
+    QImage cache_;
+    bool cacheValid_ = false;
     std::shared_ptr<const RunModel> model_;
     std::vector<RunValue> values_;
     std::vector<ValueRanges> ranges_;
