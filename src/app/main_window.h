@@ -99,6 +99,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void AddBookmarkAt(std::int32_t field, const QString& note);
     // 查看 → 恢复默认布局: the panels as at the first start.
     void RestoreDefaultLayout();
+    // Puts the strip and the plots on the playheads (its timer does, every 40 ms).
+    void PollStrip();
     // 文件 → 打开对比运行…: another run's values over the plot, aligned on the first field
     // each run moves in; the window's own run stays as it is.
     void OpenComparisonRun(const QString& folder);
@@ -242,7 +244,6 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void BuildStats();
     void BuildPlot();
     void ShowBookmarks();
-    void PollStrip();
     void RestoreLayout();
     void ApplyLayout(const WindowLayout& layout);
     void PlotsChanged();

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -55,13 +56,7 @@ std::vector<RunValue> ValuePlot::Derived() {
 }
 
 std::optional<RunValue> ValuePlot::ByName(const std::string& name) {
-    for (const auto& list : {Offered(), Derived()}) {
-        for (const RunValue& v : list) {
-            if (v.Name() == name)
-                return v;
-        }
-    }
-    return std::nullopt;
+    return ParseRunValue(name);
 }
 
 QColor ValuePlot::ColourOf(std::size_t index) {
@@ -453,9 +448,44 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
     };
     for (const RunValue& v : Offered())
         offer(&menu, v);
+    for (const auto& [title, kind] : {std::pair{Utf8("各行中心"), RunValue::Kind::Centre},
+                                      std::pair{Utf8("各行宽度"), RunValue::Kind::Width}}) {
+        QMenu* rows = menu.addMenu(title);
+        for (int row = 0; row < 50; ++row)
+            offer(rows, RunValue{kind, row});
+    }
     QMenu* more = menu.addMenu(Utf8("派生值"));
     for (const RunValue& v : Derived())
         offer(more, v);
+    // Any other derived value, written as its name is.
+    for (const RunValue& v : values_) {
+        const auto offered = Offered(), derived = Derived();
+        if (std::find(offered.begin(), offered.end(), v) == offered.end() &&
+            std::find(derived.begin(), derived.end(), v) == derived.end() &&
+            v.kind != RunValue::Kind::Centre && v.kind != RunValue::Kind::Width)
+            offer(more, v);
+    }
+    more->addSeparator();
+    more->addAction(Utf8("自定义…"), this, [this] {
+        bool ok = false;
+        const QString name = QInputDialog::getText(
+            this, Utf8("自定义值"),
+            Utf8("值的写法：speed、p、b、k、sum、row_count、centre_0…centre_49、width_0…width_49、"
+                 "mean_centre、farthest_centre；\nd(X) 相邻两场之差，avgN(X) 最近 N 场的平均，"
+                 "X+Y、X-Y 两个值的和与差。例如 avg10(d(speed))、centre_3-mean_centre"),
+            QLineEdit::Normal, QString(), &ok);
+        if (!ok || name.trimmed().isEmpty())
+            return;
+        const auto v = ByName(name.trimmed().toStdString());
+        if (!v) {
+            QMessageBox::warning(this, Utf8("自定义值"), Utf8("“%1”不是可以画的值").arg(name));
+            return;
+        }
+        std::vector<RunValue> values = values_;
+        std::erase(values, *v);
+        values.push_back(*v);
+        SetValues(values);
+    });
     menu.addSeparator();
     // Saved or copied as the charts are.
     QMenu* picture = MakePictureMenu(

@@ -125,6 +125,71 @@ std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) con
     return std::nullopt;
 }
 
+std::optional<RunValue> ParseRunValue(std::string_view name) {
+    using K = RunValue::Kind;
+    // Deep nesting is no one's value; it only costs stack.
+    if (name.empty() || name.size() > 200)
+        return std::nullopt;
+    // The last sign outside parentheses splits a sum or a difference.
+    int depth = 0;
+    for (std::size_t i = name.size(); i-- > 1;) {
+        const char c = name[i];
+        if (c == ')')
+            ++depth;
+        else if (c == '(')
+            --depth;
+        else if (depth == 0 && (c == '+' || c == '-')) {
+            const auto left = ParseRunValue(name.substr(0, i));
+            const auto right = ParseRunValue(name.substr(i + 1));
+            if (!left || !right)
+                return std::nullopt;
+            return RunValue::Of(c == '+' ? K::Plus : K::Minus, *left, *right);
+        }
+    }
+    const auto number = [](std::string_view text, int least, int most) -> std::optional<int> {
+        int n = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+            text[0] == '+' || n < least || n > most)
+            return std::nullopt;
+        return n;
+    };
+    if (name.back() == ')') {
+        const std::size_t open = name.find('(');
+        if (open == std::string_view::npos)
+            return std::nullopt;
+        const auto inner = ParseRunValue(name.substr(open + 1, name.size() - open - 2));
+        const std::string_view head = name.substr(0, open);
+        if (!inner)
+            return std::nullopt;
+        if (head == "d")
+            return RunValue::Of(K::Difference, *inner);
+        if (head.starts_with("avg")) {
+            if (const auto window = number(head.substr(3), 1, 100000))
+                return RunValue::Of(K::MovingAverage, *inner, *window);
+        }
+        return std::nullopt;
+    }
+    for (const auto& [text, kind] : {std::pair{"speed", K::Speed},
+                                     {"p", K::P},
+                                     {"b", K::B},
+                                     {"k", K::K},
+                                     {"sum", K::Sum},
+                                     {"row_count", K::RowCount},
+                                     {"mean_centre", K::MeanCentre},
+                                     {"farthest_centre", K::FarthestCentre}}) {
+        if (name == text)
+            return RunValue{kind};
+    }
+    for (const auto& [prefix, kind] : {std::pair{"centre_", K::Centre}, {"width_", K::Width}}) {
+        if (name.starts_with(prefix)) {
+            if (const auto row = number(name.substr(std::string_view(prefix).size()), 0, 49))
+                return RunValue{kind, *row};
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<RunValue> StandardValues() {
     using K = RunValue::Kind;
     return {{K::Speed}, {K::P}, {K::B}, {K::K}, {K::Sum}, {K::RowCount}};

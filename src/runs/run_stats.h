@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_model.h"
@@ -47,6 +48,11 @@ struct RunValue {
     std::optional<double> Of(const RunModel& model, std::size_t index) const;
     bool operator==(const RunValue& o) const { return Name() == o.Name(); }
 };
+
+// A value from its Name(): the record's own ("speed", "centre_0" .. "centre_49"), "d(X)",
+// "avgN(X)" with N from 1 to 100000, "X+Y" and "X-Y" (the last top-level sign splits, so
+// "a-b+c" is (a-b)+c); none for anything else.
+std::optional<RunValue> ParseRunValue(std::string_view name);
 
 // The values the statistics show unless asked for others.
 std::vector<RunValue> StandardValues();

@@ -645,6 +645,95 @@ TEST_F(OpenRun, ThePlotFollowsTheStripAndTheStripFollowsThePlot) {
     EXPECT_EQ(form.RunFolder(), first) << "the window's own run stays";
 }
 
+TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
+    OpenFirstWithTheStrip();
+    ValuePlot* added = form.AddPlot({RunValue{RunValue::Kind::P}});
+    ASSERT_EQ(form.Plots.size(), 2u);
+    EXPECT_TRUE(form.Strip->LaneRect(RunStrip::Lane::Comparison).isEmpty());
+    QSignalSpy compared(form.CompareSurvey, &SurveyJob::Finished);
+    form.OpenComparisonRun(second);
+    ASSERT_TRUE(compared.wait(10000));
+    EXPECT_TRUE(added->HasComparison());
+    EXPECT_EQ(added->ComparisonOffset(), -100);
+
+    // The ghost lane: the second run's records where they line up, nothing past its end.
+    const QRect lane = form.Strip->LaneRect(RunStrip::Lane::Comparison);
+    ASSERT_FALSE(lane.isEmpty());
+    EXPECT_GT(lane.top(), form.Strip->LaneRect(RunStrip::Lane::Pictures).bottom());
+    form.Strip->SetView(0, 60);
+    QImage strip(form.Strip->size(), QImage::Format_RGB32);
+    form.Strip->render(&strip);
+    const int recordsY = lane.top() + 2;
+    const QColor decoded = strip.pixelColor(form.Strip->XOfField(15.5), recordsY);
+    EXPECT_GT(decoded.green(), decoded.red()) << "a decoded record, lighter";
+    EXPECT_EQ(strip.pixelColor(form.Strip->XOfField(45.5), recordsY), QColor(Qt::white))
+        << "the second run ends at 130, that is 30 here";
+    EXPECT_NE(form.Strip->TooltipAt(QPoint(form.Strip->XOfField(15.5), recordsY))
+                  .toStdString()
+                  .find("对比运行第 115 场"),
+              std::string::npos);
+
+    // A move of the offset on one plot moves the others, the strip and the statistics.
+    QSignalSpy shown(form.Stats, &StatsPanel::Shown);
+    form.Stats->Refresh();
+    ASSERT_TRUE(shown.wait(5000));
+    emit added->ComparisonOffsetChanged(-90);
+    EXPECT_EQ(form.Plot->ComparisonOffset(), -90);
+    EXPECT_NE(form.Strip->TooltipAt(QPoint(form.Strip->XOfField(15.5), recordsY))
+                  .toStdString()
+                  .find("对比运行第 105 场"),
+              std::string::npos);
+    ASSERT_TRUE(shown.wait(5000));
+    const auto cell = [&](int row, int column) {
+        return form.Stats->Table()->item(row, column)->text().toStdString();
+    };
+    // Fields 1 .. 30 here against 91 .. 120 there, of which 101 .. 120 exist: speed 90.
+    ASSERT_GE(form.Stats->Table()->rowCount(), 3);
+    EXPECT_EQ(cell(0, 0), "speed");
+    EXPECT_EQ(cell(1, 0), "speed（对比）");
+    EXPECT_EQ(cell(1, 1), "20");
+    EXPECT_EQ(cell(1, 2), "10") << "91 .. 100 are missing there";
+    EXPECT_EQ(cell(1, 6), "90");
+    EXPECT_EQ(cell(2, 0), "speed 差");
+    EXPECT_EQ(cell(2, 1), "10");
+    EXPECT_EQ(cell(2, 6), "-64.5");
+    EXPECT_NE(form.Stats->Tsv().toStdString().find("speed（对比）\t20\t10\t0\t90\t90\t90"),
+              std::string::npos)
+        << form.Stats->Tsv().toStdString();
+
+    // The statistics cover the plots' values too: p from the added plot is standard; a
+    // derived one is added.
+    added->SetValues({RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
+    ASSERT_TRUE(shown.wait(5000));
+    bool found = false;
+    for (int r = 0; r < form.Stats->Table()->rowCount(); ++r)
+        found = found || cell(r, 0) == "d(speed)";
+    EXPECT_TRUE(found);
+
+    // Closing the second run takes it from everything.
+    emit added->ComparisonCloseRequested();
+    EXPECT_FALSE(form.Plot->HasComparison());
+    EXPECT_FALSE(added->HasComparison());
+    EXPECT_TRUE(form.Strip->LaneRect(RunStrip::Lane::Comparison).isEmpty());
+}
+
+TEST_F(OpenRun, AnAddedPlotFollowsTheStripAndClosingItRemovesIt) {
+    OpenFirstWithTheStrip();
+    form.Strip->SetView(5, 15);
+    ValuePlot* added = form.AddPlot({RunValue{RunValue::Kind::Sum}});
+    added->resize(600, 160);
+    EXPECT_EQ(added->FieldAtX(added->PlotRect().left()), 5);
+    emit form.Plot->ViewRequested(10, 20);
+    EXPECT_EQ(added->FieldAtX(added->PlotRect().left()), 10) << "zoom one, all follow";
+    form.GoToField(12);
+    form.PollStrip();
+    EXPECT_NE(added->LegendText().toStdString().find("第 12 场"), std::string::npos);
+    EXPECT_EQ(form.PlotDocks[1]->objectName(), QStringLiteral("PlotDock2"));
+    form.PlotDocks[1]->close();
+    EXPECT_EQ(form.Plots.size(), 1u);
+    EXPECT_EQ(form.PlotDocks.size(), 1u);
+}
+
 // The panels' layout is remembered from one start to the next and 恢复默认布局 brings the
 // first start's back; the design's own controls start from their design values regardless.
 TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
@@ -678,6 +767,84 @@ TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
     EXPECT_FALSE(c.StripDock->isVisible());
     EXPECT_EQ(c.Plot->Values(), (std::vector<RunValue>{RunValue{RunValue::Kind::Speed}}));
     c.close();
+}
+
+TEST(WindowLayout, SeveralPlotsAreRememberedFromOneStartToTheNext) {
+    const RunValue p{RunValue::Kind::P}, width{RunValue::Kind::Width, 7};
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        a.AddPlot({p});
+        a.AddPlot({width, p})->parentWidget()->show();
+        a.close();
+    }
+    TForm1 b(QStringLiteral("smartcar-replay"));
+    b.ShowAsDesigned();
+    ASSERT_EQ(b.Plots.size(), 3u);
+    EXPECT_EQ(b.Plots[1]->Values(), std::vector<RunValue>{p});
+    EXPECT_EQ(b.Plots[2]->Values(), (std::vector<RunValue>{width, p}));
+    EXPECT_TRUE(b.PlotDocks[2]->isVisible());
+    b.RestoreDefaultLayout();
+    EXPECT_EQ(b.Plots.size(), 1u);
+    b.close();
+}
+
+// 保存布局… / 载入布局…: a layout file round-trips; a file that is damaged, from a newer
+// version or names a value that does not exist says so and the rest loads.
+TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir.Path() / "team.json").string());
+    const RunValue sum{RunValue::Kind::Sum}, centre{RunValue::Kind::Centre, 3};
+    TForm1 form(QStringLiteral("smartcar-replay"));
+    form.ShowAsDesigned();
+    form.Plot->SetValues({sum});
+    form.AddPlot({centre, sum});
+    form.StatsDock->show();
+    form.SaveLayoutTo(path);
+
+    form.RestoreDefaultLayout();
+    ASSERT_EQ(form.Plots.size(), 1u);
+    ASSERT_FALSE(form.StatsDock->isVisible());
+    EXPECT_EQ(form.LoadLayoutFrom(path), QStringList());
+    ASSERT_EQ(form.Plots.size(), 2u);
+    EXPECT_EQ(form.Plots[0]->Values(), std::vector<RunValue>{sum});
+    EXPECT_EQ(form.Plots[1]->Values(), (std::vector<RunValue>{centre, sum}));
+    EXPECT_TRUE(form.StatsDock->isVisible());
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;   // a part of the one problem reported
+        std::size_t plots;  // the plots after loading
+    };
+    const Case cases[] = {
+        {"damaged", "{\"format\": \"smartcar-replay layout\", \"plots\": [", "已损坏", 2},
+        {"not a layout", "{\"format\": \"something else\"}", "不是", 2},
+        {"newer",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 9, \"plots\": "
+         "[{\"values\": [\"p\"]}]}",
+         "较新的版本", 1},
+        {"unknown value",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"warp\", \"k\"]}, {}]}",
+         "“warp”不存在", 2},
+        {"damaged places",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"docks\": \"@@@\", \"plots\": [{\"values\": [\"b\"]}]}",
+         "面板的位置", 1},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.Path() / "bad.json") << c.text;
+        const QStringList problems =
+            form.LoadLayoutFrom(QString::fromStdString((dir.Path() / "bad.json").string()));
+        ASSERT_EQ(problems.size(), 1) << c.what << ": " << problems.join('|').toStdString();
+        EXPECT_NE(problems[0].toStdString().find(c.said), std::string::npos)
+            << c.what << ": " << problems[0].toStdString();
+        EXPECT_EQ(form.Plots.size(), c.plots) << c.what;
+    }
+    // What the newer and the unknown-value files held was taken.
+    EXPECT_EQ(form.Plots[0]->Values(), std::vector<RunValue>{RunValue{RunValue::Kind::B}});
+    form.close();
 }
 
 }  // namespace

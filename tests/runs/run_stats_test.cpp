@@ -171,5 +171,39 @@ TEST_F(KnownValues, TheReportsSayTheSame) {
               "centre_1\t1\t0\t0\t1\t1\t1\t-\t1\t1\t1\n");
 }
 
+// A layout file or the plot's own entry names a value; the name reads back as that value,
+// and what is not one is refused rather than guessed.
+TEST(RunValueNames, ReadBackAsTheValueTheyName) {
+    using K = RunValue::Kind;
+    const RunValue speed{K::Speed}, p{K::P};
+    const RunValue named[] = {
+        speed,
+        RunValue{K::RowCount},
+        RunValue{K::Centre, 0},
+        RunValue{K::Width, 49},
+        RunValue{K::FarthestCentre},
+        RunValue::Of(K::Difference, speed),
+        RunValue::Of(K::MovingAverage, RunValue::Of(K::Difference, RunValue{K::Sum}), 25),
+        RunValue::Of(K::Minus, RunValue{K::Centre, 3}, RunValue{K::MeanCentre}),
+        RunValue::Of(K::Plus, RunValue::Of(K::Minus, speed, p), RunValue{K::K}),
+        RunValue::Of(K::Minus, RunValue::Of(K::MovingAverage, speed, 5),
+                     RunValue::Of(K::Difference, p)),
+    };
+    for (const RunValue& v : named) {
+        const auto back = ParseRunValue(v.Name());
+        ASSERT_TRUE(back.has_value()) << v.Name();
+        EXPECT_EQ(back->Name(), v.Name());
+        EXPECT_EQ(back->kind, v.kind) << v.Name();
+    }
+    // "a-b+c" is (a-b)+c.
+    EXPECT_EQ(ParseRunValue("speed-p+k")->kind, K::Plus);
+    for (const char* bad : {"", "warp", "centre_50", "centre_-1", "width_", "centre_+3",
+                            "avg0(speed)", "avg100001(speed)", "avgx(speed)", "d(speed",
+                            "d(speed))", "e(speed)", "speed+", "-speed", "(speed)", "speed p"}) {
+        EXPECT_FALSE(ParseRunValue(bad).has_value()) << bad;
+    }
+    EXPECT_FALSE(ParseRunValue(std::string(1000, '(')).has_value());
+}
+
 }  // namespace
 }  // namespace smartcar
