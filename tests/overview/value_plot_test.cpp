@@ -8,7 +8,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "runs/record_outcome.h"
 #include "runs/run_survey.h"
+#include "support/plain_plot.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +41,66 @@ int Painted(const QImage& image, int x, const QRect& plot, QColor colour) {
     for (int y = plot.top() + 1; y < plot.bottom(); ++y)
         n += image.pixelColor(x, y) == colour ? 1 : 0;
     return n;
+}
+
+// 3,000 fields numbered from 1 with holes (no file), failing records (no speed) and a
+// speed that walks up and down.
+std::shared_ptr<RunModel> WalkingRun() {
+    std::vector<std::int32_t> records, pictures;
+    for (int f = 1; f <= 3000; ++f) {
+        if (f % 211 != 0 && (f < 1500 || f > 1530))
+            records.push_back(f);
+    }
+    auto model = std::make_shared<RunModel>();
+    model->Begin(records, pictures);
+    FieldRecord record;
+    record.PText = "1";
+    record.BText = "2";
+    record.KText = "3";
+    int speed = 60;
+    for (const std::int32_t f : records) {
+        speed = std::clamp(speed + static_cast<int>(std::int64_t{f} * 7919 % 9) - 4, 0, 130);
+        RecordOutcome outcome;
+        outcome.rowsInRange = true;
+        outcome.sum = static_cast<std::int32_t>(std::int64_t{f} * 104729 % 200 - 100);
+        if (f % 97 == 0) {
+            outcome.error = "bad";
+        } else {
+            outcome.speed = speed;
+        }
+        model->SetRecord(f, outcome, record);
+    }
+    return model;
+}
+
+// The plot's pixels equal the plain drawing of its values, field by field, zoomed out
+// (many fields a column), about one field a column, and zoomed in (many columns a field),
+// at whole and fractional ends, across holes and failures.
+TEST(ValuePlot, LinesEqualThePlainDrawingFieldByField) {
+    const auto model = WalkingRun();
+    ValuePlot plot;
+    plot.resize(58 + 4 + 600, 240);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum},
+                    RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
+    plot.SetPlayhead(-1000000);
+    for (const auto& [from, to] : {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0},
+                                   std::pair{-50.5, 1234.25}, std::pair{1480.3, 1541.7},
+                                   std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
+        plot.SetView(from, to);
+        QImage image(plot.size(), QImage::Format_RGB32);
+        plot.render(&image);
+        const QImage plain = test::PlainPlotLines(plot, *model, from, to);
+        // Something to compare: every value's colour shows.
+        for (std::size_t v = 0; v < 3; ++v) {
+            int seen = 0;
+            for (int x = plot.PlotRect().left(); x <= plot.PlotRect().right(); ++x)
+                seen += Painted(image, x, plot.PlotRect(), ValuePlot::ColourOf(v));
+            EXPECT_GT(seen, 10) << "value " << v << ", view " << from << " .. " << to;
+        }
+        EXPECT_EQ(test::DifferingPixels(image, plain, plot.PlotRect()), 0)
+            << "view " << from << " .. " << to;
+    }
 }
 
 // A field without the value is a gap in the line, never a zero, and the line does not
