@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "runs/run_model.h"
@@ -18,25 +20,53 @@ class BlockPyramid {
     static constexpr std::size_t kBranch = 16;
 
     // Summarises the blocks completed since the last call; all anew for another model, a
-    // model of another size, or when `reset`.
+    // model filled again in places (its revision), or when `reset`. Fields added at the end
+    // cost only their own blocks.
     template <class Add, class Filled>
     void Refresh(const RunModel& model, bool reset, Add add, Filled filled) {
         const std::size_t n = model.Size();
-        if (reset || model_ != &model || fields_ != n) {
+        const std::uint64_t revision = model.Revision();
+        // Blocks holding a field changed since are summarised again.
+        const auto reopen = [this](std::size_t i) {
+            for (Level& level : levels_) {
+                const std::size_t b = i / level.size;
+                if (b < level.done.size()) {
+                    level.done[b] = false;
+                    level.open = std::min(level.open, b);
+                }
+            }
+        };
+        if (!reset && model_ == &model && n >= fields_ && revision != revision_ &&
+            model.ChangesSince(revision_, revision, reopen)) {
+            revision_ = revision;
+        }
+        if (reset || model_ != &model || n < fields_ || revision != revision_) {
             model_ = &model;
-            fields_ = n;
+            fields_ = 0;
+            revision_ = revision;
             std::size_t size = kBranch;
             for (Level& level : levels_) {
                 level.size = size;
-                level.blocks.assign(n / size, Summary{});
-                level.done.assign(n / size, false);
+                level.blocks.clear();
+                level.done.clear();
+                level.open = 0;
                 size *= kBranch;
             }
         }
-        // Each level from the one below it; the lowest from the fields.
+        if (n > fields_) {
+            fields_ = n;
+            for (Level& level : levels_) {
+                level.blocks.resize(n / level.size, Summary{});
+                level.done.resize(n / level.size, false);
+            }
+        }
+        // Each level from the one below it; the lowest from the fields. Blocks before a
+        // level's first open one are done and stay so.
         for (std::size_t l = 0; l < kLevels; ++l) {
             Level& level = levels_[l];
-            for (std::size_t b = 0; b < level.blocks.size(); ++b) {
+            while (level.open < level.done.size() && level.done[level.open])
+                ++level.open;
+            for (std::size_t b = level.open; b < level.blocks.size(); ++b) {
                 if (level.done[b])
                     continue;
                 Summary s{};
@@ -88,9 +118,11 @@ class BlockPyramid {
         std::size_t size = 0;  // fields a block
         std::vector<Summary> blocks;
         std::vector<bool> done;
+        std::size_t open = 0;  // every block before it is done
     };
     const RunModel* model_ = nullptr;
     std::size_t fields_ = 0;
+    std::uint64_t revision_ = 0;
     Level levels_[kLevels];
 };
 

@@ -231,7 +231,8 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (!cacheValid_ || cache_.size() != pixels || cache_.devicePixelRatioF() != ratio) {
-        cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (cache_.size() != pixels)
+            cache_ = QImage(pixels, QImage::Format_RGB32);  // opaque: copied out as it is
         cache_.setDevicePixelRatio(ratio);
         QPainter into(&cache_);
         PaintLines(into);
@@ -278,11 +279,19 @@ void ValuePlot::PaintLines(QPainter& p) {
         Layer layer{
             &m, std::vector<std::pair<std::size_t, std::size_t>>(static_cast<std::size_t>(columns)),
             std::vector<std::vector<ValueRanges::Extent>>(values_.size())};
+        // Columns ascend, so each search starts where the one before ended.
+        std::size_t cursor = 0;
+        const auto from = [&m, &cursor](std::int32_t field) {
+            cursor = m.LowerBoundFrom(cursor, field);
+            return cursor;
+        };
         for (int c = 0; c < columns; ++c) {
             const double lo = std::floor(from_ + c * per) - static_cast<double>(shift);
             const double hi = from_ + (c + 1) * per - static_cast<double>(shift);
-            layer.spans[static_cast<std::size_t>(c)] = {m.LowerBound(ClampField(lo)),
-                                                        m.LowerBound(ClampField(std::ceil(hi)))};
+            const std::size_t first = from(ClampField(lo));
+            const std::size_t end = from(ClampField(std::ceil(hi)));
+            layer.spans[static_cast<std::size_t>(c)] = {first, end};
+            cursor = first;
         }
         for (std::size_t v = 0; v < values_.size(); ++v) {
             ranges[v].Refresh(m, values_[v]);

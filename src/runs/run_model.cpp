@@ -27,13 +27,15 @@ std::uint8_t StageIndex(const std::string& stage) {
 }  // namespace
 
 void RunModel::Begin(const std::vector<std::int32_t>& records,
-                     const std::vector<std::int32_t>& pictures) {
+                     const std::vector<std::int32_t>& pictures, std::size_t spare) {
     std::set_union(records.begin(), records.end(), pictures.begin(), pictures.end(),
                    std::back_inserter(fields_));
     fields_.erase(std::unique(fields_.begin(), fields_.end()), fields_.end());
     const std::size_t n = fields_.size();
-    recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
-    pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(n);
+    capacity_ = n + spare;
+    fields_.resize(capacity_);
+    recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
+    pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     // Both lists ascend, as the union does: one walk tells each field's files.
     auto record = records.begin();
     auto picture = pictures.begin();
@@ -50,12 +52,61 @@ void RunModel::Begin(const std::vector<std::int32_t>& records,
             static_cast<std::uint8_t>(hasPicture ? PictureState::Pending : PictureState::Missing),
             std::memory_order_relaxed);
     }
-    have_.assign(n, 0);
-    stage_.assign(n, 0);
+    have_.assign(capacity_, 0);
+    stage_.assign(capacity_, 0);
     for (auto* column : {&speed_, &lastRow_, &p_, &b_, &k_, &sum_})
-        column->assign(n, 0);
-    rows_ = std::make_unique_for_overwrite<std::int16_t[]>(n * kSlots);
+        column->assign(capacity_, 0);
+    rows_ = std::make_unique_for_overwrite<std::int16_t[]>(capacity_ * kSlots);
+    size_.store(n, std::memory_order_release);
     ready_.store(true, std::memory_order_release);
+}
+
+bool RunModel::AddFiles(std::int32_t field, bool record, bool picture) {
+    if (!Ready())
+        return false;
+    if (const auto at = IndexOf(field)) {
+        // A file of a field already held: pending until it is read, unless it is already.
+        if (record && Record(*at) == RecordState::Missing) {
+            recordState_[*at].store(static_cast<std::uint8_t>(RecordState::Pending),
+                                    std::memory_order_release);
+            MarkChanged(*at);
+        }
+        if (picture && Picture(*at) == PictureState::Missing) {
+            pictureState_[*at].store(static_cast<std::uint8_t>(PictureState::Pending),
+                                     std::memory_order_release);
+            MarkChanged(*at);
+        }
+        return true;
+    }
+    const std::size_t n = Size();
+    if (n == capacity_ || (n > 0 && field < fields_[n - 1]))
+        return false;
+    fields_[n] = field;
+    have_[n] = 0;
+    recordState_[n].store(
+        static_cast<std::uint8_t>(record ? RecordState::Pending : RecordState::Missing),
+        std::memory_order_relaxed);
+    pictureState_[n].store(
+        static_cast<std::uint8_t>(picture ? PictureState::Pending : PictureState::Missing),
+        std::memory_order_relaxed);
+    size_.store(n + 1, std::memory_order_release);
+    return true;
+}
+
+void RunModel::MarkChanged(std::size_t i) {
+    const std::uint64_t r = revision_.load(std::memory_order_relaxed);
+    changes_[r % kChangesKept].store(i, std::memory_order_release);
+    revision_.store(r + 1, std::memory_order_release);
+}
+
+void RunModel::AddRecordMessage(std::int32_t field, std::string message) {
+    const std::lock_guard lock(asideLock_);
+    recordMessages_[field] = std::move(message);
+}
+
+void RunModel::AddPictureMessage(std::int32_t field, std::string message) {
+    const std::lock_guard lock(asideLock_);
+    pictureMessages_[field] = std::move(message);
 }
 
 std::optional<std::size_t> RunModel::IndexOf(std::int32_t field) const {
@@ -68,8 +119,26 @@ std::optional<std::size_t> RunModel::IndexOf(std::int32_t field) const {
 std::size_t RunModel::LowerBound(std::int32_t field) const {
     if (!Ready())
         return 0;
-    return static_cast<std::size_t>(std::lower_bound(fields_.begin(), fields_.end(), field) -
+    const auto end = fields_.begin() + static_cast<std::ptrdiff_t>(Size());
+    return static_cast<std::size_t>(std::lower_bound(fields_.begin(), end, field) -
                                     fields_.begin());
+}
+
+std::size_t RunModel::LowerBoundFrom(std::size_t hint, std::int32_t field) const {
+    const std::size_t n = Size();
+    if (hint > n || (hint > 0 && fields_[hint - 1] >= field))
+        return LowerBound(field);
+    // Galloping: steps that double until past the field, then a search within the last.
+    std::size_t step = 1, low = hint, high = hint;
+    while (high < n && fields_[high] < field) {
+        low = high + 1;
+        high = std::min(n, high + step);
+        step *= 2;
+    }
+    return static_cast<std::size_t>(
+        std::lower_bound(fields_.begin() + static_cast<std::ptrdiff_t>(low),
+                         fields_.begin() + static_cast<std::ptrdiff_t>(high), field) -
+        fields_.begin());
 }
 
 void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
@@ -78,6 +147,14 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     if (!at)
         return;
     const std::size_t i = *at;
+    // Filled before: the record was rewritten. Readers see it pending while its values
+    // change, and summaries made of it are made anew.
+    if (const RecordState before = Record(i);
+        before != RecordState::Pending && before != RecordState::Missing) {
+        recordState_[i].store(static_cast<std::uint8_t>(RecordState::Pending),
+                              std::memory_order_release);
+        MarkChanged(i);
+    }
     std::uint8_t have = 0;
     if (outcome.rowsInRange.has_value()) {
         have |= kHaveRows;

@@ -38,8 +38,35 @@ class RunModel {
   public:
     // Numbers without a record or picture between the first and the last are gaps: both
     // missing, held implicitly.
-    void Begin(const std::vector<std::int32_t>& records, const std::vector<std::int32_t>& pictures);
+    // `spare`: room for that many more fields after the last, for a run that is followed
+    // while it is written (see AddFiles).
+    void Begin(const std::vector<std::int32_t>& records, const std::vector<std::int32_t>& pictures,
+               std::size_t spare = 0);
     bool Ready() const { return ready_.load(std::memory_order_acquire); }
+
+    // A record or a picture file that landed since Begin: its field gets a pending record or
+    // picture, published at once for readers on other threads. A field after the last one
+    // goes at the end while there is room; false when there is none, or when the field would
+    // go between others (a model of the run made anew takes it). From one thread at a time,
+    // the one that fills the model.
+    bool AddFiles(std::int32_t field, bool record, bool picture);
+    // Counts the changes to fields already filled (a record rewritten, a picture that came
+    // after its record): whatever summarises fields by index summarises those anew.
+    std::uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
+    // Calls changed(index) for each change in revisions [from, to); false when they are too
+    // many to tell (more than kChangesKept behind), when everything is to be made anew.
+    static constexpr std::uint64_t kChangesKept = 1024;
+    template <class Changed>
+    bool ChangesSince(std::uint64_t from, std::uint64_t to, Changed changed) const {
+        if (to < from || to - from > kChangesKept)
+            return false;
+        for (std::uint64_t r = from; r < to; ++r)
+            changed(changes_[r % kChangesKept].load(std::memory_order_acquire));
+        // The writer may have lapped what was read meanwhile.
+        return Revision() - from <= kChangesKept;
+    }
+    void AddRecordMessage(std::int32_t field, std::string message);
+    void AddPictureMessage(std::int32_t field, std::string message);
 
     // Filled from a worker: a record's outcome and the values its decoder holds after it.
     void SetRecord(std::int32_t field, const RecordOutcome& outcome, const FieldRecord& record);
@@ -49,11 +76,14 @@ class RunModel {
                      std::unordered_map<std::int32_t, std::string> pictures);
 
     // The fields held, ascending; empty until Ready().
-    std::size_t Size() const { return Ready() ? fields_.size() : 0; }
+    std::size_t Size() const { return size_.load(std::memory_order_acquire); }
     std::int32_t FieldAt(std::size_t i) const { return fields_[i]; }
     std::optional<std::size_t> IndexOf(std::int32_t field) const;
     // The index of the first field held at or after `field` (Size() when none).
     std::size_t LowerBound(std::int32_t field) const;
+    // The same for a field known to be held at or after index `hint`: a search that costs
+    // the distance's logarithm, not the run's.
+    std::size_t LowerBoundFrom(std::size_t hint, std::int32_t field) const;
 
     RecordState Record(std::size_t i) const {
         return static_cast<RecordState>(recordState_[i].load(std::memory_order_acquire));
@@ -101,6 +131,13 @@ class RunModel {
     std::int32_t RowValue(std::size_t i, std::size_t slot) const;
 
     std::atomic<bool> ready_{false};
+    std::atomic<std::size_t> size_{0};
+    std::atomic<std::uint64_t> revision_{0};
+    std::unique_ptr<std::atomic<std::size_t>[]> changes_ =
+        std::make_unique<std::atomic<std::size_t>[]>(kChangesKept);
+    void MarkChanged(std::size_t i);
+    // Room for `capacity_` fields, the first Size() of them published.
+    std::size_t capacity_ = 0;
     std::vector<std::int32_t> fields_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> recordState_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> pictureState_;

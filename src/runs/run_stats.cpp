@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <limits>
 
 namespace smartcar {
 
@@ -123,6 +124,70 @@ std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) con
         }
     }
     return std::nullopt;
+}
+
+std::vector<double> RunValue::Column(const RunModel& model, std::size_t first,
+                                     std::size_t end) const {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    end = std::max(first, std::min(end, model.Size()));
+    std::vector<double> out(end - first, kNone);
+    switch (kind) {
+        case Kind::Difference: {
+            // The base from the field before the first, where there is one.
+            const std::size_t from = first > 0 ? first - 1 : 0;
+            const std::vector<double> b = base->Column(model, from, end);
+            for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i) {
+                if (std::int64_t{model.FieldAt(i)} - model.FieldAt(i - 1) == 1)
+                    out[i - first] = b[i - from] - b[i - 1 - from];  // NaN when either is
+            }
+            return out;
+        }
+        case Kind::MovingAverage: {
+            // A window by field numbers sliding along: each field enters and leaves once.
+            const int w = std::max(window, 1);
+            std::size_t from = first;
+            if (first < end) {
+                const std::int64_t lowest = std::int64_t{model.FieldAt(first)} - w + 1;
+                while (from > 0 && model.FieldAt(from - 1) >= lowest)
+                    --from;
+            }
+            const std::vector<double> b = base->Column(model, from, end);
+            double sum = 0;
+            std::size_t count = 0;
+            std::size_t tail = from;
+            for (std::size_t i = from; i < end; ++i) {
+                const double v = b[i - from];
+                if (!std::isnan(v)) {
+                    sum += v;
+                    ++count;
+                }
+                const std::int64_t lowest = std::int64_t{model.FieldAt(i)} - w + 1;
+                for (; model.FieldAt(tail) < lowest; ++tail) {
+                    if (const double gone = b[tail - from]; !std::isnan(gone)) {
+                        sum -= gone;
+                        --count;
+                    }
+                }
+                if (i >= first && !std::isnan(v))
+                    out[i - first] = sum / static_cast<double>(count);
+            }
+            return out;
+        }
+        case Kind::Plus:
+        case Kind::Minus: {
+            const std::vector<double> a = base->Column(model, first, end);
+            const std::vector<double> b = other->Column(model, first, end);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = kind == Kind::Plus ? a[i] + b[i] : a[i] - b[i];
+            return out;
+        }
+        default:
+            for (std::size_t i = first; i < end; ++i) {
+                if (const auto v = Of(model, i))
+                    out[i - first] = *v;
+            }
+            return out;
+    }
 }
 
 std::optional<RunValue> ParseRunValue(std::string_view name) {
@@ -244,19 +309,19 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
     const auto one = [&](const RunValue& value) {
         ValueStats s;
         s.value = value;
-        std::vector<double> seen;
-        seen.reserve(end - first);
-        std::size_t records = 0;
+        std::vector<double> seen = value.Column(model, first, end);
+        std::size_t records = 0, kept = 0;
         for (std::size_t i = first; i < end; ++i) {
             if (model.Record(i) == RecordState::Missing)
                 continue;
             ++records;
-            if (const auto v = value.Of(model, i)) {
-                seen.push_back(*v);
+            if (const double v = seen[i - first]; !std::isnan(v)) {
+                seen[kept++] = v;
             } else {
                 ++s.failing;
             }
         }
+        seen.resize(kept);
         s.count = seen.size();
         s.missing = static_cast<std::size_t>(numbers) - records;
         if (!seen.empty()) {

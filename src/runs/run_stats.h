@@ -46,6 +46,9 @@ struct RunValue {
     // for what the record holds.
     std::string Name() const;
     std::optional<double> Of(const RunModel& model, std::size_t index) const;
+    // Of() for the fields with index in [first, end) at once, NaN where a field has none:
+    // a derived value costs its base once a field, not once a use.
+    std::vector<double> Column(const RunModel& model, std::size_t first, std::size_t end) const;
     bool operator==(const RunValue& o) const { return Name() == o.Name(); }
 };
 

@@ -136,6 +136,28 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
             const auto got = i ? c.value.Of(model, *i) : std::nullopt;
             EXPECT_EQ(got, c.byField[static_cast<std::size_t>(f - 1)]) << c.name << " at " << f;
         }
+        // The whole column at once gives the same from any start: NaN where there is none.
+        for (std::size_t first = 0; first <= model.Size(); ++first) {
+            const std::vector<double> column = c.value.Column(model, first, model.Size());
+            ASSERT_EQ(column.size(), model.Size() - first);
+            for (std::size_t i = first; i < model.Size(); ++i) {
+                const auto one = c.value.Of(model, i);
+                const double got = column[i - first];
+                EXPECT_EQ(one.has_value(), !std::isnan(got))
+                    << c.name << " from " << first << " at " << i;
+                if (one && !std::isnan(got))
+                    EXPECT_DOUBLE_EQ(*one, got) << c.name << " from " << first << " at " << i;
+            }
+        }
+    }
+    // A longer moving average of a difference, over holes, the same both ways.
+    const RunValue nested = RunValue::Of(K::MovingAverage, RunValue::Of(K::Difference, speed), 4);
+    const std::vector<double> column = nested.Column(model, 2, model.Size());
+    for (std::size_t i = 2; i < model.Size(); ++i) {
+        const auto one = nested.Of(model, i);
+        EXPECT_EQ(one.has_value(), !std::isnan(column[i - 2])) << i;
+        if (one)
+            EXPECT_DOUBLE_EQ(*one, column[i - 2]) << i;
     }
     // Statistics take derived values as they take the record's own.
     const auto stats = RunStatistics(model, {1, 10}, {RunValue::Of(K::Difference, speed)});
