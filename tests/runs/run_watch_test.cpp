@@ -1,0 +1,251 @@
+#include "runs/run_watch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runs/run_model.h"
+#include "support/record_lines.h"
+#include "support/temp_dir.h"
+
+namespace smartcar {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string RecordPath(const fs::path& run, int field) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%.4d.txt", field);
+    return (run / "data" / name).string();
+}
+
+std::string LineOf(int field) {
+    return test::MakeLine(field % 120, 2, 10, 1, 2, field % 7, 30) + "\r\n";
+}
+
+// Writes a record as a logger does: under an exclusive lock, in two parts with a pause
+// between, so that a reader that did not wait would see half of it.
+void WriteLocked(const std::string& path, const std::string& text,
+                 std::chrono::milliseconds pause) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::size_t half = text.size() / 2;
+    ASSERT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(pause);
+    ASSERT_EQ(::write(fd, text.data() + half, text.size() - half),
+              static_cast<ssize_t>(text.size() - half));
+    ::close(fd);
+}
+
+// What a watcher reported, for a test to wait on.
+struct Heard {
+    std::mutex lock;
+    std::condition_variable more;
+    std::vector<std::pair<std::int32_t, std::string>> records;  // field, line as read
+    std::vector<std::int32_t> pictures;
+    std::vector<WatchNews> news;
+
+    RunWatcher::Landed Landed() {
+        return [this](const Landing& l) {
+            const std::lock_guard hold(lock);
+            if (l.picture)
+                pictures.push_back(l.field);
+            else
+                records.emplace_back(l.field, l.outcome.line.value_or("<unread>"));
+            more.notify_all();
+        };
+    }
+    RunWatcher::News News() {
+        return [this](WatchNews n) {
+            const std::lock_guard hold(lock);
+            news.push_back(n);
+            more.notify_all();
+        };
+    }
+    bool WaitFor(std::size_t count, std::chrono::milliseconds most = 10s) {
+        std::unique_lock hold(lock);
+        return more.wait_for(hold, most, [&] { return records.size() >= count; });
+    }
+};
+
+class Watch : public ::testing::TestWithParam<WatchOptions::Mode> {
+  protected:
+    Watch() {
+        fs::create_directories(dir.Path() / "data");
+        fs::create_directories(dir.Path() / "image");
+    }
+    WatchOptions Options() const {
+        WatchOptions o;
+        o.mode = GetParam();
+        o.poll = 40ms;
+        return o;
+    }
+    test::TempDir dir;
+    Heard heard;
+};
+
+// A writer writing a run while it is watched: every record lands exactly once, with its
+// final content, none half, whether changes come by notices or by listing.
+TEST_P(Watch, EveryRecordLandsOnceWhole) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    std::thread writer([&] {
+        for (int f = 1; f <= 120; ++f)
+            WriteLocked(RecordPath(dir.Path(), f), LineOf(f), f % 10 == 0 ? 30ms : 1ms);
+    });
+    writer.join();
+    ASSERT_TRUE(heard.WaitFor(120)) << heard.records.size();
+    std::this_thread::sleep_for(300ms);  // nothing more comes
+    const std::lock_guard hold(heard.lock);
+    ASSERT_EQ(heard.records.size(), 120u);
+    std::map<std::int32_t, int> times;
+    for (const auto& [field, line] : heard.records) {
+        ++times[field];
+        EXPECT_EQ(line + "\r\n", LineOf(field)) << "field " << field;
+    }
+    EXPECT_EQ(times.size(), 120u);
+    EXPECT_EQ(heard.news.front(),
+              GetParam() == WatchOptions::Mode::Poll ? WatchNews::Polling : WatchNews::Notices);
+    EXPECT_EQ(watcher.UsesNotices(), GetParam() != WatchOptions::Mode::Poll);
+}
+
+// A record written without a lock, half of it, then a pause shorter than the settling
+// time, then the rest: the half never lands. Truncated and written again, it lands again.
+TEST_P(Watch, AHalfWrittenRecordNeverLandsAndARewrittenOneLandsAgain) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    const std::string path = RecordPath(dir.Path(), 7);
+    const std::string line = LineOf(7);
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_GT(::write(fd, line.data(), line.size() / 2), 0);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_GT(::write(fd, line.data() + line.size() / 2, line.size() - line.size() / 2), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(heard.WaitFor(1));
+    std::this_thread::sleep_for(300ms);
+    {
+        const std::lock_guard hold(heard.lock);
+        ASSERT_EQ(heard.records.size(), 1u);
+        EXPECT_EQ(heard.records[0].second + "\r\n", line);
+    }
+    const std::string again = LineOf(8);
+    WriteLocked(path, again, 50ms);
+    ASSERT_TRUE(heard.WaitFor(2));
+    std::this_thread::sleep_for(300ms);
+    const std::lock_guard hold(heard.lock);
+    ASSERT_EQ(heard.records.size(), 2u);
+    EXPECT_EQ(heard.records[1].first, 7);
+    EXPECT_EQ(heard.records[1].second + "\r\n", again);
+}
+
+// A record kept locked long is waited for quietly and lands when the lock goes.
+TEST_P(Watch, ALockedRecordIsWaitedFor) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    const std::string path = RecordPath(dir.Path(), 3);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string line = LineOf(3);
+    ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_FALSE(heard.WaitFor(1, 600ms)) << "landed while locked";
+    ::flock(fd, LOCK_UN);
+    EXPECT_TRUE(heard.WaitFor(1));
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoticesAndPoll, Watch,
+                         ::testing::Values(WatchOptions::Mode::Notices, WatchOptions::Mode::Poll),
+                         [](const auto& info) {
+                             return info.param == WatchOptions::Mode::Poll ? std::string("Poll")
+                                                                           : std::string("Notices");
+                         });
+
+// Files there at the start land first, in field order, when asked for; the folder going
+// away is said, and so is its coming back.
+TEST(WatchRun, ExistingFilesFirstAndAFolderThatGoesAway) {
+    test::TempDir dir;
+    const fs::path run = dir.Path() / "run";
+    fs::create_directories(run / "data");
+    for (const int f : {5, 2, 9})
+        WriteLocked(RecordPath(run, f), LineOf(f), 0ms);
+    Heard heard;
+    WatchOptions options;
+    options.existing = true;
+    options.poll = 40ms;
+    {
+        RunWatcher watcher(run.string(), options, heard.Landed(), heard.News());
+        ASSERT_TRUE(heard.WaitFor(3));
+        {
+            const std::lock_guard hold(heard.lock);
+            EXPECT_EQ(heard.records[0].first, 2);
+            EXPECT_EQ(heard.records[1].first, 5);
+            EXPECT_EQ(heard.records[2].first, 9);
+        }
+        fs::rename(run, dir.Path() / "elsewhere");
+        std::unique_lock hold(heard.lock);
+        EXPECT_TRUE(heard.more.wait_for(hold, 5s, [&] {
+            return std::find(heard.news.begin(), heard.news.end(), WatchNews::Gone) !=
+                   heard.news.end();
+        }));
+        hold.unlock();
+        fs::rename(dir.Path() / "elsewhere", run);
+        hold.lock();
+        EXPECT_TRUE(heard.more.wait_for(hold, 5s, [&] {
+            return std::find(heard.news.begin(), heard.news.end(), WatchNews::Back) !=
+                   heard.news.end();
+        }));
+    }
+    // Known files do not land again.
+    Heard later;
+    options.existing = false;
+    RunWatcher watcher(run.string(), options, later.Landed(), later.News(),
+                       [](std::int32_t field, bool) { return field != 9; });
+    ASSERT_TRUE(later.WaitFor(1));
+    std::this_thread::sleep_for(200ms);
+    const std::lock_guard hold(later.lock);
+    ASSERT_EQ(later.records.size(), 1u);
+    EXPECT_EQ(later.records[0].first, 9);
+}
+
+// The model grows at its end while it is followed; a field that would go between others,
+// or past the room it has, is refused so that a model made anew takes it.
+TEST(RunModelGrowing, FieldsAddedAtTheEnd) {
+    RunModel model;
+    model.Begin({1, 2, 4}, {2}, 2);
+    ASSERT_EQ(model.Size(), 3u);
+    EXPECT_TRUE(model.AddFiles(7, true, false));
+    EXPECT_EQ(model.Size(), 4u);
+    EXPECT_EQ(model.Record(3), RecordState::Pending);
+    EXPECT_EQ(model.Picture(3), PictureState::Missing);
+    EXPECT_FALSE(model.AddFiles(5, true, false)) << "between 4 and 7";
+    const std::uint64_t before = model.Revision();
+    EXPECT_TRUE(model.AddFiles(7, false, true));
+    EXPECT_EQ(model.Picture(3), PictureState::Pending);
+    EXPECT_EQ(model.Revision(), before + 1) << "a field already held changed";
+    std::vector<std::size_t> changed;
+    EXPECT_TRUE(
+        model.ChangesSince(before, model.Revision(), [&](std::size_t i) { changed.push_back(i); }));
+    EXPECT_EQ(changed, std::vector<std::size_t>{3});
+    EXPECT_TRUE(model.AddFiles(8, true, true));
+    EXPECT_FALSE(model.AddFiles(9, true, true)) << "no room left";
+    EXPECT_EQ(model.IndexOf(8), std::optional<std::size_t>(4));
+    EXPECT_EQ(model.LowerBoundFrom(0, 5), 3u);
+    EXPECT_EQ(model.LowerBoundFrom(2, 8), 4u);
+    EXPECT_EQ(model.LowerBoundFrom(4, 1), 0u) << "a hint past the field still finds it";
+}
+
+}  // namespace
+}  // namespace smartcar
