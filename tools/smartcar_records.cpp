@@ -9,6 +9,11 @@
 //                                               one row per record, values or error
 //   smartcar-records stats RUN_FOLDER [--from A --to B] [--json]
 //                                               statistics of the values over a range
+//   smartcar-records watch RUN_FOLDER [--jsonl]  each record as it lands, as export's rows
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -33,6 +38,7 @@
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
 #include "runs/run_survey.h"
+#include "runs/run_watch.h"
 #include "runs/survey_report.h"
 #include "runs/text_escapes.h"
 
@@ -131,12 +137,16 @@ constexpr const char* kHelp =
     "                               median, 5th and 95th percentile of speed, p, b, k, sum\n"
     "                               and row count over fields A .. B (default: the records'\n"
     "                               first .. last)\n"
+    "  watch RUN_FOLDER [--jsonl]   the records there, then each record as it lands while\n"
+    "                               the run is written (its writer done with it), as\n"
+    "                               export's rows (CSV, or JSON Lines with --jsonl); a\n"
+    "                               record written again comes again; until interrupted\n"
     "\n"
     "  -h, --help                   show this help and exit\n"
     "  -v, --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when everything decoded (survey: the run is whole and clean; stats: the\n"
-    "statistics were made), 1 when a\n"
+    "statistics were made; watch: interrupted), 1 when a\n"
     "record fails or the run is not whole, 2 on bad usage, a folder that is not a run or\n"
     "cannot be read, or output that cannot be written.\n";
 
@@ -387,6 +397,77 @@ int StatsCommand(const std::vector<std::string>& args) {
     return check.Finish(0);
 }
 
+// Exit 0 when interrupted (Ctrl+C, SIGTERM), 2 on bad usage, a folder that is not a run or
+// output that cannot be written.
+int WatchCommand(const std::vector<std::string>& args) {
+    ExportFormat format = ExportFormat::Csv;
+    std::vector<std::string> folders;
+    for (const auto& a : args) {
+        if (a == "--jsonl") {
+            format = ExportFormat::JsonLines;
+        } else if (a == "--csv") {
+            format = ExportFormat::Csv;
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (folders.size() != 1)
+        return Usage();
+    const std::optional<std::string> folder = RunOf(folders[0]);
+    if (!folder)
+        return 2;
+    // The signals that end the watch are taken by this thread alone, waiting for them; the
+    // watcher's thread, started after, inherits them blocked. SIGUSR1: the output failed.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    OutputCheck check;
+    ExportHeader(std::cout, format);
+    std::cout.flush();
+    if (!check.Fine())
+        return check.Finish(0);
+    WatchOptions options;
+    options.existing = true;
+    std::atomic<bool> failed{false};
+    {
+        RunWatcher watcher(
+            *folder, options,
+            [&](const Landing& landing) {
+                if (landing.picture || failed)
+                    return;
+                errno = 0;
+                ExportRow(std::cout, format, landing.field, landing.outcome, *landing.decoder);
+                std::cout.flush();
+                if (!check.Fine()) {
+                    failed = true;
+                    ::kill(::getpid(), SIGUSR1);
+                }
+            },
+            [](WatchNews news) {
+                switch (news) {
+                    case WatchNews::Notices:
+                        break;
+                    case WatchNews::Polling:
+                        std::cerr << "smartcar-records: this file system sends no change notices; "
+                                     "the run's folders are listed every half second\n";
+                        break;
+                    case WatchNews::Gone:
+                        std::cerr << "smartcar-records: the run folder is gone (deleted, moved or "
+                                     "unmounted); waiting for it to come back\n";
+                        break;
+                    case WatchNews::Back:
+                        std::cerr << "smartcar-records: the run folder is back\n";
+                        break;
+                }
+            });
+        int signal = 0;
+        sigwait(&ending, &signal);
+    }
+    return check.Finish(0);
+}
+
 }  // namespace
 }  // namespace smartcar
 
@@ -413,5 +494,7 @@ int main(int argc, char** argv) {
         return smartcar::ExportCommand(rest);
     if (args[0] == "stats")
         return smartcar::StatsCommand(rest);
+    if (args[0] == "watch")
+        return smartcar::WatchCommand(rest);
     return smartcar::Usage("unknown command '" + smartcar::TerminalSafe(args[0]) + "'");
 }

@@ -189,6 +189,16 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
     }
 }
 
+void ExportHeader(std::ostream& out, ExportFormat format) {
+    if (format == ExportFormat::Csv)
+        CsvHeader(out, false);
+}
+
+void ExportRow(std::ostream& out, ExportFormat format, std::int32_t field,
+               const RecordOutcome& outcome, const FieldDecoder& decoder) {
+    WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder, nullptr);
+}
+
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,
                      bool replace, SurveyControl* control, std::optional<NumberRange> range,
                      const BookmarkNotes* bookmarks) {

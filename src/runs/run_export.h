@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "record_outcome.h"
 #include "run_survey.h"
 
 namespace smartcar {
@@ -28,6 +29,12 @@ using BookmarkNotes = std::map<std::int32_t, std::string>;
 void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out,
                SurveyControl* control = nullptr, std::optional<NumberRange> range = {},
                const BookmarkNotes* bookmarks = nullptr);
+
+// The CSV header row (nothing for JSON Lines), and one record's row, as ExportRun writes
+// them: for a run followed as it is written, row by row.
+void ExportHeader(std::ostream& out, ExportFormat format);
+void ExportRow(std::ostream& out, ExportFormat format, std::int32_t field,
+               const RecordOutcome& outcome, const FieldDecoder& decoder);
 
 // The same into a file that gets its name only when complete, so a failed, cancelled or
 // killed export leaves nothing under any name. An existing file is replaced only when

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
@@ -12,6 +14,7 @@
 namespace smartcar {
 namespace {
 
+using test::CommandResult;
 using test::RunCommand;
 using test::TempDir;
 
@@ -85,6 +88,57 @@ TEST(SmartcarRecords, SurveySaysWhetherTheRunIsWholeByItsExitStatus) {
     EXPECT_NE(gappy.output.find("missing records: 0002\n"), std::string::npos) << gappy.output;
     EXPECT_EQ(RunCommand(kTool + " survey " + root + "/none 2>/dev/null").exitCode, 2);
     EXPECT_EQ(RunCommand(kTool + " survey 2>/dev/null").exitCode, 2);
+}
+
+// Writes a record as a logger does: under an exclusive lock, half of it, a pause, the rest.
+void WriteLocked(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::size_t half = text.size() / 2;
+    ASSERT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_EQ(::write(fd, text.data() + half, text.size() - half),
+              static_cast<ssize_t>(text.size() - half));
+    ::close(fd);
+}
+
+// watch prints the records there, then each as it lands, whole, once, until interrupted.
+TEST(SmartcarRecords, WatchPrintsEachRecordAsItLands) {
+    TempDir dir;
+    dir.Write("run/data/0002.txt", GoodLine());
+    dir.Write("run/data/0001.txt", "not a record\r\n");
+    dir.Write("run/image/notes.txt", "x");
+    const std::string run = dir.Path().string() + "/run";
+    CommandResult watched;
+    std::thread watching([&] {
+        watched = RunCommand("timeout --preserve-status -s INT 3 " + kTool + " watch " + run +
+                             " --jsonl");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::string faster = GoodLine();
+    faster.replace(2, 2, "60");
+    WriteLocked(run + "/data/0005.txt", faster + "\r\n");
+    WriteLocked(run + "/data/0004.txt", GoodLine() + "\r\n");
+    watching.join();
+    EXPECT_EQ(watched.exitCode, 0);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = watched.output.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        lines.push_back(watched.output.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 4u) << watched.output;
+    EXPECT_EQ(lines[0].rfind("{\"field\":1,", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("\"status\":\"failed\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("{\"field\":2,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("{\"field\":5,\"file\":\"d:\\\\data\\\\0005.txt\",\"speed\":60,", 0),
+              0u)
+        << lines[2];
+    EXPECT_NE(lines[2].find("\"status\":\"ok\""), std::string::npos) << "never half";
+    EXPECT_EQ(lines[3].rfind("{\"field\":4,", 0), 0u) << lines[3];
+
+    EXPECT_EQ(RunCommand(kTool + " watch 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunCommand(kTool + " watch " + dir.Path().string() + "/none 2>/dev/null").exitCode,
+              2);
 }
 
 TEST(SmartcarRecords, StatsPrintsTheFiguresOfARange) {
