@@ -93,6 +93,7 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
 
     runFolder_ = QString::fromStdString(DriveFolder('d'));
     BuildStrip();
+    BuildWatching();
     BuildMenus();
     BuildContent();
     ShowRunStatus({});
@@ -113,6 +114,7 @@ void TForm1::BuildContent() {
 }
 
 TForm1::~TForm1() {
+    watcher_.reset();  // its thread calls into the window
     qApp->removeEventFilter(this);
     if (CurrentHandlerObserver() == Report)
         SetHandlerObserver(nullptr);

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 #include "controls/angular_gauge.h"
 #include "controls/button.h"
@@ -33,6 +35,7 @@
 #include "playback/playback_charts.h"
 #include "replay_charts.h"
 #include "runs/run_survey.h"
+#include "runs/run_watch.h"
 #include "stale_view_captions.h"
 #include "stats_panel.h"
 #include "survey_job.h"
@@ -213,6 +216,14 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // The second run to compare, shared by the plots, the strip and the statistics.
     void SetComparison(std::shared_ptr<const RunModel> model);
     void SetComparisonOffset(std::int64_t offset);
+    // 查看 → 跟随最新: each record is shown as it lands, as a click on the strip shows a
+    // field; a pan or zoom of the strip away from the newest field leaves it, End returns.
+    QAction* FollowNewestAction;
+    // How the run open is watched while it is written, and what has landed.
+    QLabel* WatchStatus;
+    bool Watching() const { return watcher_ != nullptr; }
+    // The newest record landed while watched; none before one has.
+    std::optional<std::int32_t> NewestLanded() const;
     // 查看 → 保存布局… / 载入布局…: the panels and the plots' values as a JSON file. Loading
     // takes what it can and returns what it could not, one sentence each.
     void SaveLayoutTo(const QString& path);
@@ -246,6 +257,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void ShowBookmarks();
     void RestoreLayout();
     void ApplyLayout(const WindowLayout& layout);
+    void BuildWatching();
+    void StartWatching();
+    void TakeLandings();
+    void ShowWatchNews(WatchNews news);
     void PlotsChanged();
 
     void AskForRange(std::int32_t first, std::int32_t last, QPoint where);
@@ -256,6 +271,13 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     std::optional<std::pair<std::int32_t, std::int32_t>> loop_;  // the range played again
     QByteArray defaultLayout_;
     std::shared_ptr<const RunModel> comparison_;
+    // Filled on the watcher's thread, taken in on the window's.
+    std::unique_ptr<RunWatcher> watcher_;
+    std::atomic<bool> landingPosted_{false};
+    std::atomic<bool> rebuildWanted_{false};
+    std::atomic<std::int64_t> newest_{INT64_MIN};
+    std::atomic<std::uint64_t> landed_{0};
+    std::int64_t followed_ = INT64_MIN;  // the newest field follow mode has shown
     void BuildContent();
     void BuildMenus();
     void ShowRunStatus(const QString& health);

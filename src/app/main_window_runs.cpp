@@ -91,6 +91,7 @@ void TForm1::BuildMenus() {
     view->addAction(AddPlotAction);
     view->addAction(StatsAction);
     view->addAction(AddMarkAction);
+    view->addAction(FollowNewestAction);
     view->addSeparator();
     view->addAction(SaveLayoutAction);
     view->addAction(LoadLayoutAction);
@@ -144,7 +145,10 @@ void TForm1::SurveyRunFolder() {
     surveyedFolder_ = runFolder_;
     survey_.reset();
     ShowRunStatus(Utf8("概况…"));
+    watcher_.reset();
     model_ = std::make_shared<RunModel>();
+    // Room for the fields that land while the run is followed; untouched until used.
+    model_->ReserveSpare(65536);
     Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
     for (ValuePlot* plot : Plots)
         plot->SetModel(model_);
@@ -172,6 +176,7 @@ void TForm1::ShowRunStatus(const QString& health) {
 void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
     survey_ = survey;
     ShowRunStatus(QString::fromStdString(SurveySummary(*survey)));
+    StartWatching();
     if (surveyWindow_ != nullptr)
         ShowSurvey();
 }

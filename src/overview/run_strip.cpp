@@ -241,6 +241,14 @@ QRect RunStrip::LaneRect(Lane lane) const {
     return QRect(plot.left(), top, plot.width(), h);
 }
 
+void RunStrip::KeepInView(std::int32_t field) {
+    if (wholeRun_)
+        return;
+    const auto [from, to] = View();
+    if (field + 1.0 > to)
+        SetView(from + (field + 1.0 - to), field + 1.0);
+}
+
 void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
     if (model != comparison_)
         comparisonBlocks_ = {};
@@ -617,6 +625,7 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_End:
             to = model_->FieldAt(model_->Size() - 1);
+            emit NewestAsked();
             break;
         case Qt::Key_Escape:
             if (!selection_) {

@@ -39,6 +39,9 @@ class RunStrip : public QWidget {
     void SetSetpoint(std::int32_t speed);
     void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
+    // Keeps a field in view: the span moves right just far enough, at the same zoom; a
+    // view of the whole run follows the run's ends anyway.
+    void KeepInView(std::int32_t field);
     // Field numbers [from, to) across the strip, as a zoom or a pan leaves it.
     void SetView(double from, double to);
 
@@ -86,6 +89,8 @@ class RunStrip : public QWidget {
     // The span across the strip or the selected range changed.
     void ViewChanged();
     void SelectionChanged();
+    // End pressed: the newest field asked for (a run followed as it is written follows on).
+    void NewestAsked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -32,7 +32,7 @@ void RunModel::Begin(const std::vector<std::int32_t>& records,
                    std::back_inserter(fields_));
     fields_.erase(std::unique(fields_.begin(), fields_.end()), fields_.end());
     const std::size_t n = fields_.size();
-    capacity_ = n + spare;
+    capacity_ = n + std::max(spare, spareWanted_);
     fields_.resize(capacity_);
     recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);

@@ -50,6 +50,8 @@ class RunModel {
     // go between others (a model of the run made anew takes it). From one thread at a time,
     // the one that fills the model.
     bool AddFiles(std::int32_t field, bool record, bool picture);
+    // Room Begin keeps for fields added later, when it is given none itself.
+    void ReserveSpare(std::size_t fields) { spareWanted_ = fields; }
     // Counts the changes to fields already filled (a record rewritten, a picture that came
     // after its record): whatever summarises fields by index summarises those anew.
     std::uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
@@ -138,6 +140,7 @@ class RunModel {
     void MarkChanged(std::size_t i);
     // Room for `capacity_` fields, the first Size() of them published.
     std::size_t capacity_ = 0;
+    std::size_t spareWanted_ = 0;
     std::vector<std::int32_t> fields_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> recordState_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> pictureState_;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "records/drive_path.h"
 #include "runs/run_export.h"
 #include "runs/run_stats.h"
+#include "support/locked_writer.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -715,6 +717,49 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
     EXPECT_FALSE(form.Plot->HasComparison());
     EXPECT_FALSE(added->HasComparison());
     EXPECT_TRUE(form.Strip->LaneRect(RunStrip::Lane::Comparison).isEmpty());
+}
+
+// A run written while it is open: what lands goes into the model and the strip, 跟随最新
+// shows each new record through the step, a look back leaves it, End comes back, a record
+// landing out of order is taken by surveying again, a folder gone is said.
+TEST_F(OpenRun, ARunWrittenWhileOpenIsFollowed) {
+    OpenFirstWithTheStrip();
+    ASSERT_TRUE(form.Watching());
+    const auto write = [&](int field) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/data/%.4d.txt", first.toStdString().c_str(), field);
+        test::WriteLocked(name, MakeLine(10 + field, 1, 0, 1, 1, 1, 1));
+    };
+    write(31);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Model()->Size(), std::size_t{31}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.WatchStatus->text().contains(QStringLiteral("31")), 5000);
+    EXPECT_EQ(form.Model()->Speed(30), std::optional<std::int32_t>(41));
+    EXPECT_EQ(form.Edit3->text(), QString()) << "not followed: nothing moves";
+
+    form.FollowNewestAction->setChecked(true);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("31")) << "the newest shown at once";
+    write(32);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Edit3->text(), QStringLiteral("32"), 5000);
+    EXPECT_EQ(MemoText(form.Memo2), "  42") << "shown by the step, as played";
+    form.Strip->SetView(0, 10);
+    EXPECT_FALSE(form.FollowNewestAction->isChecked()) << "a look back leaves it";
+    form.Strip->setFocus();
+    QTest::keyClick(form.Strip, Qt::Key_End);
+    EXPECT_TRUE(form.FollowNewestAction->isChecked());
+
+    // 34 before 33: 33 goes between, so the run is surveyed again and keeps the playhead.
+    write(34);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Edit3->text(), QStringLiteral("34"), 5000);
+    write(33);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Model()->IndexOf(33).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Watching(), 10000);
+    EXPECT_EQ(form.Playback->FieldNumber, 34);
+
+    const QString elsewhere = first + QStringLiteral("-moved");
+    ASSERT_TRUE(QDir().rename(first, elsewhere));
+    QTRY_VERIFY_WITH_TIMEOUT(form.WatchStatus->text().contains(QStringLiteral("已不在")), 5000);
+    EXPECT_TRUE(form.Model()->IndexOf(34).has_value()) << "what was shown stays";
+    ASSERT_TRUE(QDir().rename(elsewhere, first));
 }
 
 TEST_F(OpenRun, AnAddedPlotFollowsTheStripAndClosingItRemovesIt) {

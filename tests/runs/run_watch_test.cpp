@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runs/run_model.h"
+#include "support/locked_writer.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -34,19 +35,9 @@ std::string LineOf(int field) {
     return test::MakeLine(field % 120, 2, 10, 1, 2, field % 7, 30) + "\r\n";
 }
 
-// Writes a record as a logger does: under an exclusive lock, in two parts with a pause
-// between, so that a reader that did not wait would see half of it.
 void WriteLocked(const std::string& path, const std::string& text,
                  std::chrono::milliseconds pause) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const std::size_t half = text.size() / 2;
-    ASSERT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
-    std::this_thread::sleep_for(pause);
-    ASSERT_EQ(::write(fd, text.data() + half, text.size() - half),
-              static_cast<ssize_t>(text.size() - half));
-    ::close(fd);
+    test::WriteLocked(path, text, pause);
 }
 
 // What a watcher reported, for a test to wait on.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/locked_writer.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -90,17 +91,8 @@ TEST(SmartcarRecords, SurveySaysWhetherTheRunIsWholeByItsExitStatus) {
     EXPECT_EQ(RunCommand(kTool + " survey 2>/dev/null").exitCode, 2);
 }
 
-// Writes a record as a logger does: under an exclusive lock, half of it, a pause, the rest.
 void WriteLocked(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const std::size_t half = text.size() / 2;
-    ASSERT_EQ(::write(fd, text.data(), half), static_cast<ssize_t>(half));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_EQ(::write(fd, text.data() + half, text.size() - half),
-              static_cast<ssize_t>(text.size() - half));
-    ::close(fd);
+    test::WriteLocked(path, text, std::chrono::milliseconds(250));
 }
 
 // watch prints the records there, then each as it lands, whole, once, until interrupted.

@@ -1,0 +1,140 @@
+// The run open followed while it is written: files that land go into the model, the strip
+// and the plots; 跟随最新 shows each new record.
+#include <QDir>
+#include <QStatusBar>
+
+#include "main_window.h"
+
+namespace smartcar {
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+}  // namespace
+
+void TForm1::BuildWatching() {
+    WatchStatus = new QLabel(statusBar());
+    WatchStatus->setObjectName(QStringLiteral("WatchStatus"));
+    WatchStatus->setAccessibleName(Utf8("跟随写入"));
+    WatchStatus->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(WatchStatus);
+    FollowNewestAction = new QAction(Utf8("跟随最新(&N)"), this);
+    FollowNewestAction->setCheckable(true);
+    FollowNewestAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    addAction(FollowNewestAction);
+    connect(FollowNewestAction, &QAction::toggled, this, [this](bool on) {
+        followed_ = INT64_MIN;
+        if (on)
+            RunHandler("RunWatch", HandlerKind::Click, [this] { TakeLandings(); });
+    });
+    // A look back through the strip leaves follow mode; End comes back to it.
+    connect(Strip, &RunStrip::ViewChanged, this, [this] {
+        const auto newest = NewestLanded();
+        if (FollowNewestAction->isChecked() && newest && Strip->View().second < *newest + 1.0)
+            FollowNewestAction->setChecked(false);
+    });
+    connect(Strip, &RunStrip::NewestAsked, this, [this] {
+        if (Watching())
+            FollowNewestAction->setChecked(true);
+    });
+    Report->Describe("RunWatch", Utf8("跟随写入"));
+}
+
+std::optional<std::int32_t> TForm1::NewestLanded() const {
+    const std::int64_t newest = newest_.load();
+    if (newest == INT64_MIN)
+        return std::nullopt;
+    return static_cast<std::int32_t>(newest);
+}
+
+void TForm1::StartWatching() {
+    watcher_.reset();
+    newest_ = INT64_MIN;
+    landed_ = 0;
+    rebuildWanted_ = false;
+    followed_ = INT64_MIN;
+    std::shared_ptr<RunModel> model = model_;
+    // On the watcher's thread: the model is filled there, as the survey fills it, and the
+    // window is told once for however many land before it looks.
+    const auto landed = [this, model](const Landing& l) {
+        if (!model->AddFiles(l.field, !l.picture, l.picture)) {
+            rebuildWanted_ = true;
+        } else if (l.picture) {
+            model->SetPicture(l.field, !l.problem.empty());
+            if (!l.problem.empty())
+                model->AddPictureMessage(l.field, l.problem);
+        } else {
+            model->SetRecord(l.field, l.outcome, l.decoder->Record);
+            if (!l.outcome.error.empty())
+                model->AddRecordMessage(l.field, l.outcome.error);
+            std::int64_t newest = newest_.load();
+            while (l.field > newest && !newest_.compare_exchange_weak(newest, l.field)) {
+            }
+        }
+        ++landed_;
+        if (!landingPosted_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] { RunHandler("RunWatch", HandlerKind::Click, [this] { TakeLandings(); }); },
+                Qt::QueuedConnection);
+        }
+    };
+    const auto news = [this](WatchNews n) {
+        QMetaObject::invokeMethod(
+            this, [this, n] { ShowWatchNews(n); }, Qt::QueuedConnection);
+    };
+    const auto known = [model](std::int32_t field, bool picture) {
+        const auto i = model->IndexOf(field);
+        return i && (picture ? model->Picture(*i) != PictureState::Missing
+                             : model->Record(*i) != RecordState::Missing);
+    };
+    watcher_ =
+        std::make_unique<RunWatcher>(runFolder_.toStdString(), WatchOptions{}, landed, news, known);
+}
+
+void TForm1::TakeLandings() {
+    landingPosted_ = false;
+    if (rebuildWanted_.exchange(false)) {
+        // A field landed where the model has no room for it (before the newest, or past
+        // its room): the run is surveyed again, the playheads and the view kept.
+        SurveyRunFolder();
+        return;
+    }
+    Strip->update();
+    for (ValuePlot* plot : Plots)
+        plot->ModelGrew();
+    const auto newest = NewestLanded();
+    if (landed_ > 0) {
+        WatchStatus->setText(newest
+                                 ? Utf8("新到 %1 个文件 · 最新第 %2 场").arg(landed_).arg(*newest)
+                                 : Utf8("新到 %1 个文件").arg(landed_));
+    }
+    if (!FollowNewestAction->isChecked() || !newest || *newest == followed_)
+        return;
+    followed_ = *newest;
+    GoToField(*newest);
+    Strip->KeepInView(*newest);
+}
+
+void TForm1::ShowWatchNews(WatchNews news) {
+    switch (news) {
+        case WatchNews::Notices:
+            WatchStatus->setToolTip(Utf8("跟随写入：文件系统的变动通知"));
+            break;
+        case WatchNews::Polling:
+            WatchStatus->setToolTip(
+                Utf8("跟随写入：每半秒查看一次文件夹（这个文件系统不发变动通知）"));
+            break;
+        case WatchNews::Gone:
+            WatchStatus->setText(Utf8("运行文件夹已不在（删除、移走或卸载），已显示的内容保留"));
+            break;
+        case WatchNews::Back:
+            WatchStatus->setText(Utf8("运行文件夹又在了"));
+            break;
+    }
+}
+
+}  // namespace smartcar
