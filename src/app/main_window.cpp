@@ -115,6 +115,9 @@ void TForm1::BuildContent() {
 
 TForm1::~TForm1() {
     watcher_.reset();  // its thread calls into the window
+    // The panels hide as they go and say so; what listens here has gone before them.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     if (CurrentHandlerObserver() == Report)
         SetHandlerObserver(nullptr);

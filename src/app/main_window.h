@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -221,6 +222,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* FollowNewestAction;
     // How the run open is watched while it is written, and what has landed.
     QLabel* WatchStatus;
+    QTimer* Redraw;  // the strip and plots drawn again after files landed
     bool Watching() const { return watcher_ != nullptr; }
     // The newest record landed while watched; none before one has.
     std::optional<std::int32_t> NewestLanded() const;

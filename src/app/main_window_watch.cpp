@@ -2,6 +2,7 @@
 // and the plots; 跟随最新 shows each new record.
 #include <QDir>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "main_window.h"
 
@@ -41,6 +42,14 @@ void TForm1::BuildWatching() {
             FollowNewestAction->setChecked(true);
     });
     Report->Describe("RunWatch", Utf8("跟随写入"));
+    Redraw = new QTimer(this);
+    Redraw->setSingleShot(true);
+    Redraw->setInterval(100);
+    connect(Redraw, &QTimer::timeout, this, [this] {
+        Strip->update();
+        for (ValuePlot* plot : Plots)
+            plot->ModelGrew();
+    });
 }
 
 std::optional<std::int32_t> TForm1::NewestLanded() const {
@@ -91,8 +100,12 @@ void TForm1::StartWatching() {
         return i && (picture ? model->Picture(*i) != PictureState::Missing
                              : model->Record(*i) != RecordState::Missing);
     };
-    watcher_ =
-        std::make_unique<RunWatcher>(runFolder_.toStdString(), WatchOptions{}, landed, news, known);
+    // SMARTCAR_WATCH=poll lists the folders even where the file system says it is local
+    // (a share mounted by a tool that does not say so).
+    WatchOptions options;
+    if (qEnvironmentVariable("SMARTCAR_WATCH") == QStringLiteral("poll"))
+        options.mode = WatchOptions::Mode::Poll;
+    watcher_ = std::make_unique<RunWatcher>(runFolder_.toStdString(), options, landed, news, known);
 }
 
 void TForm1::TakeLandings() {
@@ -103,9 +116,10 @@ void TForm1::TakeLandings() {
         SurveyRunFolder();
         return;
     }
-    Strip->update();
-    for (ValuePlot* plot : Plots)
-        plot->ModelGrew();
+    // The strip and the plots draw what landed a few times a second, not at every field:
+    // the current field is what follows each one.
+    if (!Redraw->isActive())
+        Redraw->start();
     const auto newest = NewestLanded();
     if (landed_ > 0) {
         WatchStatus->setText(newest
