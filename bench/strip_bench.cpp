@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "overview/run_strip.h"
+#include "overview/value_ranges.h"
 #include "qt_bench_main.h"
 #include "runs/record_outcome.h"
 #include "runs/run_model.h"
@@ -67,6 +68,41 @@ void StripPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(StripPaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One field landing while a run is followed: the model takes it at its end and the strip's
+// and a plot's summaries take it in (goal: no dearer at 100,000 fields than at 100).
+void OneFieldLanded(benchmark::State& state) {
+    const int fields = static_cast<int>(state.range(0));
+    std::vector<std::int32_t> records;
+    for (int f = 1; f <= fields; ++f)
+        records.push_back(f);
+    auto model = std::make_shared<smartcar::RunModel>();
+    model->Begin(records, {}, 1 << 22);
+    smartcar::FieldRecord record;
+    record.LastRowIndex = 29;
+    smartcar::RecordOutcome outcome;
+    outcome.rowsInRange = true;
+    outcome.speed = 50;
+    outcome.centres.emplace();
+    outcome.widths.emplace();
+    for (int f = 1; f <= fields; ++f)
+        model->SetRecord(f, outcome, record);
+    smartcar::SummaryBlocks blocks;
+    blocks.Refresh(*model);
+    smartcar::ValueRanges speed;
+    const smartcar::RunValue value{smartcar::RunValue::Kind::Speed};
+    speed.Refresh(*model, value);
+    std::int32_t next = fields;
+    for (auto _ : state) {
+        ++next;
+        model->AddFiles(next, true, false);
+        outcome.speed = 40 + next % 30;
+        model->SetRecord(next, outcome, record);
+        blocks.Refresh(*model);
+        speed.Refresh(*model, value);
+    }
+}
+BENCHMARK(OneFieldLanded)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Statistics of the six standard values over the whole run (goal: 1,000,000 fields within
 // 50 ms).

@@ -242,8 +242,9 @@ class Watching {
                 }
                 Seen& seen = seen_[key];
                 const bool closed = (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
-                // A close with nothing written since it landed is not news.
-                if (closed && seen.landed && !pending_.contains(key)) {
+                // A notice about a file as it was when it landed (read late, after the file
+                // was looked at and taken) is not news.
+                if (seen.landed && !pending_.contains(key)) {
                     std::int64_t size = 0, mtime = 0;
                     if (!StatOf(PathOf(key), size, mtime) ||
                         (size == seen.size && mtime == seen.mtime))

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -140,6 +141,21 @@ TEST_P(Watch, AHalfWrittenRecordNeverLandsAndARewrittenOneLandsAgain) {
     ASSERT_EQ(heard.records.size(), 2u);
     EXPECT_EQ(heard.records[1].first, 7);
     EXPECT_EQ(heard.records[1].second + "\r\n", again);
+}
+
+// A burst of 10,000 files at once (more than the notices' queue may hold): each lands once.
+TEST_P(Watch, ABurstOfTenThousandFilesLandsWhole) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    for (int f = 1; f <= 10000; ++f)
+        std::ofstream(RecordPath(dir.Path(), f)) << LineOf(f);
+    ASSERT_TRUE(heard.WaitFor(10000, 60s)) << heard.records.size();
+    std::this_thread::sleep_for(300ms);
+    const std::lock_guard hold(heard.lock);
+    std::map<std::int32_t, int> times;
+    for (const auto& [field, line] : heard.records)
+        ++times[field];
+    EXPECT_EQ(heard.records.size(), 10000u);
+    EXPECT_EQ(times.size(), 10000u);
 }
 
 // A record kept locked long is waited for quietly and lands when the lock goes.
