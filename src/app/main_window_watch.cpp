@@ -22,7 +22,7 @@ void TForm1::BuildWatching() {
     WatchStatus->setAccessibleName(Utf8("跟随写入"));
     WatchStatus->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(WatchStatus);
-    FollowNewestAction = new QAction(Utf8("跟随最新(&N)"), this);
+    FollowNewestAction = new QAction(Utf8("跟随最新(&W)"), this);
     FollowNewestAction->setCheckable(true);
     FollowNewestAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     addAction(FollowNewestAction);
@@ -47,8 +47,12 @@ void TForm1::BuildWatching() {
     Redraw->setInterval(100);
     connect(Redraw, &QTimer::timeout, this, [this] {
         Strip->update();
-        for (ValuePlot* plot : Plots)
+        // A strip showing the whole run has grown with it; the plots show what it shows.
+        const auto [from, to] = Strip->View();
+        for (ValuePlot* plot : Plots) {
+            plot->SetView(from, to);
             plot->ModelGrew();
+        }
     });
 }
 

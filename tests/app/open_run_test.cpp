@@ -735,6 +735,9 @@ TEST_F(OpenRun, ARunWrittenWhileOpenIsFollowed) {
     QTRY_VERIFY_WITH_TIMEOUT(form.WatchStatus->text().contains(QStringLiteral("31")), 5000);
     EXPECT_EQ(form.Model()->Speed(30), std::optional<std::int32_t>(41));
     EXPECT_EQ(form.Edit3->text(), QString()) << "not followed: nothing moves";
+    // The strip shows the whole run, now to 31, and so does the plot.
+    QTest::qWait(300);
+    EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().right()), 31);
 
     form.FollowNewestAction->setChecked(true);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("31")) << "the newest shown at once";
