@@ -63,6 +63,7 @@ void StripPaint(benchmark::State& state) {
     strip.SetPlaySpan(1, state.range(0) / 3);
     QImage image(strip.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        strip.ModelGrew();  // the columns summarised anew every time, as after a zoom
         strip.render(&image);
         benchmark::ClobberMemory();
     }

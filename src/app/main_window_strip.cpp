@@ -60,8 +60,8 @@ void TForm1::BuildStrip() {
             [this](std::int32_t first, std::int32_t last, QPoint where) {
                 AskForRange(first, last, where);
             });
-    connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->update(); });
-    connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->update(); });
+    connect(Survey, &SurveyJob::Progress, Strip, [this] { Strip->ModelGrew(); });
+    connect(Survey, &SurveyJob::Finished, Strip, [this] { Strip->ModelGrew(); });
     BuildBookmarks();
     BuildStats();
     BuildPlot();

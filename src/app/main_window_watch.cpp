@@ -34,7 +34,8 @@ void TForm1::BuildWatching() {
     // A look back through the strip leaves follow mode; End comes back to it.
     connect(Strip, &RunStrip::ViewChanged, this, [this] {
         const auto newest = NewestLanded();
-        if (FollowNewestAction->isChecked() && newest && Strip->View().second < *newest + 1.0)
+        if (FollowNewestAction->isChecked() && newest && !Strip->ShowsWholeRun() &&
+            Strip->View().second < *newest + 1.0)
             FollowNewestAction->setChecked(false);
     });
     connect(Strip, &RunStrip::NewestAsked, this, [this] {
@@ -46,7 +47,7 @@ void TForm1::BuildWatching() {
     Redraw->setSingleShot(true);
     Redraw->setInterval(100);
     connect(Redraw, &QTimer::timeout, this, [this] {
-        Strip->update();
+        Strip->ModelGrew();
         // A strip showing the whole run has grown with it; the plots show what it shows.
         const auto [from, to] = Strip->View();
         for (ValuePlot* plot : Plots) {

@@ -124,6 +124,8 @@ RunStrip::RunStrip(QWidget* parent)
 void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
     model_ = std::move(model);
     blocks_ = {};
+    columnsValid_ = false;
+    shownSize_ = SIZE_MAX;
     thumbnails_->Clear();
     if (!keepView)
         ShowWholeRun();
@@ -140,7 +142,7 @@ std::pair<double, double> RunStrip::View() const {
     if (!wholeRun_)
         return {from_, to_};
     // The whole run as far as it is known: a survey that goes on widens it.
-    const std::size_t n = model_ != nullptr ? model_->Size() : 0;
+    const std::size_t n = model_ != nullptr ? std::min(model_->Size(), shownSize_) : 0;
     if (n == 0)
         return {0, 1};
     return {model_->FieldAt(0), static_cast<double>(model_->FieldAt(n - 1)) + 1};
@@ -239,6 +241,15 @@ QRect RunStrip::LaneRect(Lane lane) const {
             break;
     }
     return QRect(plot.left(), top, plot.width(), h);
+}
+
+void RunStrip::ModelGrew() {
+    columnsValid_ = false;
+    const bool grows = model_ != nullptr && model_->Size() != shownSize_;
+    shownSize_ = model_ != nullptr ? model_->Size() : SIZE_MAX;
+    update();
+    if (grows && wholeRun_)
+        emit ViewChanged();
 }
 
 void RunStrip::KeepInView(std::int32_t field) {
@@ -343,9 +354,14 @@ void RunStrip::paintEvent(QPaintEvent*) {
             p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())), kSpan);
     }
     if (model_ != nullptr && model_->Size() > 0) {
-        blocks_.Refresh(*model_);
-        const std::vector<ColumnSummary> columns =
-            SummariseColumns(*model_, from, to, plot.width(), &blocks_);
+        const ColumnsKey key{model_.get(), from, to, plot.width()};
+        if (!columnsValid_ || !(key == columnsKey_)) {
+            blocks_.Refresh(*model_);
+            columns_ = SummariseColumns(*model_, from, to, plot.width(), &blocks_);
+            columnsKey_ = key;
+            columnsValid_ = true;
+        }
+        const std::vector<ColumnSummary>& columns = columns_;
         // The value lanes scale to what the view shows; speed keeps the chart's 0 .. 130
         // at the least.
         std::int32_t speedHigh = 130, speedLow = 0;

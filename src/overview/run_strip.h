@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "bookmarks.h"
 #include "runs/run_model.h"
@@ -30,6 +31,10 @@ class RunStrip : public QWidget {
 
     // A model of the same run surveyed again can keep the view where it was.
     void SetModel(std::shared_ptr<const RunModel> model, bool keepView = false);
+    // The model was filled further (a survey going on, files that landed): its columns are
+    // summarised again at the next paint. Until then a paint (a playhead that moved) draws
+    // the columns it summarised last.
+    void ModelGrew();
     const RunModel* Model() const { return model_.get(); }
     std::shared_ptr<const RunModel> SharedModel() const { return model_; }
     void SetDataPlayhead(std::int32_t field);
@@ -39,6 +44,7 @@ class RunStrip : public QWidget {
     void SetSetpoint(std::int32_t speed);
     void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
+    bool ShowsWholeRun() const { return wholeRun_; }
     // Keeps a field in view: the span moves right just far enough, at the same zoom; a
     // view of the whole run follows the run's ends anyway.
     void KeepInView(std::int32_t field);
@@ -110,6 +116,19 @@ class RunStrip : public QWidget {
 
     std::shared_ptr<const RunModel> model_;
     SummaryBlocks blocks_;
+    struct ColumnsKey {
+        const RunModel* model = nullptr;
+        double from = 0, to = 0;
+        int width = 0;
+        bool operator==(const ColumnsKey&) const = default;
+    };
+    std::vector<ColumnSummary> columns_;
+    ColumnsKey columnsKey_;
+    bool columnsValid_ = false;
+    // The fields the whole-run view spans: all there are, or, once the model is said to
+    // grow (ModelGrew), those it had then, so that a playhead moving between two growths
+    // draws from the columns already summarised.
+    std::size_t shownSize_ = SIZE_MAX;
     std::shared_ptr<const RunModel> comparison_;
     SummaryBlocks comparisonBlocks_;
     std::int64_t comparisonOffset_ = 0;
