@@ -364,6 +364,13 @@ class Watching {
                 if (landing.outcome.error == "I/O error 32")
                     continue;
             }
+            // The file as it was read: the size and time looked at above may be from before
+            // its writer's last write, and a notice of that write, read later, must not
+            // land it again.
+            if (StatOf(path, size, mtime)) {
+                seen.size = size;
+                seen.mtime = mtime;
+            }
             seen.landed = true;
             seen.closed = false;
             done.push_back(key);
