@@ -264,6 +264,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void TakeLandings();
     void ShowWatchNews(WatchNews news);
     void PlotsChanged();
+    // Takes an added plot and its panel away (not the first).
+    void RemovePlot(std::size_t at);
 
     void AskForRange(std::int32_t first, std::int32_t last, QPoint where);
     void LoopRange();

@@ -207,14 +207,10 @@ ValuePlot* TForm1::AddPlot(std::vector<RunValue> values) {
     } else {
         dock = new ClosingDock(Utf8("曲线 %1").arg(name.mid(8)), this, [this, plot] {
             const auto at = std::find(Plots.begin(), Plots.end(), plot) - Plots.begin();
-            if (at <= 0 || at >= static_cast<std::ptrdiff_t>(Plots.size()))
-                return;
-            QDockWidget* gone = PlotDocks[static_cast<std::size_t>(at)];
-            Plots.erase(Plots.begin() + at);
-            PlotDocks.erase(PlotDocks.begin() + at);
-            removeDockWidget(gone);
-            gone->deleteLater();
-            PlotsChanged();
+            if (at > 0 && at < static_cast<std::ptrdiff_t>(Plots.size())) {
+                RemovePlot(static_cast<std::size_t>(at));
+                PlotsChanged();
+            }
         });
         dock->setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -259,6 +255,14 @@ ValuePlot* TForm1::AddPlot(std::vector<RunValue> values) {
     connect(Survey, &SurveyJob::Finished, plot, grew);
     PlotsChanged();
     return plot;
+}
+
+void TForm1::RemovePlot(std::size_t at) {
+    QDockWidget* gone = PlotDocks[at];
+    Plots.erase(Plots.begin() + static_cast<std::ptrdiff_t>(at));
+    PlotDocks.erase(PlotDocks.begin() + static_cast<std::ptrdiff_t>(at));
+    removeDockWidget(gone);
+    gone->deleteLater();
 }
 
 void TForm1::PlotsChanged() {
@@ -355,13 +359,8 @@ QStringList TForm1::LoadLayoutFrom(const QString& path) {
 void TForm1::ApplyLayout(const WindowLayout& layout) {
     // As many plots as the layout has (one at the least), each with its values.
     const std::size_t wanted = std::max<std::size_t>(1, layout.plots.size());
-    while (Plots.size() > wanted) {
-        QDockWidget* gone = PlotDocks.back();
-        Plots.pop_back();
-        PlotDocks.pop_back();
-        removeDockWidget(gone);
-        gone->deleteLater();
-    }
+    while (Plots.size() > wanted)
+        RemovePlot(Plots.size() - 1);
     while (Plots.size() < wanted)
         AddPlot({});
     for (std::size_t k = 0; k < layout.plots.size(); ++k)

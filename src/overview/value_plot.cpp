@@ -455,7 +455,8 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
             SetValues(values);
         });
     };
-    for (const RunValue& v : Offered())
+    const auto offered = Offered(), derived = Derived();
+    for (const RunValue& v : offered)
         offer(&menu, v);
     for (const auto& [title, kind] : {std::pair{Utf8("各行中心"), RunValue::Kind::Centre},
                                       std::pair{Utf8("各行宽度"), RunValue::Kind::Width}}) {
@@ -464,11 +465,10 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
             offer(rows, RunValue{kind, row});
     }
     QMenu* more = menu.addMenu(Utf8("派生值"));
-    for (const RunValue& v : Derived())
+    for (const RunValue& v : derived)
         offer(more, v);
     // Any other derived value, written as its name is.
     for (const RunValue& v : values_) {
-        const auto offered = Offered(), derived = Derived();
         if (std::find(offered.begin(), offered.end(), v) == offered.end() &&
             std::find(derived.begin(), derived.end(), v) == derived.end() &&
             v.kind != RunValue::Kind::Centre && v.kind != RunValue::Kind::Width)

@@ -299,11 +299,10 @@ class Watching {
                 Seen& seen = at->second;
                 if (!added && seen.size == size && seen.mtime == mtime)
                     continue;
-                if (first && !s_.options.existing && s_.known && s_.known(key.first, key.second)) {
-                    seen = {size, mtime, true, false, Clock::now()};
-                    continue;
-                }
-                if (first && !s_.options.existing && !s_.known) {
+                // At the start, what is there is taken as landed unless it is to land first
+                // or is not known to whoever asked.
+                if (first && !s_.options.existing &&
+                    (!s_.known || s_.known(key.first, key.second))) {
                     seen = {size, mtime, true, false, Clock::now()};
                     continue;
                 }
