@@ -161,7 +161,7 @@ void TForm1::BuildPlot() {
         if (!path.isEmpty())
             RunHandler("SaveLayout", HandlerKind::Click, [this, path] { SaveLayoutTo(path); });
     });
-    LoadLayoutAction = new QAction(Utf8("载入布局(&L)…"), this);
+    LoadLayoutAction = new QAction(Utf8("载入布局(&O)…"), this);
     connect(LoadLayoutAction, &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, Utf8("载入布局"), QString(),
                                                           Utf8("布局文件 (*.json)"));
