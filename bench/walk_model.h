@@ -36,9 +36,9 @@ inline std::shared_ptr<RunModel> WalkModel(int fields) {
         record.RowCentres[static_cast<std::size_t>(row)] = 40 + row;
         record.RowWidths[static_cast<std::size_t>(row)] = 80 - row;
     }
-    record.PText = "1";
-    record.BText = "2";
-    record.KText = "3";
+    record.PText.assign(1, '1');
+    record.BText.assign(1, '2');
+    record.KText.assign(1, '3');
     const std::vector<int> speeds = SpeedWalk(fields);
     for (int f = 1; f <= fields; ++f) {
         RecordOutcome outcome;

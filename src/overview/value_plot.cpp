@@ -235,7 +235,7 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
             cache_ = QImage(pixels, QImage::Format_RGB32);  // opaque: copied out as it is
         cache_.setDevicePixelRatio(ratio);
         QPainter into(&cache_);
-        PaintLines(into);
+        PaintLines(into, ratio == 1 ? &cache_ : nullptr);
         cacheValid_ = true;
     }
     QPainter p(this);
@@ -256,7 +256,7 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
                Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
-void ValuePlot::PaintLines(QPainter& p) {
+void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
     p.fillRect(rect(), palette().window());
     const QRect plot = PlotRect();
     p.fillRect(plot, Qt::white);
@@ -270,6 +270,7 @@ void ValuePlot::PaintLines(QPainter& p) {
     // field numbers moved by `shift`) and each value's extent there.
     struct Layer {
         const RunModel* model;
+        const std::vector<ValueRanges>* ranges;
         std::vector<std::pair<std::size_t, std::size_t>> spans;
         std::vector<std::vector<ValueRanges::Extent>> extents;
     };
@@ -277,7 +278,8 @@ void ValuePlot::PaintLines(QPainter& p) {
     const auto build = [&](const RunModel& m, std::int64_t shift,
                            std::vector<ValueRanges>& ranges) {
         Layer layer{
-            &m, std::vector<std::pair<std::size_t, std::size_t>>(static_cast<std::size_t>(columns)),
+            &m, &ranges,
+            std::vector<std::pair<std::size_t, std::size_t>>(static_cast<std::size_t>(columns)),
             std::vector<std::vector<ValueRanges::Extent>>(values_.size())};
         // Columns ascend, so each search starts where the one before ended.
         std::size_t cursor = 0;
@@ -296,7 +298,7 @@ void ValuePlot::PaintLines(QPainter& p) {
         for (std::size_t v = 0; v < values_.size(); ++v) {
             ranges[v].Refresh(m, values_[v]);
             for (const auto& [first, end] : layer.spans) {
-                layer.extents[v].push_back(ranges[v].Range(m, first, end));
+                layer.extents[v].push_back(ranges[v].Range(first, end));
                 const auto& e = layer.extents[v].back();
                 if (e) {
                     all = all ? std::pair(std::min(all->first, e->first),
@@ -332,9 +334,20 @@ void ValuePlot::PaintLines(QPainter& p) {
         // The comparison first, so that the run's own lines lie over it.
         std::reverse(layers.begin(), layers.end());
         for (const auto& [layer, compared] : layers) {
-            const RunModel& m = *layer.model;
             for (std::size_t v = 0; v < values_.size(); ++v) {
+                const ValueRanges& ranges = (*layer.ranges)[v];
+                QColor colour = ColourOf(v);
+                if (compared)
+                    colour = colour.lighter(170);
+                // A solid line's columns go straight into the image where it has one pixel a
+                // point: the same pixels a 1-pixel pen sets, at a fraction of the cost.
+                const bool solid = !compared;
+                QRgb* const bits =
+                    solid && pixels != nullptr ? reinterpret_cast<QRgb*>(pixels->bits()) : nullptr;
+                const qsizetype stride = pixels != nullptr ? pixels->bytesPerLine() / 4 : 0;
+                const QRgb rgb = colour.rgb();
                 std::vector<QLine> lines;
+                int spanTop = 0, spanBottom = -1;  // the column before's rows
                 // The column the line last ended in with a value, and that value; -2: none.
                 int endColumn = -2;
                 double endValue = 0;
@@ -346,22 +359,41 @@ void ValuePlot::PaintLines(QPainter& p) {
                         continue;
                     }
                     const int x = plot.left() + c;
-                    lines.emplace_back(x, row(e->second), x, row(e->first));
+                    // Ordered: a plot squeezed flatter than its margins turns rows over.
+                    const auto [top, bottom] = std::minmax({row(e->second), row(e->first)});
+                    if (bits != nullptr) {
+                        // Within the image, as a painter clips (a plot squeezed flat).
+                        if (x >= 0 && x < pixels->width()) {
+                            const int last = std::min(bottom, pixels->height() - 1);
+                            for (int y = std::max(top, 0); y <= last; ++y)
+                                bits[y * stride + x] = rgb;
+                        }
+                    } else {
+                        lines.emplace_back(x, top, x, bottom);
+                    }
                     // The line goes on from the column before only where the fields meet
                     // with the value on both sides: a gap breaks it.
-                    const auto firstValue = values_[v].Of(m, first);
+                    const auto firstValue = ranges.At(first);
                     if (endColumn == c - 1 && firstValue && first > 0 &&
-                        std::int64_t{m.FieldAt(first)} - m.FieldAt(first - 1) == 1 &&
-                        values_[v].Of(m, first - 1)) {
-                        lines.emplace_back(x - 1, row(endValue), x, row(*firstValue));
+                        std::int64_t{layer.model->FieldAt(first)} -
+                                layer.model->FieldAt(first - 1) ==
+                            1 &&
+                        ranges.At(first - 1)) {
+                        // A join lies within the rows of its ends in its two columns: where
+                        // both columns already cover both ends, it sets no new pixel.
+                        const int from = row(endValue), to = row(*firstValue);
+                        const auto covers = [from, to](int t, int b) {
+                            return std::min(from, to) >= t && std::max(from, to) <= b;
+                        };
+                        if (!solid || !covers(spanTop, spanBottom) || !covers(top, bottom))
+                            lines.emplace_back(x - 1, from, x, to);
                     }
-                    const auto lastValue = values_[v].Of(m, end - 1);
+                    spanTop = top;
+                    spanBottom = bottom;
+                    const auto lastValue = ranges.At(end - 1);
                     endColumn = lastValue ? c : -2;
                     endValue = lastValue.value_or(0);
                 }
-                QColor colour = ColourOf(v);
-                if (compared)
-                    colour = colour.lighter(170);
                 p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
                 p.drawLines(lines.data(), static_cast<int>(lines.size()));
             }

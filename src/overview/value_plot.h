@@ -85,8 +85,9 @@ class ValuePlot : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    // Everything but the playhead and the legend, drawn into the cache.
-    void PaintLines(QPainter& p);
+    // Everything but the playhead and the legend, drawn into the cache; `pixels`: the image
+    // `p` paints on, when one of its pixels is one of the plot's.
+    void PaintLines(QPainter& p, QImage* pixels);
     // What changed needs the lines drawn again.
     void Changed();
     QRect LegendRect() const;

@@ -6,32 +6,61 @@
 #include <utility>
 #include <vector>
 
-#include "block_pyramid.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
 
 namespace smartcar {
 
-// The least and greatest of one value by blocks of fields (see BlockPyramid), so that a
-// plot's column costs a few dozen reads, not the fields it covers.
+// One value of every field, kept as a flat column, with its least and greatest by blocks of
+// 8, 64, 512… fields, so that a plot's column costs a few dozen reads of two arrays, not the
+// fields it covers nor a decoding of each. The column is made in chunks of 64 fields: a
+// chunk is evaluated again only when one of its fields (or one its value reaches back to,
+// for a derived value) was filled or changed since, so following a run or a survey going on
+// costs what changed.
 class ValueRanges {
   public:
     using Extent = std::optional<std::pair<double, double>>;
 
     void Refresh(const RunModel& model, const RunValue& value);
-    // The least and greatest value of the fields with index in [first, end).
-    Extent Range(const RunModel& model, std::size_t first, std::size_t end) const;
+    // The least and greatest value of the fields with index in [first, end), as refreshed.
+    Extent Range(std::size_t first, std::size_t end) const;
+    // The value of the field with index i, as refreshed.
+    std::optional<double> At(std::size_t i) const {
+        if (i >= column_.size() || column_[i] != column_[i])  // NaN: none
+            return std::nullopt;
+        return column_[i];
+    }
+    std::size_t Bytes() const;
+
+    static constexpr std::size_t kChunk = 64;
+    static constexpr std::size_t kBranch = 8;
 
   private:
-    struct Summary {
-        Extent extent;
-        void Merge(const Summary& other);
-        void Add(double value) { Merge({std::pair(value, value)}); }
-    };
-    void AddField(Summary& s, const RunModel& model, std::size_t i) const;
+    void Reset();
+    void Grow(std::size_t fields);
+    // Evaluates the chunks [first, end) of `model` (its filled fields in `filled`).
+    void Evaluate(const RunModel& model, std::size_t first, std::size_t end);
+    // The blocks over the fields [first, end) summarised again from the column.
+    void Summarise(std::size_t first, std::size_t end);
 
     RunValue value_{RunValue::Kind::Speed};
-    BlockPyramid<Summary> pyramid_;
+    bool valued_ = false;
+    const RunModel* model_ = nullptr;
+    std::uint64_t revision_ = 0;
+    std::size_t reachChunks_ = 0;  // chunks before one that its values read
+    std::vector<double> column_;   // NaN: the field has no value (or is not filled yet)
+    // A chunk's fields filled when it was last evaluated, one bit each; whether it is done:
+    // all its fields and those it reaches back to filled, so it never changes again unless
+    // the model says a field in reach did.
+    std::vector<std::uint64_t> filled_;
+    std::vector<std::uint8_t> done_;
+    std::size_t open_ = 0;  // every chunk before it is done
+    // Level l: the least and the greatest of each whole block of kBranch^(l+1) fields (empty
+    // blocks: +inf and -inf), side by side so that a block costs one read.
+    struct Extremes {
+        double least, greatest;
+    };
+    std::vector<std::vector<Extremes>> levels_;
 };
 
 }  // namespace smartcar

@@ -84,9 +84,9 @@ TEST(ValuePlot, LinesEqualThePlainDrawingFieldByField) {
     plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum},
                     RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
     plot.SetPlayhead(-1000000);
-    for (const auto& [from, to] : {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0},
-                                   std::pair{-50.5, 1234.25}, std::pair{1480.3, 1541.7},
-                                   std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
+    for (const auto& [from, to] :
+         {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0}, std::pair{-50.5, 1234.25},
+          std::pair{1480.3, 1541.7}, std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
         plot.SetView(from, to);
         QImage image(plot.size(), QImage::Format_RGB32);
         plot.render(&image);
@@ -126,6 +126,24 @@ TEST(ValuePlot, FieldsWithoutTheValueAreGaps) {
         EXPECT_EQ(Painted(image, x, area, red), 0) << x;
     // 2 and 3 are joined: the step up between them is drawn.
     EXPECT_GT(Painted(image, plot.XOfField(3), area, red), 0);
+}
+
+// A plot squeezed flatter than its legend draws nothing of its lines outside itself (they
+// are written straight into the image where they can be).
+TEST(ValuePlot, ASqueezedPlotDrawsWithinItself) {
+    const auto model = WalkingRun();
+    for (const int height : {1, 20, 38, 41}) {
+        ValuePlot plot;
+        plot.resize(300, height);
+        plot.SetModel(model);
+        plot.SetView(1, 3001);
+        QImage image(plot.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        plot.render(&image);
+        const QImage plain = test::PlainPlotLines(plot, *model, 1, 3001);
+        EXPECT_EQ(test::DifferingPixels(image, plain, plot.PlotRect() & image.rect()), 0)
+            << "height " << height;
+    }
 }
 
 // Zoomed out, a column holds several fields: the line is not joined from the column before
