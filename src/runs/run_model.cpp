@@ -230,34 +230,6 @@ std::string RunModel::PictureMessage(std::int32_t field) const {
     return m == pictureMessages_.end() ? std::string() : m->second;
 }
 
-bool RunModel::Has(std::size_t i, Have what) const {
-    const RecordState state = Record(i);  // acquire: the values below are published
-    return state != RecordState::Pending && state != RecordState::Missing && (have_[i] & what) != 0;
-}
-
-std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
-    return Has(i, kHaveSpeed) ? std::optional(speed_[i]) : std::nullopt;
-}
-
-std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const {
-    if (!Has(i, kHaveRows))
-        return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastRow_[i]) + 1u);
-}
-
-std::optional<std::int32_t> RunModel::P(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(p_[i]) : std::nullopt;
-}
-std::optional<std::int32_t> RunModel::B(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(b_[i]) : std::nullopt;
-}
-std::optional<std::int32_t> RunModel::K(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(k_[i]) : std::nullopt;
-}
-std::optional<std::int32_t> RunModel::Sum(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(sum_[i]) : std::nullopt;
-}
-
 std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
     if (!Has(i, kHaveCentres) || row < 0 || row > lastRow_[i] || row >= kRowLimit)
         return std::nullopt;

@@ -157,4 +157,34 @@ class RunModel {
     std::unordered_map<std::int32_t, std::string> pictureMessages_;
 };
 
+// The values are read field after field by statistics and plots: inline, so that a
+// column of them costs its reads.
+inline bool RunModel::Has(std::size_t i, Have what) const {
+    const RecordState state = Record(i);  // acquire: the values below are published
+    return state != RecordState::Pending && state != RecordState::Missing && (have_[i] & what) != 0;
+}
+
+inline std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
+    return Has(i, kHaveSpeed) ? std::optional(speed_[i]) : std::nullopt;
+}
+
+inline std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const {
+    if (!Has(i, kHaveRows))
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastRow_[i]) + 1u);
+}
+
+inline std::optional<std::int32_t> RunModel::P(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(p_[i]) : std::nullopt;
+}
+inline std::optional<std::int32_t> RunModel::B(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(b_[i]) : std::nullopt;
+}
+inline std::optional<std::int32_t> RunModel::K(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(k_[i]) : std::nullopt;
+}
+inline std::optional<std::int32_t> RunModel::Sum(std::size_t i) const {
+    return Has(i, kHavePbk) ? std::optional(sum_[i]) : std::nullopt;
+}
+
 }  // namespace smartcar

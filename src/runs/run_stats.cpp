@@ -128,65 +128,118 @@ std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) con
 
 std::vector<double> RunValue::Column(const RunModel& model, std::size_t first,
                                      std::size_t end) const {
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     end = std::max(first, std::min(end, model.Size()));
-    std::vector<double> out(end - first, kNone);
+    std::vector<double> out(end - first);
+    ColumnInto(model, first, end, out.data());
+    return out;
+}
+
+void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t end,
+                          double* out) const {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    // A derived value reads its bases a block at a time: the scratch stays in the cache,
+    // and no column as long as the range is made (and its pages touched) for each base.
+    constexpr std::size_t kBlock = 4096;
+    end = std::max(first, std::min(end, model.Size()));
     switch (kind) {
         case Kind::Difference: {
-            // The base from the field before the first, where there is one.
-            const std::size_t from = first > 0 ? first - 1 : 0;
-            const std::vector<double> b = base->Column(model, from, end);
-            for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i) {
-                if (std::int64_t{model.FieldAt(i)} - model.FieldAt(i - 1) == 1)
-                    out[i - first] = b[i - from] - b[i - 1 - from];  // NaN when either is
+            std::vector<double> b(kBlock + 1);
+            for (std::size_t at = first; at < end; at += kBlock) {
+                const std::size_t to = std::min(end, at + kBlock);
+                // The base from the field before, where there is one.
+                const std::size_t from = at > 0 ? at - 1 : 0;
+                base->ColumnInto(model, from, to, b.data());
+                for (std::size_t i = at; i < to; ++i) {
+                    out[i - first] =
+                        i > 0 && std::int64_t{model.FieldAt(i)} - model.FieldAt(i - 1) == 1
+                            ? b[i - from] - b[i - 1 - from]  // NaN when either is
+                            : kNone;
+                }
             }
-            return out;
+            return;
         }
         case Kind::MovingAverage: {
             // A window by field numbers sliding along: each field enters and leaves once.
+            // Each block starts its window afresh from the fields before it.
             const int w = std::max(window, 1);
-            std::size_t from = first;
-            if (first < end) {
-                const std::int64_t lowest = std::int64_t{model.FieldAt(first)} - w + 1;
+            const std::size_t block = std::max(kBlock, static_cast<std::size_t>(w));
+            std::vector<double> b;
+            for (std::size_t at = first; at < end; at += block) {
+                const std::size_t to = std::min(end, at + block);
+                std::size_t from = at;
+                const std::int64_t lowest = std::int64_t{model.FieldAt(at)} - w + 1;
                 while (from > 0 && model.FieldAt(from - 1) >= lowest)
                     --from;
-            }
-            const std::vector<double> b = base->Column(model, from, end);
-            double sum = 0;
-            std::size_t count = 0;
-            std::size_t tail = from;
-            for (std::size_t i = from; i < end; ++i) {
-                const double v = b[i - from];
-                if (!std::isnan(v)) {
-                    sum += v;
-                    ++count;
-                }
-                const std::int64_t lowest = std::int64_t{model.FieldAt(i)} - w + 1;
-                for (; model.FieldAt(tail) < lowest; ++tail) {
-                    if (const double gone = b[tail - from]; !std::isnan(gone)) {
-                        sum -= gone;
-                        --count;
+                b.resize(to - from);
+                base->ColumnInto(model, from, to, b.data());
+                double sum = 0;
+                std::size_t count = 0;
+                std::size_t tail = from;
+                for (std::size_t i = from; i < to; ++i) {
+                    const double v = b[i - from];
+                    if (!std::isnan(v)) {
+                        sum += v;
+                        ++count;
                     }
+                    const std::int64_t oldest = std::int64_t{model.FieldAt(i)} - w + 1;
+                    for (; model.FieldAt(tail) < oldest; ++tail) {
+                        if (const double gone = b[tail - from]; !std::isnan(gone)) {
+                            sum -= gone;
+                            --count;
+                        }
+                    }
+                    if (i >= at)
+                        out[i - first] = std::isnan(v) ? kNone : sum / static_cast<double>(count);
                 }
-                if (i >= first && !std::isnan(v))
-                    out[i - first] = sum / static_cast<double>(count);
             }
-            return out;
+            return;
         }
         case Kind::Plus:
         case Kind::Minus: {
-            const std::vector<double> a = base->Column(model, first, end);
-            const std::vector<double> b = other->Column(model, first, end);
-            for (std::size_t i = 0; i < out.size(); ++i)
-                out[i] = kind == Kind::Plus ? a[i] + b[i] : a[i] - b[i];
-            return out;
-        }
-        default:
-            for (std::size_t i = first; i < end; ++i) {
-                if (const auto v = Of(model, i))
-                    out[i - first] = *v;
+            std::vector<double> a(kBlock), b(kBlock);
+            for (std::size_t at = first; at < end; at += kBlock) {
+                const std::size_t to = std::min(end, at + kBlock);
+                base->ColumnInto(model, at, to, a.data());
+                other->ColumnInto(model, at, to, b.data());
+                for (std::size_t i = at; i < to; ++i) {
+                    const std::size_t k = i - at;
+                    out[i - first] = kind == Kind::Plus ? a[k] + b[k] : a[k] - b[k];
+                }
             }
-            return out;
+            return;
+        }
+        default: {
+            // The kind chosen once, not once a field.
+            const auto fill = [&](auto get) {
+                for (std::size_t i = first; i < end; ++i) {
+                    const std::optional<double> v = get(i);
+                    out[i - first] = v ? *v : kNone;
+                }
+            };
+            switch (kind) {
+                case Kind::Speed:
+                    fill([&model](std::size_t i) { return model.Speed(i); });
+                    break;
+                case Kind::P:
+                    fill([&model](std::size_t i) { return model.P(i); });
+                    break;
+                case Kind::B:
+                    fill([&model](std::size_t i) { return model.B(i); });
+                    break;
+                case Kind::K:
+                    fill([&model](std::size_t i) { return model.K(i); });
+                    break;
+                case Kind::Sum:
+                    fill([&model](std::size_t i) { return model.Sum(i); });
+                    break;
+                case Kind::RowCount:
+                    fill([&model](std::size_t i) { return model.RowCountValue(i); });
+                    break;
+                default:
+                    fill([this, &model](std::size_t i) { return Of(model, i); });
+            }
+            return;
+        }
     }
 }
 
@@ -286,6 +339,36 @@ std::vector<double> Quantiles(std::vector<double>& v, const std::vector<double>&
     return out;
 }
 
+// The same for whole numbers from `low` to `high` (a span not much longer than the values
+// are many), by counting each: the k-th in order is where the counts pass k.
+std::vector<double> WholeQuantiles(const std::vector<double>& v, double low, double high,
+                                   const std::vector<double>& qs) {
+    std::vector<std::size_t> counts(static_cast<std::size_t>(high - low) + 1, 0);
+    for (const double x : v)
+        ++counts[static_cast<std::size_t>(x - low)];
+    // The value at sorted place k, for ascending k, walking the counts once.
+    std::size_t bin = 0, before = 0;  // values in the bins before `bin`
+    const auto at = [&](std::size_t k) {
+        if (k < before) {  // a place before the last asked (very few values)
+            bin = 0;
+            before = 0;
+        }
+        while (before + counts[bin] <= k)
+            before += counts[bin++];
+        return low + static_cast<double>(bin);
+    };
+    std::vector<double> out;
+    for (const double q : qs) {
+        const double place = q * static_cast<double>(v.size() - 1);
+        const auto below = static_cast<std::size_t>(std::floor(place));
+        double value = at(below);
+        if (below + 1 < v.size())
+            value += (at(below + 1) - value) * (place - static_cast<double>(below));
+        out.push_back(value);
+    }
+    return out;
+}
+
 std::string Number(const std::optional<double>& v) {
     if (!v)
         return "-";
@@ -329,8 +412,11 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
             s.min = *low;
             s.max = *high;
             double sum = 0;
-            for (const double v : seen)
+            bool whole = true;
+            for (const double v : seen) {
                 sum += v;
+                whole = whole && v == std::floor(v);
+            }
             const double mean = sum / static_cast<double>(seen.size());
             s.mean = mean;
             if (seen.size() > 1) {
@@ -339,7 +425,13 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
                     squares += (v - mean) * (v - mean);
                 s.sd = std::sqrt(squares / static_cast<double>(seen.size() - 1));
             }
-            const std::vector<double> q = Quantiles(seen, {0.05, 0.5, 0.95});
+            // Most values are whole numbers in a short span (speeds, centres, counts):
+            // counted, not ordered.
+            const bool countable =
+                whole && *s.max - *s.min <= 4.0 * static_cast<double>(seen.size());
+            const std::vector<double> q =
+                countable ? WholeQuantiles(seen, *s.min, *s.max, {0.05, 0.5, 0.95})
+                          : Quantiles(seen, {0.05, 0.5, 0.95});
             s.p5 = q[0];
             s.median = q[1];
             s.p95 = q[2];

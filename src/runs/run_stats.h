@@ -49,6 +49,8 @@ struct RunValue {
     // Of() for the fields with index in [first, end) at once, NaN where a field has none:
     // a derived value costs its base once a field, not once a use.
     std::vector<double> Column(const RunModel& model, std::size_t first, std::size_t end) const;
+    // Column() into out[0 .. end - first).
+    void ColumnInto(const RunModel& model, std::size_t first, std::size_t end, double* out) const;
     bool operator==(const RunValue& o) const { return Name() == o.Name(); }
 };
 

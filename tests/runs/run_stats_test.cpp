@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+#include "runs/record_outcome.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +103,41 @@ TEST_F(KnownValues, StatisticsMatchTheValuesWorkedOutPlainly) {
     }
 }
 
+// Quantiles of many values, whole numbers with many the same (counted) and fractions
+// (ordered), against sorting them all: 1, 2, 3, 20 and 5,000 values.
+TEST(RunStatistics, QuantilesOfManyValuesEqualSortingThem) {
+    for (const int fields : {1, 2, 3, 20, 5000}) {
+        std::vector<std::int32_t> records;
+        for (int f = 1; f <= fields; ++f)
+            records.push_back(f);
+        RunModel model;
+        model.Begin(records, {});
+        std::vector<double> speeds, averages;
+        for (int f = 1; f <= fields; ++f) {
+            RecordOutcome outcome;
+            outcome.speed = static_cast<std::int32_t>(std::int64_t{f} * 7919 % 7) - 2;
+            model.SetRecord(f, outcome, FieldRecord{});
+            speeds.push_back(*outcome.speed);
+        }
+        const RunValue speed{RunValue::Kind::Speed};
+        const RunValue average = RunValue::Of(RunValue::Kind::MovingAverage, speed, 3);
+        for (std::size_t i = 0; i < speeds.size(); ++i)
+            averages.push_back(*average.Of(model, i));
+        const auto stats = RunStatistics(model, {1, fields}, {speed, average});
+        for (const auto& [got, values] :
+             {std::pair{stats[0], speeds}, std::pair{stats[1], averages}}) {
+            const ValueStats want = Plain(values, 0, 0);
+            const std::string where = got.value.Name() + " of " + std::to_string(fields);
+            for (const auto& [a, b] :
+                 {std::pair{got.median, want.median}, std::pair{got.p5, want.p5},
+                  std::pair{got.p95, want.p95}, std::pair{got.min, want.min}}) {
+                ASSERT_TRUE(a && b) << where;
+                EXPECT_NEAR(*a, *b, 1e-9) << where;
+            }
+        }
+    }
+}
+
 TEST_F(KnownValues, DerivedValuesFieldByField) {
     using K = RunValue::Kind;
     const RunValue speed{K::Speed}, p{K::P};
@@ -145,8 +181,9 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
                 const double got = column[i - first];
                 EXPECT_EQ(one.has_value(), !std::isnan(got))
                     << c.name << " from " << first << " at " << i;
-                if (one && !std::isnan(got))
+                if (one && !std::isnan(got)) {
                     EXPECT_DOUBLE_EQ(*one, got) << c.name << " from " << first << " at " << i;
+                }
             }
         }
     }
@@ -156,8 +193,9 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
     for (std::size_t i = 2; i < model.Size(); ++i) {
         const auto one = nested.Of(model, i);
         EXPECT_EQ(one.has_value(), !std::isnan(column[i - 2])) << i;
-        if (one)
+        if (one) {
             EXPECT_DOUBLE_EQ(*one, column[i - 2]) << i;
+        }
     }
     // Statistics take derived values as they take the record's own.
     const auto stats = RunStatistics(model, {1, 10}, {RunValue::Of(K::Difference, speed)});
