@@ -83,7 +83,9 @@ RunLocation LocateRun(const std::string& folder) {
 }
 
 std::string RunLocationProblem(const RunLocation& location, const std::string& folder) {
-    const std::string name = "\"" + NameText(folder) + "\"";
+    std::string name(1, '"');  // built up, not "..." + ...: GCC 12 warns wrongly on that
+    name += NameText(folder);
+    name += '"';
     switch (location.state) {
         case RunLocation::State::Run:
         case RunLocation::State::RunInside:

@@ -163,8 +163,10 @@ TEST_F(OpenRun, AHugeSurveyOpensAsAListOfItsLines) {
     for (int i = 0; i < 1000000; ++i)
         survey->strayFiles.push_back("data/junk" + std::to_string(i));
     for (int f = 1; f <= 100000; ++f)
-        survey->failedRecords.push_back(
-            {f, "DecodeRowCount", "'" + std::to_string(f) + "x' is not a valid integer value"});
+        survey->failedRecords.push_back({f, "DecodeRowCount",
+                                         std::string(1, '\'')
+                                             .append(std::to_string(f))
+                                             .append("x' is not a valid integer value")});
     emit form.Survey->Finished(survey);
     form.ShowSurvey();
     auto* text =

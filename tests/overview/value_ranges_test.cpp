@@ -19,9 +19,9 @@ struct FillingRun {
                 records.push_back(f);
         }
         model.Begin(records, {}, 256);  // room for fields landing later
-        record.PText = "1";
-        record.BText = "2";
-        record.KText = "3";
+        record.PText.assign(1, '1');
+        record.BText.assign(1, '2');
+        record.KText.assign(1, '3');
         record.LastRowIndex = 2;
     }
     void Fill(std::int32_t f, int version = 0) {
