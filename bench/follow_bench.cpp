@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
     form.AddPlot({smartcar::RunValue{smartcar::RunValue::Kind::Sum}})->parentWidget()->show();
     form.show();
     form.OpenRun(run);
-    while (!form.Watching())
+    // Until the window is as a user finds it: watching, and the count box the design leaves
+    // empty at start filled by its guard (a step before then says it is empty).
+    while (!form.Watching() || form.Edit2->text().isEmpty())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();  // the watcher's first news
     form.FollowNewestAction->setChecked(true);

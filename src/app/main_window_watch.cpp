@@ -47,6 +47,13 @@ void TForm1::BuildWatching() {
     Redraw->setSingleShot(true);
     Redraw->setInterval(100);
     connect(Redraw, &QTimer::timeout, this, [this] {
+        // The count in the status bar too: each change of it lays the status bar out anew.
+        if (landed_ > 0) {
+            const auto newest = NewestLanded();
+            WatchStatus->setText(
+                newest ? Utf8("新到 %1 个文件 · 最新第 %2 场").arg(landed_).arg(*newest)
+                       : Utf8("新到 %1 个文件").arg(landed_));
+        }
         Strip->ModelGrew();
         // A strip showing the whole run has grown with it; the plots show what it shows.
         const auto [from, to] = Strip->View();
@@ -121,16 +128,11 @@ void TForm1::TakeLandings() {
         SurveyRunFolder();
         return;
     }
-    // The strip and the plots draw what landed a few times a second, not at every field:
-    // the current field is what follows each one.
+    // The strip, the plots and the status bar show what landed a few times a second, not at
+    // every field: the current field is what follows each one.
     if (!Redraw->isActive())
         Redraw->start();
     const auto newest = NewestLanded();
-    if (landed_ > 0) {
-        WatchStatus->setText(newest
-                                 ? Utf8("新到 %1 个文件 · 最新第 %2 场").arg(landed_).arg(*newest)
-                                 : Utf8("新到 %1 个文件").arg(landed_));
-    }
     if (!FollowNewestAction->isChecked() || !newest || *newest == followed_)
         return;
     followed_ = *newest;
