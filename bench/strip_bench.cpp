@@ -102,6 +102,9 @@ void OneFieldLanded(benchmark::State& state) {
         blocks.Refresh(*model);
         speed.Refresh(*model, value);
     }
+    // What a value shown in a plot keeps a field: its column and its blocks' extremes.
+    state.counters["plot value bytes/field"] =
+        static_cast<double>(speed.Bytes()) / static_cast<double>(model->Size());
 }
 BENCHMARK(OneFieldLanded)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
