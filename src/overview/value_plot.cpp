@@ -379,13 +379,14 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
                                 layer.model->FieldAt(first - 1) ==
                             1 &&
                         ranges.At(first - 1)) {
-                        // A join lies within the rows of its ends in its two columns: where
-                        // both columns already cover both ends, it sets no new pixel.
+                        // A one-pixel join lies within the rows of its ends in its two
+                        // columns: where both columns already cover both ends, it sets no new
+                        // pixel (a scaled pen is wider, so it is drawn then).
                         const int from = row(endValue), to = row(*firstValue);
                         const auto covers = [from, to](int t, int b) {
                             return std::min(from, to) >= t && std::max(from, to) <= b;
                         };
-                        if (!solid || !covers(spanTop, spanBottom) || !covers(top, bottom))
+                        if (bits == nullptr || !covers(spanTop, spanBottom) || !covers(top, bottom))
                             lines.emplace_back(x - 1, from, x, to);
                     }
                     spanTop = top;
