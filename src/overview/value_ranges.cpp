@@ -34,7 +34,7 @@ std::size_t Reach(const RunValue& v) {
 void ValueRanges::Reset() {
     column_.clear();
     filled_.clear();
-    done_.clear();
+    chunks_.clear();
     open_ = 0;
     levels_.clear();
 }
@@ -46,15 +46,16 @@ void ValueRanges::Grow(std::size_t fields) {
     column_.resize(fields, kNone);
     const std::size_t chunks = (fields + kChunk - 1) / kChunk;
     filled_.resize(chunks, 0);
-    done_.resize(chunks, 0);
+    chunks_.resize(chunks, Chunk::Open);
     std::size_t l = 0;
     for (std::size_t count = fields / kBranch; count > 0; count /= kBranch, ++l) {
         if (levels_.size() <= l)
             levels_.emplace_back();
         levels_[l].resize(count, Extremes{kInf, -kInf});
     }
-    // Blocks made whole by the new fields take in those of their fields already there.
-    Summarise(old / kBranch * kBranch, fields);
+    // Blocks made whole by the new fields take in those of their fields already there; the
+    // rest hold no value yet, as the blocks start.
+    Summarise(old / kBranch * kBranch, old);
 }
 
 void ValueRanges::Summarise(std::size_t first, std::size_t end) {
@@ -115,8 +116,8 @@ void ValueRanges::Refresh(const RunModel& model, const RunValue& value) {
             // again, whatever their filled fields.
             const bool told = model.ChangesSince(revision_, revision, [this](std::size_t i) {
                 const std::size_t c = i / kChunk;
-                for (std::size_t d = c; d <= c + reachChunks_ && d < done_.size(); ++d) {
-                    done_[d] = 2;
+                for (std::size_t d = c; d <= c + reachChunks_ && d < chunks_.size(); ++d) {
+                    chunks_[d] = Chunk::Stale;
                     open_ = std::min(open_, d);
                 }
             });
@@ -126,14 +127,14 @@ void ValueRanges::Refresh(const RunModel& model, const RunValue& value) {
     }
     revision_ = revision;
 
-    while (open_ < done_.size() && done_[open_] == 1)
+    while (open_ < chunks_.size() && chunks_[open_] == Chunk::Done)
         ++open_;
     // Chunks before open_ are done, so all filled.
     std::size_t filledBefore = open_;  // consecutive chunks all filled just before c
     std::size_t lastChanged = SIZE_MAX;
     std::size_t span = SIZE_MAX;  // the first of the chunks to evaluate together
-    for (std::size_t c = open_; c < done_.size(); ++c) {
-        if (done_[c] == 1) {
+    for (std::size_t c = open_; c < chunks_.size(); ++c) {
+        if (chunks_[c] == Chunk::Done) {
             if (span != SIZE_MAX)
                 Evaluate(model, std::exchange(span, SIZE_MAX), c);
             ++filledBefore;
@@ -146,12 +147,12 @@ void ValueRanges::Refresh(const RunModel& model, const RunValue& value) {
             if (model.Record(i) != RecordState::Pending)
                 mask |= std::uint64_t{1} << (i - first);
         }
-        if (mask != filled_[c] || done_[c] == 2)
+        if (mask != filled_[c] || chunks_[c] == Chunk::Stale)
             lastChanged = c;
         const bool evaluate = lastChanged != SIZE_MAX && c - lastChanged <= reachChunks_;
         filled_[c] = mask;
         const bool full = end - first == kChunk && mask == kAllFilled;
-        done_[c] = full && filledBefore >= std::min(c, reachChunks_) ? 1 : 0;
+        chunks_[c] = full && filledBefore >= std::min(c, reachChunks_) ? Chunk::Done : Chunk::Open;
         filledBefore = full ? filledBefore + 1 : 0;
         if (evaluate && span == SIZE_MAX)
             span = c;
@@ -159,7 +160,7 @@ void ValueRanges::Refresh(const RunModel& model, const RunValue& value) {
             Evaluate(model, std::exchange(span, SIZE_MAX), c);
     }
     if (span != SIZE_MAX)
-        Evaluate(model, span, done_.size());
+        Evaluate(model, span, chunks_.size());
 }
 
 ValueRanges::Extent ValueRanges::Range(std::size_t first, std::size_t end) const {
@@ -207,7 +208,7 @@ ValueRanges::Extent ValueRanges::Range(std::size_t first, std::size_t end) const
 
 std::size_t ValueRanges::Bytes() const {
     std::size_t bytes = column_.capacity() * sizeof(double) +
-                        filled_.capacity() * sizeof(std::uint64_t) + done_.capacity();
+                        filled_.capacity() * sizeof(std::uint64_t) + chunks_.capacity();
     for (const std::vector<Extremes>& level : levels_)
         bytes += level.capacity() * sizeof(Extremes);
     return bytes;

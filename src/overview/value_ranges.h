@@ -38,7 +38,7 @@ class ValueRanges {
   private:
     void Reset();
     void Grow(std::size_t fields);
-    // Evaluates the chunks [first, end) of `model` (its filled fields in `filled`).
+    // Evaluates the chunks [first, end) of `model`, keeping the fields filled_ says were.
     void Evaluate(const RunModel& model, std::size_t first, std::size_t end);
     // The blocks over the fields [first, end) summarised again from the column.
     void Summarise(std::size_t first, std::size_t end);
@@ -49,11 +49,12 @@ class ValueRanges {
     std::uint64_t revision_ = 0;
     std::size_t reachChunks_ = 0;  // chunks before one that its values read
     std::vector<double> column_;   // NaN: the field has no value (or is not filled yet)
-    // A chunk's fields filled when it was last evaluated, one bit each; whether it is done:
-    // all its fields and those it reaches back to filled, so it never changes again unless
-    // the model says a field in reach did.
+    // A chunk's fields filled when it was last evaluated, one bit each, and its state: done
+    // once all its fields and those it reaches back to are filled, so it never changes again
+    // unless the model says a field in reach did (stale: evaluated again whatever it holds).
+    enum class Chunk : std::uint8_t { Open, Done, Stale };
     std::vector<std::uint64_t> filled_;
-    std::vector<std::uint8_t> done_;
+    std::vector<Chunk> chunks_;
     std::size_t open_ = 0;  // every chunk before it is done
     // Level l: the least and the greatest of each whole block of kBranch^(l+1) fields (empty
     // blocks: +inf and -inf), side by side so that a block costs one read.
