@@ -391,12 +391,14 @@ void TForm1::SetFocusOrder() {
     Button1->setFocus();
 }
 
-QRect RestoredClientGeometry(const QRect& available, const QMargins& frame) {
+QRect RestoredClientGeometry(const QRect& available, const QMargins& frame, int clientHeight) {
     // The design's size where the screen's free area (without panels and docks) holds it,
     // else that area: the status bar with the run's health stays on screen, and the
     // content scrolls inside.
     const int width = std::min(TForm1::kRestoredWidth, available.width());
-    const int height = std::min(TForm1::kRestoredHeight, available.height());
+    const int outer =
+        std::max(TForm1::kRestoredHeight, clientHeight + frame.top() + frame.bottom());
+    const int height = std::min(outer, available.height());
     const int left = available.left() + (available.width() - width) / 2;
     const int top = available.top() + (available.height() - height) / 2;
     return {left + frame.left(), top + frame.top(), width - frame.left() - frame.right(),
@@ -411,6 +413,7 @@ void TForm1::ShowAsDesigned() {
     RestoreLayout();
     restorePending_ = true;
     showMaximized();
+    PanelsBelow->StartSettling();
     Button1->setFocus();
 }
 
@@ -471,7 +474,8 @@ void TForm1::PlaceRestored() {
     if (frame.isNull() || frame == placedFrame_)
         return;
     placedFrame_ = frame;
-    const QRect place = RestoredClientGeometry(screen()->availableGeometry(), frame);
+    const QRect place = RestoredClientGeometry(screen()->availableGeometry(), frame,
+                                               PanelsBelow->NeededClientHeight());
     if (geometry() != place)
         setGeometry(place);
 }

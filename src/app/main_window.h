@@ -31,6 +31,7 @@
 #include "long_time_format.h"
 #include "overview/run_strip.h"
 #include "overview/value_plot.h"
+#include "panels_below_form.h"
 #include "picture_following.h"
 #include "playback/data_playback.h"
 #include "playback/playback_charts.h"
@@ -194,6 +195,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QDockWidget* StripDock;
     QAction* StripAction;
     QAction* DefaultLayoutAction;
+    PanelsBelowForm* PanelsBelow;  // the strip shown at start only where the form keeps its room
     Timer* StripPoll;
     // 书签: the run's bookmarks in a list of their own, and where they are kept.
     BookmarkStore Marks;
@@ -304,7 +306,9 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
 };
 
 // Where the restored window's client area goes so that its outer frame is the design's
-// 1268 x 820 centred in the screen's available area, or that whole area when it is smaller.
-QRect RestoredClientGeometry(const QRect& available, const QMargins& frame);
+// 1268 x 820 centred in the screen's available area, or that whole area when it is smaller;
+// taller, up to that area's height, where panels below the form need a client area of
+// clientHeight to keep the whole form unscrolled beside them.
+QRect RestoredClientGeometry(const QRect& available, const QMargins& frame, int clientHeight = 0);
 
 }  // namespace smartcar

@@ -31,10 +31,6 @@ const QString kLayoutKey = QStringLiteral("window/layout");
 const QString kPlotsKey = QStringLiteral("plot/panels");
 constexpr int kLayoutVersion = 1;
 
-// Room for the strip below the design's content without scrolling it: the content, the
-// menu and status bars and the frame, and the strip's own height.
-constexpr int kStripRoom = 729 + 90 + 170;
-
 }  // namespace
 
 void TForm1::BuildStrip() {
@@ -65,7 +61,8 @@ void TForm1::BuildStrip() {
     BuildBookmarks();
     BuildStats();
     BuildPlot();
-    // Hidden until asked for where the screen has no room for it beside the design.
+    // Hidden until asked for, the strip where the window has no room for it below the form.
+    PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
     StripDock->hide();
     MarksDock->hide();
     StatsDock->hide();
@@ -505,16 +502,14 @@ void TForm1::RestoreLayout() {
         ApplyLayout(layout);
     }
     const QByteArray saved = settings.value(kLayoutKey).toByteArray();
-    if (!saved.isEmpty() && restoreState(saved, kLayoutVersion))
-        return;
-    // First start: the strip shows where the screen has room for it below the design.
-    StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
+    if (!saved.isEmpty())
+        restoreState(saved, kLayoutVersion);
 }
 
 void TForm1::RestoreDefaultLayout() {
     ApplyLayout({QByteArray(), {{RunValue{RunValue::Kind::Speed}}}});
     restoreState(defaultLayout_, kLayoutVersion);
-    StripDock->setVisible(screen()->availableGeometry().height() >= kStripRoom);
+    PanelsBelow->Forget();
     QSettings().remove(kLayoutKey);
     QSettings().remove(kPlotsKey);
 }

@@ -166,6 +166,11 @@ TEST(RestoredWindow, TheOuterFrameHasTheDesignSizeWhereItFitsAndTheFreeAreaOther
     EXPECT_EQ(RestoredClientGeometry({0, 0, 1024, 768}, frame), QRect(4, 24, 1016, 740));
     EXPECT_EQ(RestoredClientGeometry({1920, 0, 1280, 1024}, {}), QRect(1926, 102, 1268, 820))
         << "a second screen: centred on its own area";
+    // With the strip shown it grows to hold the form and the strip, up to the free area.
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1920, 1080}, frame, 1000), QRect(330, 50, 1260, 1000));
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1600, 900}, frame, 1000), QRect(170, 24, 1260, 872));
+    EXPECT_EQ(RestoredClientGeometry({0, 0, 1600, 900}, frame, 500), QRect(170, 64, 1260, 792))
+        << "never smaller than the design";
 }
 
 // On a Chinese desktop Qt's own buttons and dialogs speak Chinese like the window.
