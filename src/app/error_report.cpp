@@ -39,6 +39,12 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
     if (log_ != nullptr)
         log_->Add(
             {QDateTime::currentDateTime(), Words(source), WorkingOn(source), ReportText(text)});
+    emit HandlerEnded(QString::fromStdString(source));
+    if (browsing_ > 0) {
+        statusSource_ = source;
+        statusLine_->showMessage(QStringLiteral("%1: %2").arg(Where(source), ReportText(text)));
+        return;
+    }
     if (kind == HandlerKind::Timer && quietFailures_.count(key) != 0) {
         // Each quiet failure keeps its own count, so two timers failing in turn do not
         // reset each other's.
@@ -68,6 +74,7 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
 void ErrorReport::HandlerSucceeded(const std::string& source, HandlerKind kind) {
     if (kind == HandlerKind::Timer)
         Forget(source);
+    emit HandlerEnded(QString::fromStdString(source));
 }
 
 void ErrorReport::TimerStopped(const std::string& source) {

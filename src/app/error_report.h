@@ -54,12 +54,31 @@ class ErrorReport : public QObject, public HandlerObserver {
     // Every failure, box or not, is also written down there.
     void SetLog(ProblemLog* log) { log_ = log; }
 
+    // While a Browsing lives, failures go to the status line and the problems list without
+    // a box: a user walking through a run's problems from the analysis panels is told
+    // there, not stopped at every failing field. The design's own playback keeps its box.
+    class Browsing {
+      public:
+        explicit Browsing(ErrorReport* report) : report_(report) { ++report_->browsing_; }
+        ~Browsing() { --report_->browsing_; }
+        Browsing(const Browsing&) = delete;
+        Browsing& operator=(const Browsing&) = delete;
+
+      private:
+        ErrorReport* report_;
+    };
+
     // The open box, or null once the user has closed it.
     QMessageBox* Box() const { return box_; }
     int FailuresSinceBox() const { return failuresSince_; }
 
+  signals:
+    // Every handler that ran, failed or not: what it changed may be shown elsewhere too.
+    void HandlerEnded(const QString& source);
+
   private:
     using Key = std::pair<std::string, std::string>;  // source, family
+    int browsing_ = 0;
 
     void OpenBox();
     void BoxClosed();

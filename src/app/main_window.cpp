@@ -305,13 +305,14 @@ void TForm1::BindHandlers() {
 
     // After every step, failed or not: the captions of views it did not reach, and the
     // step's own picture while the pictures follow the data.
-    Captions = std::make_unique<StaleViewCaptions>(iAngularGauge1, Chart2);
+    Captions = std::make_unique<StaleViewCaptions>(iAngularGauge1, Edit9, Chart2, Image1);
     StaleViewCaptions* captions = Captions.get();
     Maintimer->SetHandler([this, p, i, display, captions] {
         RunWithEnding([p] { p->MaintimerTimer(); },
                       [this, p, i, display, captions] {
                           captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
                           Follow->AfterStep(*p, *i, display);
+                          captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
                           LoopRange();
                       });
     });
@@ -320,7 +321,12 @@ void TForm1::BindHandlers() {
     Timer3->SetHandler([this] { Timer3Timer(); });
     Timer4->SetHandler([p] { p->Timer4Timer(); });
     Timer6->SetHandler([i] { i->Timer6Timer(); });
-    ImageTimer->SetHandler([i, display] { display->Poke(), i->ImageTimerTimer(); });
+    ImageTimer->SetHandler([i, display, captions] {
+        display->Poke();
+        RunWithEnding(
+            [i] { i->ImageTimerTimer(); },
+            [i, captions] { captions->UpdatePicture(i->ImageNumber, i->PictureShownFor); });
+    });
     // Timer5 and Link have no handler in the design, so they never tick.
     WakeOnlyOnChange();
 
@@ -360,6 +366,9 @@ void TForm1::WakeOnlyOnChange() {
     pokeOn(Edit7, Timer6);  // typed into, the display puts the number back
     connect(ComboBox1, &QComboBox::currentTextChanged, Timer2, &Timer::Poke);
     connect(ComboBox3, &QComboBox::currentTextChanged, Timer6, &Timer::Poke);
+    // The strip shades what 开始 would play.
+    connect(Edit4, &QLineEdit::textChanged, StripPoll, &Timer::Poke);
+    connect(Edit2, &QLineEdit::textChanged, StripPoll, &Timer::Poke);
 }
 
 void TForm1::SetFocusOrder() {

@@ -86,8 +86,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // replace (the run's own files, devices, folders) is refused with the reason.
     void ExportRunTo(const QString& path, ExportFormat format);
     void ExportRunAsCsv(const QString& path);
-    // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Not kept
-    // from one start of the program to the next; off, everything is as designed.
+    // 查看 → 图像跟随数据: every playback step also shows its own field's picture. Kept with
+    // the layout from one start to the next; off, everything is as designed.
     void SetPicturesFollowData(bool follow);
     bool PicturesFollowData() const { return Follow->On(); }
     QString RunFolder() const { return runFolder_; }

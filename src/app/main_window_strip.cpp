@@ -29,6 +29,7 @@ QString Utf8(const char* text) {
 
 const QString kLayoutKey = QStringLiteral("window/layout");
 const QString kPlotsKey = QStringLiteral("plot/panels");
+const QString kFollowKey = QStringLiteral("view/picturesFollowData");
 constexpr int kLayoutVersion = 1;
 
 }  // namespace
@@ -44,9 +45,18 @@ void TForm1::BuildStrip() {
     StripAction = StripDock->toggleViewAction();
     StripAction->setText(Utf8("运行全程(&R)"));
     StripAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    StripPoll = new Timer(handlers::StripPoll, 40, false, this);
+    // The strip and the plots show the playheads, the setpoint and what 开始 would play:
+    // put on them once after any handler has run (what it changed), at most once a frame,
+    // and never while nothing happens.
+    StripPoll = new Timer(handlers::StripPoll, 16, false, this);
+    StripPoll->SetPollMode(true);
     StripPoll->SetHandler([this] { PollStrip(); });
     Report->Describe(handlers::StripPoll);
+    connect(Report, &ErrorReport::HandlerEnded, StripPoll, [this](const QString& source) {
+        if (source != QLatin1String(handlers::StripPoll.design) &&
+            source != QLatin1String(handlers::Timer3.design))
+            StripPoll->Poke();
+    });
     // The poll keeps the strip and the plot on the playheads while either is shown.
     connect(StripDock, &QDockWidget::visibilityChanged, this, [this] { PlotsChanged(); });
     connect(Strip, &RunStrip::FieldChosen, this, [this](std::int32_t field) { GoToField(field); });
@@ -268,6 +278,7 @@ void TForm1::PlotsChanged() {
         StripDock->isVisible() || std::any_of(PlotDocks.begin(), PlotDocks.end(),
                                               [](QDockWidget* d) { return d->isVisible(); });
     StripPoll->SetEnabled(shown);
+    StripPoll->Poke();
     // The statistics cover every value of the plots.
     if (Stats != nullptr) {
         std::vector<RunValue> values;
@@ -446,12 +457,14 @@ void TForm1::PollStrip() {
 void TForm1::GoToField(std::int32_t field) {
     // The step adds one before it reads, in 32 bits as it counts.
     Playback->FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    const ErrorReport::Browsing browsing(Report);
     Maintimer->RunOnce();
     Strip->SetDataPlayhead(Playback->FieldNumber);
 }
 
 void TForm1::GoToPicture(std::int32_t field) {
     Pictures->ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    const ErrorReport::Browsing browsing(Report);
     ImageTimer->RunOnce();
     Strip->SetPicturePlayhead(Pictures->ImageNumber);
 }
@@ -504,6 +517,7 @@ void TForm1::RestoreLayout() {
     const QByteArray saved = settings.value(kLayoutKey).toByteArray();
     if (!saved.isEmpty())
         restoreState(saved, kLayoutVersion);
+    SetPicturesFollowData(settings.value(kFollowKey, false).toBool());
 }
 
 void TForm1::RestoreDefaultLayout() {
@@ -512,6 +526,8 @@ void TForm1::RestoreDefaultLayout() {
     PanelsBelow->Forget();
     QSettings().remove(kLayoutKey);
     QSettings().remove(kPlotsKey);
+    QSettings().remove(kFollowKey);
+    SetPicturesFollowData(false);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -525,6 +541,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         plots << names;
     }
     settings.setValue(kPlotsKey, plots);
+    settings.setValue(kFollowKey, PicturesFollowData());
     QMainWindow::closeEvent(event);
 }
 

@@ -15,6 +15,7 @@ ImagePlayer::ImagePlayer(const ImageControls& controls) : c_(controls) {
 void ImagePlayer::ShowFieldImage() {
     // A load that fails throws before the control is touched, so it keeps its picture.
     c_.Image1->SetPicture(LoadPictureFile(BuildPictureFileName(ImageNumber)));
+    PictureShownFor = ImageNumber;
 }
 
 void ImagePlayer::Button10Click() {

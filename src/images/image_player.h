@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <cstdint>
+#include <optional>
 
 #include "controls/button.h"
 #include "controls/control_writes.h"
@@ -46,6 +47,8 @@ class ImagePlayer {
     void Timer6Timer();      // interval poll and number display
 
     std::int32_t ImageNumber = 0;
+    // The field whose picture the control shows; none before one has loaded.
+    std::optional<std::int32_t> PictureShownFor;
 
   private:
     void EndStep();  // the stop rule and a pending single step

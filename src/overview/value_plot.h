@@ -31,6 +31,7 @@ class ValuePlot : public QWidget {
     void SetView(double from, double to);
     // Repaints only the playhead's old and new place and the legend.
     void SetPlayhead(std::int32_t field);
+    std::int32_t Playhead() const { return playhead_; }
     // The model got more fields (a survey going on): drawn again from it.
     void ModelGrew();
 

@@ -375,6 +375,89 @@ TEST_F(OpenRun, PicturesFollowTheDataOverStepsBackAndOn) {
     EXPECT_TRUE(form.ImageTimer->Enabled());
 }
 
+// A go-to from the analysis panels onto a failing field: its own picture while the pictures
+// follow the data, whatever the record's fate; the failure in the status line and the
+// problems list, no box. The design's own playback onto the same field keeps its box.
+TEST_F(OpenRun, AGoToOntoAFailingFieldShowsItsPictureAndSaysSoWithoutABox) {
+    std::string cut = MakeLine(35, 1, 0, 1, 2, 3, 4);
+    cut.replace(282, 5, "  w! ");  // fails at the widths, after the sum
+    dir.Write("first/data/0005.txt", cut);
+    std::filesystem::remove(dir.Path() / "first/data/0006.txt");
+    for (int f = 1; f <= 8; ++f) {
+        QImage picture(8, 8, QImage::Format_RGB888);
+        picture.fill(QColor(f, 0, 0));
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/image/%.4d.bmp", first.toStdString().c_str(), f);
+        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+        picture.save(QString::fromLatin1(name), "BMP");
+    }
+    const int y = OpenFirstWithTheStrip();
+    form.SetPicturesFollowData(true);
+    const auto shown = [this] { return form.Image1->Picture().pixelColor(0, 0).red(); };
+    ClickField(4.5, y);
+    EXPECT_EQ(shown(), 4);
+    const int failuresBefore = form.Problems->rowCount();
+    ClickField(5.5, y);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("5"));
+    EXPECT_EQ(shown(), 5) << "the failing field's own picture";
+    EXPECT_EQ(form.Report->Box(), nullptr) << "browsing opens no box";
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("0005.txt")))
+        << form.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(form.Problems->rowCount(), failuresBefore + 1);
+
+    // The missing field 6: the picture and the sum box keep field 5's and say so.
+    ClickField(6.5, y);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), 6) << "its picture is there";
+    EXPECT_EQ(form.Report->Box(), nullptr);
+    QLabel* sum = form.Captions->SumCaption();
+    EXPECT_TRUE(sum->isVisibleTo(&form));
+    EXPECT_EQ(sum->text(), QString::fromUtf8("第 5 场"));
+    EXPECT_TRUE(form.Captions->SumBoxCaption()->isVisibleTo(&form));
+    EXPECT_EQ(form.Captions->SumBoxCaption()->text(), QString::fromUtf8("第 5 场"));
+    EXPECT_FALSE(form.Captions->PictureCaption()->isVisibleTo(&form));
+    // A missing picture: the panel keeps field 6's and says so.
+    std::filesystem::remove(dir.Path() / "first/image/0007.bmp");
+    ClickField(7.5, y);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), 6);
+    EXPECT_TRUE(form.Captions->PictureCaption()->isVisibleTo(&form));
+    EXPECT_EQ(form.Captions->PictureCaption()->text(), QString::fromUtf8("第 6 场"));
+    EXPECT_EQ(form.Report->Box(), nullptr);
+
+    // The design's own start onto field 5: its box, as the design has it.
+    form.Edit4->setText(QStringLiteral("0004"));
+    form.Edit2->setText(QStringLiteral("1"));
+    form.Button2->Click();
+    for (int i = 0; i < 100 && form.Report->Box() == nullptr; ++i)
+        QTest::qWait(10);
+    ASSERT_NE(form.Report->Box(), nullptr);
+    form.Report->Box()->done(QMessageBox::Ok);
+}
+
+// The strip and the plots are put on the playheads when a handler has run, not on a clock:
+// an idle window with them shown does not wake for them.
+TEST_F(OpenRun, TheStripRestsWhileNothingChangesAndFollowsWhatDoes) {
+    OpenFirstWithTheStrip();
+    form.show();
+    form.StripDock->show();
+    form.PlotDock->show();
+    QTest::qWait(100);
+    EXPECT_TRUE(form.StripPoll->Enabled());
+    EXPECT_FALSE(form.StripPoll->Armed()) << "nothing changes: no period runs";
+    form.Edit4->setText(QStringLiteral("0009"));
+    form.Edit2->setText(QStringLiteral("3"));
+    form.Button2->Click();
+    for (int i = 0; i < 100 && form.Maintimer->Enabled(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(form.Playback->FieldNumber, 12);
+    QTest::qWait(60);
+    EXPECT_EQ(form.Strip->DataPlayhead(), 12);
+    EXPECT_EQ(form.Plot->Playhead(), 12);
+    EXPECT_FALSE(form.StripPoll->Armed()) << "and rests again";
+}
+
 // What the window shows of the data playback: readouts, gauge and the charts' points.
 struct Shown {
     QString edit1, edit3, edit9;
@@ -797,19 +880,22 @@ TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
             {RunValue{RunValue::Kind::Sum},
              RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
         a.Edit2->setText(QStringLiteral("77"));
+        a.SetPicturesFollowData(true);
         a.close();
     }
     {
         TForm1 b(QStringLiteral("smartcar-replay"));
         b.ShowAsDesigned();
-        EXPECT_TRUE(b.StripDock->isVisible());
+        EXPECT_TRUE(b.StripDock->isVisible()) << "the user's own choice wins";
         EXPECT_TRUE(b.MarksDock->isVisible());
+        EXPECT_TRUE(b.PicturesFollowData());
         ASSERT_EQ(b.Plot->Values().size(), 2u);
         EXPECT_EQ(b.Plot->Values()[1].Name(), "d(speed)");
         EXPECT_EQ(b.Edit2->text(), QString());
         b.RestoreDefaultLayout();
         EXPECT_FALSE(b.StripDock->isVisible());
         EXPECT_FALSE(b.MarksDock->isVisible());
+        EXPECT_FALSE(b.PicturesFollowData());
         b.close();
     }
     TForm1 c(QStringLiteral("smartcar-replay"));
