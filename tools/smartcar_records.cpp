@@ -32,6 +32,7 @@
 #include "records/integer_text.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
+#include "records/text_escapes.h"
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
 #include "runs/run_folder.h"
@@ -40,7 +41,6 @@
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
 #include "runs/survey_report.h"
-#include "runs/text_escapes.h"
 
 namespace smartcar {
 namespace {

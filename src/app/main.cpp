@@ -2,6 +2,7 @@
 #include <QFont>
 #include <cstdio>
 
+#include "application_identity.h"
 #include "command_line.h"
 
 #include "main_window.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     smartcar::InstallQtTranslations(QLocale::system());
     const QString title = smartcar::ApplicationTitle(QApplication::applicationFilePath());
-    QApplication::setApplicationName(title);
+    smartcar::SetApplicationIdentity(title);
+    smartcar::CarryOverOldSettings(title);
     // The same icon as the desktop's, made from the one SVG in packaging/.
     QIcon icon;
     for (const char* size : {"16", "32", "64", "256"})

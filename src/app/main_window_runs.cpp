@@ -131,15 +131,20 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     Report->ForgetAll();
     if (isVisible())
         Button1->setFocus();
-    const QString aside = Marks.Open(runFolder_);
-    ShowBookmarks();
+    Marks.Close();
     surveyedFolder_.clear();  // a run opened starts whole, also when it is the same again
     SurveyRunFolder();
-    if (!aside.isEmpty())
-        statusBar()->showMessage(aside, 20000);
 }
 
 void TForm1::SurveyRunFolder() {
+    // The run the window shows is the open run for every feature, also the one drive d:
+    // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
+    if (Marks.Folder() != runFolder_) {
+        const QString aside = Marks.Open(runFolder_);
+        ShowBookmarks();
+        if (!aside.isEmpty())
+            statusBar()->showMessage(aside, 20000);
+    }
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     const bool reloading = surveyedFolder_ == runFolder_;
     surveyedFolder_ = runFolder_;

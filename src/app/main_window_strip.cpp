@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -17,6 +16,7 @@
 
 #include "main_window.h"
 #include "records/error.h"
+#include "records/output_file.h"
 #include "run_opening.h"
 
 namespace smartcar {
@@ -339,9 +339,8 @@ void TForm1::SaveLayoutTo(const QString& path) {
     layout.docks = saveState(kLayoutVersion);
     for (const ValuePlot* plot : Plots)
         layout.plots.push_back(plot->Values());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(LayoutJson(layout)) < 0 || !file.commit())
-        throw Error("write error: " + path.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray json = LayoutJson(layout);
+    WriteWholeFile(path.toStdString(), std::string_view(json.constData(), json.size()));
     statusBar()->showMessage(Utf8("已保存布局 %1").arg(QDir::toNativeSeparators(path)), 5000);
 }
 
@@ -428,7 +427,7 @@ void TForm1::ShowBookmarks() {
     MarksWhere->setText(
         Marks.Where().isEmpty()
             ? QString()
-            : (Marks.Beside() ? Utf8("保存在运行文件夹：%1") : Utf8("运行文件夹不可写，保存在：%1"))
+            : (Marks.Beside() ? Utf8("保存在运行文件夹：%1") : Utf8("保存在用户数据文件夹：%1"))
                   .arg(QDir::toNativeSeparators(Marks.Where())));
     Strip->SetBookmarks(Marks.Bookmarks());
 }

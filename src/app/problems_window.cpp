@@ -7,10 +7,12 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "records/error.h"
+#include "records/output_file.h"
 
 namespace smartcar {
 
@@ -85,17 +87,20 @@ void ProblemsWindow::CopySelection() const {
 }
 
 bool ProblemsWindow::SaveAs(const QString& path) {
-    // Written to a temporary name and renamed, so a failed write leaves no half file.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        for (int row = 0; row < log_->rowCount(); ++row)
-            file.write((log_->RowText(row) + u'\n').toUtf8());
-        if (file.commit())
-            return true;
+    // Written whole under another name and renamed, so a failed write leaves no half file
+    // and the old one as it was.
+    QByteArray text;
+    for (int row = 0; row < log_->rowCount(); ++row)
+        text += (log_->RowText(row) + u'\n').toUtf8();
+    try {
+        WriteWholeFile(path.toStdString(), std::string_view(text.constData(), text.size()));
+        return true;
+    } catch (const Error& e) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QString::fromUtf8("无法保存到 %1：%2").arg(path, QString::fromStdString(e.what())));
+        return false;
     }
-    QMessageBox::warning(this, windowTitle(),
-                         QString::fromUtf8("无法保存到 %1：%2").arg(path, file.errorString()));
-    return false;
 }
 
 }  // namespace smartcar

@@ -1,23 +1,28 @@
 #include "picture_menu.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
+
+#include "records/error.h"
+#include "records/output_file.h"
 
 namespace smartcar {
 
 QString SavePng(const QImage& picture, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (!picture.save(&file, "PNG")) {
-        file.cancelWriting();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
         return QString::fromUtf8("无法写入 PNG");
+    // Said in the menu's own box: the file is not saved, the old one stays.
+    try {
+        WriteWholeFile(path.toStdString(), std::string_view(png.constData(), png.size()));
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
     }
-    if (!file.commit())
-        return file.errorString();
     return {};
 }
 

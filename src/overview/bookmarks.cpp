@@ -8,11 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "records/error.h"
+#include "records/output_file.h"
 
 namespace smartcar {
 
@@ -87,6 +87,14 @@ QString BookmarkStore::Open(const QString& runFolder) {
         }
         return {};
     }
+    // A link in the run's place could send every save to a file outside the run: never
+    // read or written through; the user's own copy is kept instead.
+    if (QFileInfo(beside).isSymLink()) {
+        path_ = fallback;
+        beside_ = false;
+        return Utf8("书签文件 %1 是一个符号链接，不会经由它读写；书签保存在 %2")
+            .arg(QDir::toNativeSeparators(beside), QDir::toNativeSeparators(fallback));
+    }
     path_ = beside;
     beside_ = true;
     return QFileInfo::exists(beside) ? Load(beside) : QString();
@@ -135,7 +143,7 @@ std::optional<Bookmark> BookmarkStore::At(std::int32_t field) const {
 
 void BookmarkStore::Add(std::int32_t field, const QString& note) {
     if (path_.isEmpty())
-        throw Error("No run is open");
+        throw Error("没有打开的运行，书签无处保存");
     auto at = std::lower_bound(bookmarks_.begin(), bookmarks_.end(), field,
                                [](const Bookmark& b, std::int32_t f) { return b.field < f; });
     if (at != bookmarks_.end() && at->field == field) {
@@ -160,13 +168,20 @@ void BookmarkStore::Save() {
                                                        {QStringLiteral("version"), kVersion},
                                                        {QStringLiteral("bookmarks"), list}})
                                  .toJson(QJsonDocument::Indented);
-    const auto write = [this, &bytes](const QString& path) {
+    QString failure;
+    const auto write = [this, &bytes, &failure](const QString& path) {
         // The run folder is never made anew: gone, it is gone.
         if (!beside_)
             QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-               file.commit();
+        // Written whole, synced and renamed over the old file: a full disk keeps the old
+        // one and says so, and a link put in its place is replaced, not written through.
+        try {
+            WriteWholeFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+            return true;
+        } catch (const Error& e) {
+            failure = QString::fromStdString(e.what());
+            return false;
+        }
     };
     if (write(path_))
         return;
@@ -177,7 +192,9 @@ void BookmarkStore::Save() {
         if (write(path_))
             return;
     }
-    throw Error("Cannot write the bookmarks to \"" + path_.toStdString() + "\"");
+    throw Error(Utf8("书签无法保存到 %1（%2）")
+                    .arg(QDir::toNativeSeparators(path_), failure)
+                    .toStdString());
 }
 
 }  // namespace smartcar

@@ -37,7 +37,8 @@ class BookmarkStore {
     void Remove(std::int32_t field);
     // The file they are kept in; empty while no run is open.
     QString Where() const { return path_; }
-    bool Beside() const { return beside_; }  // in the run folder itself
+    bool Beside() const { return beside_; }     // in the run folder itself
+    QString Folder() const { return folder_; }  // the run folder open; empty when none
 
     // The user's own copy for a run folder that cannot be written.
     static QString FallbackPath(const QString& runFolder);

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "field_names.h"
-#include "output_file.h"
 #include "record_outcome.h"
 #include "records/error.h"
 #include "records/integer_text.h"
+#include "records/output_file.h"
 #include "records/record_file.h"
-#include "text_escapes.h"
+#include "records/text_escapes.h"
 
 namespace smartcar {
 

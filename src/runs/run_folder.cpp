@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text_escapes.h"
+#include "records/text_escapes.h"
 
 namespace smartcar {
 

@@ -11,8 +11,8 @@
 #include "records/error.h"
 #include "records/picture_header.h"
 #include "records/record_file.h"
+#include "records/text_escapes.h"
 #include "run_model.h"
-#include "text_escapes.h"
 
 namespace smartcar {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "records/record_file.h"
-#include "text_escapes.h"
+#include "records/text_escapes.h"
 
 namespace smartcar {
 

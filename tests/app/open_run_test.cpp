@@ -458,6 +458,18 @@ TEST_F(OpenRun, TheStripRestsWhileNothingChangesAndFollowsWhatDoes) {
     EXPECT_FALSE(form.StripPoll->Armed()) << "and rests again";
 }
 
+// Drive d: standing for a run at start, no folder given: that run is the open run for
+// every feature, bookmarks included.
+TEST_F(OpenRun, TheRunDriveDStandsForAtStartIsTheOpenRun) {
+    SetDriveFolder('d', first.toStdString());
+    TForm1 started(QStringLiteral("smartcar-replay"));
+    started.SurveyRunFolder();
+    started.AddBookmarkAt(3, QStringLiteral("here"));
+    EXPECT_TRUE(started.Marks.Beside());
+    EXPECT_TRUE(QFile::exists(first + QStringLiteral("/smartcar-bookmarks.json")));
+    EXPECT_EQ(started.MarksList->count(), 1);
+}
+
 // What the window shows of the data playback: readouts, gauge and the charts' points.
 struct Shown {
     QString edit1, edit3, edit9;

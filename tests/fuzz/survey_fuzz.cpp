@@ -17,11 +17,11 @@
 #include "images/picture_file.h"
 #include "records/error.h"
 #include "records/record_file.h"
+#include "records/text_escapes.h"
 #include "runs/field_names.h"
 #include "runs/record_outcome.h"
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
-#include "runs/text_escapes.h"
 #include "scratch_file.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_dir.h"
 
@@ -102,6 +103,34 @@ TEST(Bookmarks, AFolderThatCannotBeWrittenKeepsThemAside) {
         readOnly.Add(1, QString());
         EXPECT_FALSE(readOnly.Beside());
         fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
+// A link in the bookmarks file's place, to a file outside the run or to nothing: never read
+// or written through; the bookmarks go to the user's own copy and the user is told.
+TEST(Bookmarks, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
+    for (const bool dangling : {false, true}) {
+        test::TempDir dir;
+        const fs::path outside = dir.Path() / "outside.json";
+        if (!dangling)
+            dir.Write("outside.json", "not ours");
+        fs::create_directories(dir.Path() / "run");
+        fs::create_symlink(outside, dir.Path() / "run" / "smartcar-bookmarks.json");
+        BookmarkStore store;
+        const QString said = store.Open(Q(dir.Path() / "run"));
+        EXPECT_TRUE(said.contains(QString::fromUtf8("符号链接"))) << said.toStdString();
+        store.Add(7, QStringLiteral("x"));
+        EXPECT_FALSE(store.Beside());
+        EXPECT_EQ(store.Where(), BookmarkStore::FallbackPath(Q(dir.Path() / "run")));
+        if (dangling) {
+            EXPECT_FALSE(fs::exists(outside)) << "nothing made outside the run";
+        } else {
+            std::ifstream in(outside);
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "not ours");
+        }
+        QFile::remove(store.Where());
     }
 }
 

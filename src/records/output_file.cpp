@@ -1,6 +1,8 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -9,7 +11,7 @@
 #include <filesystem>
 #include <random>
 
-#include "records/error.h"
+#include "error.h"
 #include "text_escapes.h"
 
 namespace smartcar {
@@ -17,6 +19,36 @@ namespace smartcar {
 namespace {
 
 namespace fs = std::filesystem;
+
+bool g_unnamed = true;
+
+const std::string kPartialStart = ".smartcar-export-";
+const std::string kPartialEnd = ".partial";
+
+// A hidden name for a file being written, naming its writer so that what a killed one
+// left can be told from what a live one is writing.
+std::string PartialName(const std::string& folder, unsigned number) {
+    return folder + "/" + kPartialStart + std::to_string(::getpid()) + "-" +
+           std::to_string(number) + kPartialEnd;
+}
+
+// Removes the partial files in folder whose writer is no longer running.
+void RemoveLeftPartials(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= kPartialStart.size() + kPartialEnd.size() ||
+            name.compare(0, kPartialStart.size(), kPartialStart) != 0 ||
+            name.compare(name.size() - kPartialEnd.size(), kPartialEnd.size(), kPartialEnd) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + kPartialStart.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
 
 Error CannotWrite(const std::string& path, int error) {
     return Error("Cannot write \"" + NameText(path) + "\": " + std::strerror(error));
@@ -68,14 +100,23 @@ void CheckExportOutput(const std::string& runFolder, const std::string& path, bo
         throw Error("\"" + NameText(path) + "\" exists; nothing written (--force replaces it)");
 }
 
+void OutputFile::UseUnnamedFiles(bool use) {
+    g_unnamed = use;
+}
+
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     const std::string folder = FolderOf(path).string();
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (g_unnamed) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } else {
+        errno = EOPNOTSUPP;
+    }
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a hidden name of our own, short whatever the final name.
+        RemoveLeftPartials(folder);
         std::random_device random;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            named_ = folder + "/.smartcar-export-" + std::to_string(random());
+            named_ = PartialName(folder, random());
             fd_ = ::open(named_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (fd_ < 0 && errno != EEXIST)
                 break;
@@ -120,8 +161,7 @@ void OutputFile::Commit(bool replace) {
     // as long as the rename takes.
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string beside =
-            FolderOf(path_).string() + "/.smartcar-export-" + std::to_string(random());
+        const std::string beside = PartialName(FolderOf(path_).string(), random());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -135,6 +175,12 @@ void OutputFile::Commit(bool replace) {
         return;
     }
     throw CannotWrite(path_, EEXIST);
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    OutputFile file(path);
+    file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.Commit(true);
 }
 
 bool OutputFile::Buffer::Drain() {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace smartcar {
 
@@ -14,12 +15,16 @@ namespace smartcar {
 void CheckExportOutput(const std::string& runFolder, const std::string& path, bool replace);
 
 // A file that has no name until it is complete: written unnamed in the folder of its final
-// name (O_TMPFILE) and linked there by Commit, so that an export killed at any moment
+// name (O_TMPFILE) and linked there by Commit, so that a writer killed at any moment
 // leaves nothing half-written under any name. Where the file system has no unnamed files,
-// a hidden temporary name in the same folder stands in, removed unless committed.
+// a hidden temporary name in the same folder stands in (".smartcar-export-PID-N.partial"),
+// removed unless committed; one that a killed writer left is removed by the next
+// OutputFile in that folder once its writer is gone.
 class OutputFile {
   public:
     explicit OutputFile(const std::string& path);  // throws Error when it cannot be created
+    // Whether unnamed files are tried at all (the file systems that lack them, in tests).
+    static void UseUnnamedFiles(bool use);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -52,5 +57,10 @@ class OutputFile {
     std::unique_ptr<Buffer> buffer_;
     std::ostream stream_{nullptr};
 };
+
+// Writes bytes as the whole of path through an OutputFile: flushed and synced before it
+// takes the name, so a full disk or a failing device is an Error and the old file stays as
+// it was. A link at path is replaced, never written through.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace smartcar
