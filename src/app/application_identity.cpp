@@ -5,7 +5,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -39,10 +38,9 @@ bool CopyMissing(const QString& from, const QString& to) {
 
 }  // namespace
 
-void SetApplicationIdentity(const QString& title) {
+void SetApplicationIdentity() {
     QCoreApplication::setOrganizationName(kName);
     QCoreApplication::setApplicationName(kName);
-    QGuiApplication::setApplicationDisplayName(title);
 }
 
 bool CarryOverOldSettings(const QString& oldTitle) {

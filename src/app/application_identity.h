@@ -5,9 +5,9 @@
 namespace smartcar {
 
 // The program's name for its settings and data: ~/.config/smartcar-replay/ and
-// ~/.local/share/smartcar-replay/, whatever the executable is called. The title shown on
-// the taskbar and in error reports stays the one the executable's name gives.
-void SetApplicationIdentity(const QString& title);
+// ~/.local/share/smartcar-replay/, whatever the executable is called. The title shown in
+// error reports stays the one the executable's name gives (the window hands it on).
+void SetApplicationIdentity();
 
 // Earlier versions kept their settings under "Unknown Organization" and their data under
 // the title: what a user has there is carried over once, where nothing new is kept yet.

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     smartcar::InstallQtTranslations(QLocale::system());
     const QString title = smartcar::ApplicationTitle(QApplication::applicationFilePath());
-    smartcar::SetApplicationIdentity(title);
+    smartcar::SetApplicationIdentity();
     smartcar::CarryOverOldSettings(title);
     // The same icon as the desktop's, made from the one SVG in packaging/.
     QIcon icon;
