@@ -423,6 +423,17 @@ void TForm1::ShowAsDesigned() {
     restorePending_ = true;
     showMaximized();
     PanelsBelow->StartSettling();
+    // Panels floating on their own come up with the window, not behind it: they were shown
+    // before it, so a window manager stacks it over them. Raised once it is up and again
+    // when its maximised size has arrived.
+    for (int ms : {0, 400}) {
+        QTimer::singleShot(ms, this, [this] {
+            for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+                if (dock->isFloating() && dock->isVisible())
+                    dock->raise();
+            }
+        });
+    }
     Button1->setFocus();
 }
 

@@ -95,6 +95,7 @@ void TForm1::BuildBookmarks() {
     layout->addWidget(MarksWhere);
     MarksDock = new QDockWidget(Utf8("书签"), this);
     MarksDock->setObjectName(QStringLiteral("MarksDock"));
+    MarksDock->setAccessibleName(Utf8("书签面板"));
     MarksDock->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, MarksDock);
     MarksAction = MarksDock->toggleViewAction();
@@ -379,6 +380,7 @@ void TForm1::BuildStats() {
     Stats = new StatsPanel(Strip);
     StatsDock = new QDockWidget(Utf8("统计"), this);
     StatsDock->setObjectName(QStringLiteral("StatsDock"));
+    StatsDock->setAccessibleName(Utf8("统计面板"));
     StatsDock->setWidget(Stats);
     addDockWidget(Qt::RightDockWidgetArea, StatsDock);
     StatsAction = StatsDock->toggleViewAction();

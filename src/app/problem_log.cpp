@@ -1,14 +1,15 @@
 #include "problem_log.h"
 
+#include <QColor>
 #include <QRegularExpression>
 
 namespace smartcar {
 
 void ProblemLog::Add(Entry entry) {
-    if (!entries_.empty()) {
+    if (!entries_.empty() && !entry.divider) {
         Entry& previous = entries_.back();
-        if (previous.source == entry.source && previous.workingOn == entry.workingOn &&
-            previous.message == entry.message) {
+        if (!previous.divider && previous.source == entry.source &&
+            previous.workingOn == entry.workingOn && previous.message == entry.message) {
             previous.last = entry.time;
             ++previous.count;
             const int row = static_cast<int>(entries_.size()) - 1;
@@ -18,11 +19,16 @@ void ProblemLog::Add(Entry entry) {
     }
     if (entries_.size() == kCapacity) {
         beginRemoveRows({}, 0, 0);
+        if (entries_.front().divider) {
+            --dividers_;
+        } else {
+            ++dropped_;
+        }
         entries_.pop_front();
         endRemoveRows();
-        ++dropped_;
         emit DroppedChanged(dropped_);
     }
+    dividers_ += entry.divider ? 1 : 0;
     const int row = static_cast<int>(entries_.size());
     beginInsertRows({}, row, row);
     entries_.push_back(std::move(entry));
@@ -30,13 +36,17 @@ void ProblemLog::Add(Entry entry) {
 }
 
 void ProblemLog::MarkRun(const QString& folder) {
-    Add({QDateTime::currentDateTime(), QString::fromUtf8("打开运行"), folder, QString()});
+    Entry mark{QDateTime::currentDateTime(), QString::fromUtf8("打开运行"), folder, QString()};
+    mark.count = 0;
+    mark.divider = true;
+    Add(std::move(mark));
 }
 
 void ProblemLog::Clear() {
     beginResetModel();
     entries_.clear();
     dropped_ = 0;
+    dividers_ = 0;
     endResetModel();
     emit DroppedChanged(0);
 }
@@ -58,6 +68,8 @@ std::optional<std::pair<std::int32_t, bool>> ProblemLog::FieldOf(int row) const 
 QString ProblemLog::RowText(int row) const {
     const Entry& e = entries_.at(static_cast<std::size_t>(row));
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    if (e.divider)
+        return e.time.toString(format) + u'\t' + e.source + u'\t' + e.workingOn;
     return e.time.toString(format) + u'\t' + e.source + u'\t' + e.workingOn + u'\t' + e.message +
            u'\t' + QString::number(e.count) + u'\t' +
            (e.last.isValid() ? e.last : e.time).toString(format);
@@ -72,9 +84,23 @@ int ProblemLog::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProblemLog::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
     const Entry& e = entries_.at(static_cast<std::size_t>(index.row()));
+    if (role == Qt::ToolTipRole && (index.column() == 2 || index.column() == 3))
+        return data(index, Qt::DisplayRole);  // the whole text where the column cuts it
+    if (e.divider) {
+        // A line between runs: shaded, its folder in the message's room too, no count.
+        if (role == Qt::BackgroundRole)
+            return QColor(0xe4, 0xe8, 0xee);
+        if (role == Qt::DisplayRole && index.column() <= 2)
+            return index.column() == 0   ? e.time.toString(QStringLiteral("HH:mm:ss.zzz"))
+                   : index.column() == 1 ? e.source
+                                         : e.workingOn;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
         case 0:
             return e.time.toString(QStringLiteral("HH:mm:ss.zzz"));

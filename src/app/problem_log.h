@@ -29,6 +29,7 @@ class ProblemLog : public QAbstractTableModel {
         QString message;
         QDateTime last{};  // of the latest repeat; invalid while there is none
         int count = 1;
+        bool divider = false;  // a run opened here: a line between runs, not a problem
     };
 
     explicit ProblemLog(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
@@ -37,6 +38,8 @@ class ProblemLog : public QAbstractTableModel {
     void MarkRun(const QString& folder);
     void Clear();
     std::size_t Dropped() const { return dropped_; }
+    // How many rows are problems (the dividers between runs are not).
+    std::size_t Problems() const { return entries_.size() - dividers_; }
     const std::deque<Entry>& Entries() const { return entries_; }
     // One line a row, columns separated by tabs, as copied and saved.
     QString RowText(int row) const;
@@ -55,6 +58,7 @@ class ProblemLog : public QAbstractTableModel {
   private:
     std::deque<Entry> entries_;
     std::size_t dropped_ = 0;
+    std::size_t dividers_ = 0;
 };
 
 }  // namespace smartcar

@@ -27,7 +27,12 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(2, 190);
+    // The message takes the room that is left; cut in its middle, with the whole of it in
+    // the tooltip.
     table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    table_->horizontalHeader()->setStretchLastSection(false);
     auto* buttons = new QDialogButtonBox(this);
     auto* copy = buttons->addButton(QString::fromUtf8("复制"), QDialogButtonBox::ActionRole);
     auto* save = buttons->addButton(QString::fromUtf8("保存为文本…"), QDialogButtonBox::ActionRole);

@@ -3,7 +3,8 @@
 
 Usage: atspi_window.py NAME...   prints, one line each, "NAME<TAB>VALUE" for the controls of
 that accessible name: a slider's value, a text box's text. "strip-box" prints the strip's
-plot extents on screen as "x y width height".
+plot extents on screen as "x y width height"; "box:NAME" the extents of the control NAME,
+"box:PARENT/NAME" of the control NAME inside the one named PARENT (a panel's Float button).
 """
 import sys
 import time
@@ -37,6 +38,19 @@ def main():
         if name == "strip-box":
             strip = next(n for n in nodes if n.name == "运行全程" and n.getRoleName() == "slider")
             box = strip.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(f"{box.x} {box.y} {box.width} {box.height}")
+            continue
+        if name.startswith("box:"):
+            path = name[4:].split("/")
+            within = nodes
+            for part in path[:-1]:
+                parent = next((n for n in within if n.name == part), None)
+                within = list(walk(parent)) if parent is not None else []
+            node = next((n for n in within if n.name == path[-1]), None)
+            if node is None:
+                print("?")
+                continue
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             print(f"{box.x} {box.y} {box.width} {box.height}")
             continue
         for node in nodes:

@@ -38,6 +38,12 @@ TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].source, QString::fromUtf8("打开运行"));
     EXPECT_EQ(entries[0].workingOn, run);
+    EXPECT_TRUE(entries[0].divider);
+    EXPECT_EQ(form.Problems->Problems(), 4u) << "the run's mark is no problem";
+    EXPECT_EQ(form.Problems->index(0, 4).data(), QVariant()) << "and has no count";
+    EXPECT_EQ(form.Problems->index(1, 3).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("File not found."))
+        << "a message the column cuts is whole in its tooltip";
     for (int f = 1; f <= 4; ++f) {
         const auto& e = entries[static_cast<std::size_t>(f)];
         EXPECT_EQ(e.source, QString::fromUtf8("数据播放"));
@@ -63,6 +69,9 @@ TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
 
     form.OpenRun(run);  // another run: the list stays, marked
     EXPECT_EQ(form.Problems->Entries().size(), 6u);
+    form.OpenRun(run);  // marks follow one another, each its own line
+    EXPECT_EQ(form.Problems->Entries().size(), 7u);
+    EXPECT_EQ(form.Problems->Problems(), 4u);
     SetDriveFolder('d', {});
 }
 
