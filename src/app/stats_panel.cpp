@@ -1,4 +1,5 @@
 #include "stats_panel.h"
+#include "runs/value_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,9 +55,9 @@ class HistogramView : public QWidget {
         }
         p.setPen(palette().windowText().color());
         p.drawText(QRect(4, height() - 16, width() / 2, 14), Qt::AlignLeft,
-                   QString::number(histogram_->low, 'g', 6));
+                   QString::fromStdString(ValueText(histogram_->low)));
         p.drawText(QRect(width() / 2, height() - 16, width() / 2 - 4, 14), Qt::AlignRight,
-                   QString::number(histogram_->high, 'g', 6));
+                   QString::fromStdString(ValueText(histogram_->high)));
     }
 
   private:
@@ -64,7 +65,7 @@ class HistogramView : public QWidget {
 };
 
 QString Figure(const std::optional<double>& v) {
-    return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+    return v ? QString::fromStdString(ValueText(*v)) : QStringLiteral("–");
 }
 
 }  // namespace

@@ -271,9 +271,14 @@ void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t
 std::vector<std::pair<QRect, std::int32_t>> RunStrip::ThumbnailSlots() const {
     const QRect lane = LaneRect(Lane::Thumbnails);
     const int slot = kThumbHeight * 4 / 3 + 2;
+    // As many whole slots as fit, spread over the whole lane so the last ends at its edge.
+    const int count = std::max(1, lane.width() / slot);
     std::vector<std::pair<QRect, std::int32_t>> places;
-    for (int k = 0; k < std::max(1, lane.width() / slot); ++k) {
-        const QRect box(lane.left() + k * slot, lane.top(), slot - 2, lane.height());
+    for (int k = 0; k < count; ++k) {
+        const int left = lane.left() + static_cast<int>(std::int64_t{k} * lane.width() / count);
+        const int right =
+            lane.left() + static_cast<int>(std::int64_t{k + 1} * lane.width() / count);
+        const QRect box(left, lane.top(), right - left - 2, lane.height());
         places.emplace_back(box, FieldAtX(box.center().x()));
     }
     return places;

@@ -1,6 +1,7 @@
 #include "value_plot.h"
 
 #include "controls/picture_menu.h"
+#include "runs/value_text.h"
 
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -168,15 +169,23 @@ int ValuePlot::XOfField(double field) const {
 
 QString ValuePlot::LegendText() const {
     const std::int32_t at = hovered_.value_or(playhead_);
-    QStringList parts{Utf8("第 %1 场").arg(at)};
     const auto i = model_ != nullptr ? model_->IndexOf(at) : std::nullopt;
+    // Before any field of the run is shown (the playhead on 0, outside the run), the
+    // values' names alone.
+    if (!i && !hovered_) {
+        QStringList names;
+        for (const RunValue& v : values_)
+            names << QString::fromStdString(v.Name());
+        return names.join(QStringLiteral(" · "));
+    }
+    QStringList parts{Utf8("第 %1 场").arg(at)};
     // The comparison's field at the same place: at - offset.
     const std::int64_t theirs = std::int64_t{at} - offset_;
     const auto j = comparison_ != nullptr && theirs >= INT32_MIN && theirs <= INT32_MAX
                        ? comparison_->IndexOf(static_cast<std::int32_t>(theirs))
                        : std::nullopt;
     const auto shown = [](std::optional<double> v) {
-        return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+        return v ? QString::fromStdString(ValueText(*v)) : QStringLiteral("–");
     };
     for (const RunValue& v : values_) {
         QString text = QStringLiteral("%1 %2").arg(QString::fromStdString(v.Name()),
@@ -206,7 +215,7 @@ QString ValuePlot::CursorText() const {
         return i ? v.Of(*model_, *i) : std::nullopt;
     };
     const auto shown = [](std::optional<double> v) {
-        return v ? QString::number(*v, 'g', 6) : QStringLiteral("–");
+        return v ? QString::fromStdString(ValueText(*v)) : QStringLiteral("–");
     };
     QStringList parts;
     parts << (cursorA_ ? Utf8("A 第 %1 场").arg(*cursorA_) : Utf8("A –"))
@@ -219,7 +228,7 @@ QString ValuePlot::CursorText() const {
         QString text =
             QStringLiteral("%1 %2 / %3").arg(QString::fromStdString(v.Name()), shown(a), shown(b));
         if (a && b)
-            text += Utf8("，差 %1").arg(*b - *a, 0, 'g', 6);
+            text += Utf8("，差 %1").arg(QString::fromStdString(ValueText(*b - *a)));
         parts << text;
     }
     return parts.join(QStringLiteral(" · "));
@@ -328,9 +337,9 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
         };
         p.setPen(palette().windowText().color());
         p.drawText(QRect(0, plot.top(), kLeft - 4, 16), Qt::AlignRight | Qt::AlignTop,
-                   QString::number(all->second, 'g', 6));
+                   QString::fromStdString(ValueText(all->second)));
         p.drawText(QRect(0, plot.bottom() - 16, kLeft - 4, 16), Qt::AlignRight | Qt::AlignBottom,
-                   QString::number(all->first, 'g', 6));
+                   QString::fromStdString(ValueText(all->first)));
         // The comparison first, so that the run's own lines lie over it.
         std::reverse(layers.begin(), layers.end());
         for (const auto& [layer, compared] : layers) {

@@ -53,6 +53,17 @@ TEST(RunStrip, ThumbnailsAreMadeOffThePaintAndDrawnWhenReady) {
         strip.render(&image);
     }
     EXPECT_GT(PixelsOf(image, lane, QColor(255, 0, 0)), 100);
+    // The slots fill the lane to its right edge at any width, without gaps of a slot.
+    for (int width : {300, 700, 701, 733, 1920}) {
+        strip.resize(width, 200);
+        const QRect wide = strip.LaneRect(RunStrip::Lane::Thumbnails);
+        const auto places = strip.ThumbnailSlots();
+        ASSERT_FALSE(places.empty());
+        EXPECT_EQ(places.front().first.left(), wide.left()) << width;
+        EXPECT_EQ(places.back().first.right() + 2, wide.right()) << width;
+        for (std::size_t k = 1; k < places.size(); ++k)
+            EXPECT_EQ(places[k].first.left(), places[k - 1].first.right() + 3) << width;
+    }
     SetDriveFolder('d', {});
 }
 

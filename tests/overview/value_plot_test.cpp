@@ -194,6 +194,8 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 7 场 · speed 61 · p 7"));
     plot.SetPlayhead(8);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p –"));
+    plot.SetPlayhead(0);
+    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("speed · p")) << "before any field is shown";
     // Cursors by Ctrl+click and Shift+click: the values at both and their differences.
     plot.SetPlayhead(-100);
     QTest::mouseClick(&plot, Qt::LeftButton, Qt::ControlModifier,
