@@ -370,7 +370,12 @@ int StatsCommand(const std::vector<std::string>& args) {
             std::int32_t n = 0;
             const std::string& text = args[++k];
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (error != std::errc() || end != text.data() + text.size())
+            if (end != text.data() + text.size() || end == text.data())
+                return Usage("'" + TerminalSafe(text) + "' is not a field number");
+            if (error == std::errc::result_out_of_range)
+                return Usage("'" + TerminalSafe(text) +
+                             "' is out of range: field numbers are -2147483648 .. 2147483647");
+            if (error != std::errc())
                 return Usage("'" + TerminalSafe(text) + "' is not a field number");
             (a == "--from" ? from : to) = n;
         } else {
@@ -386,6 +391,11 @@ int StatsCommand(const std::vector<std::string>& args) {
     NumberRange range{0, -1};
     if (!survey->records.empty())
         range = {survey->records.front(), survey->records.back()};
+    if (survey->records.empty() && (!from || !to)) {
+        std::cerr << "smartcar-records: the run holds no record, so it has no range to take "
+                     "statistics of (give both --from and --to for one)\n";
+        return 2;
+    }
     range.first = from.value_or(range.first);
     range.last = to.value_or(range.last);
     if (range.last < range.first)

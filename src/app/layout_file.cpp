@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unordered_set>
 
 #include "overview/value_plot.h"
 
@@ -18,6 +19,47 @@ const QString kFormat = QStringLiteral("smartcar-replay layout");
 constexpr int kVersion = 1;
 
 }  // namespace
+
+PlotsReading ReadPlots(const std::vector<std::vector<std::string>>& names) {
+    PlotsReading out;
+    constexpr int kNamed = 5;  // refusals said one by one; the rest counted
+    int refused = 0;
+    std::size_t beyondValues = 0;
+    for (std::size_t k = 0; k < names.size() && k < kMostPlots; ++k) {
+        std::vector<RunValue> values;
+        std::unordered_set<std::string> seen;
+        for (const std::string& name : names[k]) {
+            if (values.size() == kMostValuesAPlot) {
+                ++beyondValues;
+                continue;
+            }
+            const std::optional<RunValue> v = ValuePlot::ByName(name);
+            if (!v) {
+                if (++refused <= kNamed) {
+                    // The name kept apart from the sentence, whatever its direction.
+                    out.problems << Utf8("值“\u2068%1\u2069”无法使用（%2），已略过")
+                                        .arg(QString::fromStdString(name.substr(0, 60)),
+                                             ValuePlot::WhyNotAValue(name));
+                }
+                continue;
+            }
+            if (seen.insert(v->Name()).second)
+                values.push_back(*v);
+        }
+        out.plots.push_back(std::move(values));
+    }
+    if (refused > kNamed)
+        out.problems << Utf8("另有 %1 个值无法使用，已略过").arg(refused - kNamed);
+    if (names.size() > kMostPlots)
+        out.problems << Utf8("曲线面板最多 %1 个，其余 %2 个已略过")
+                            .arg(kMostPlots)
+                            .arg(names.size() - kMostPlots);
+    if (beyondValues > 0)
+        out.problems << Utf8("每个曲线面板最多 %1 个值，其余 %2 个已略过")
+                            .arg(kMostValuesAPlot)
+                            .arg(beyondValues);
+    return out;
+}
 
 QByteArray LayoutJson(const WindowLayout& layout) {
     QJsonArray plots;
@@ -60,17 +102,18 @@ LayoutReading ReadLayoutJson(const QByteArray& json) {
     const QJsonValue plots = root.value(QStringLiteral("plots"));
     if (!plots.isUndefined() && !plots.isArray())
         out.problems << Utf8("布局文件里的曲线不是列表，已略过");
+    std::vector<std::vector<std::string>> names;
     for (const QJsonValue& plot : plots.toArray()) {
-        std::vector<RunValue> values;
-        for (const QJsonValue& name : plot.toObject().value(QStringLiteral("values")).toArray()) {
-            if (const auto v = ValuePlot::ByName(name.toString().toStdString())) {
-                values.push_back(*v);
-            } else {
-                out.problems << Utf8("布局文件里的值“%1”不存在，已略过").arg(name.toString());
-            }
-        }
-        layout.plots.push_back(std::move(values));
+        names.emplace_back();
+        // Only as many as could be taken are looked at.
+        if (names.size() > kMostPlots)
+            continue;
+        for (const QJsonValue& name : plot.toObject().value(QStringLiteral("values")).toArray())
+            names.back().push_back(name.toString().toStdString());
     }
+    PlotsReading plotsRead = ReadPlots(names);
+    layout.plots = std::move(plotsRead.plots);
+    out.problems << plotsRead.problems;
     const QJsonValue docks = root.value(QStringLiteral("docks"));
     if (docks.isString()) {
         const auto decoded = QByteArray::fromBase64Encoding(

@@ -19,6 +19,20 @@ struct WindowLayout {
     std::vector<std::vector<RunValue>> plots;
 };
 
+// More plot panels, or more values in one, than anyone reads at once: a file asking for
+// more gets these many, and is told what was left out.
+inline constexpr std::size_t kMostPlots = 16;
+inline constexpr std::size_t kMostValuesAPlot = 12;
+
+// A layout's plots held to the limits, each value once a plot, with what was left out
+// said in a few sentences (however much that was); names are the values' names as
+// found, refused with the reason.
+struct PlotsReading {
+    std::vector<std::vector<RunValue>> plots;
+    QStringList problems;
+};
+PlotsReading ReadPlots(const std::vector<std::vector<std::string>>& names);
+
 QByteArray LayoutJson(const WindowLayout& layout);
 
 // A file read as far as it makes sense: what could not be taken is said in `problems`, one

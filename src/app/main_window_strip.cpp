@@ -420,10 +420,10 @@ void TForm1::AddBookmarkAt(std::int32_t field, const QString& note) {
 void TForm1::ShowBookmarks() {
     MarksList->clear();
     for (const Bookmark& b : Marks.Bookmarks()) {
-        auto* item =
-            new QListWidgetItem(b.note.isEmpty() ? Utf8("第 %1 场").arg(b.field)
-                                                 : Utf8("第 %1 场 — %2").arg(b.field).arg(b.note),
-                                MarksList);
+        auto* item = new QListWidgetItem(
+            b.note.isEmpty() ? Utf8("第 %1 场").arg(b.field)
+                             : Utf8("第 %1 场 — %2").arg(b.field).arg(IsolatedText(b.note)),
+            MarksList);
         item->setData(Qt::UserRole, b.field);
     }
     MarksWhere->setText(
@@ -504,16 +504,13 @@ void TForm1::RestoreLayout() {
     // The plots with their values as they were; a name this version does not know is
     // passed over.
     if (settings.contains(kPlotsKey)) {
-        WindowLayout layout;
+        std::vector<std::vector<std::string>> names;
         for (const QVariant& plot : settings.value(kPlotsKey).toList()) {
-            std::vector<RunValue> values;
-            for (const QString& name : plot.toStringList()) {
-                if (const auto v = ValuePlot::ByName(name.toStdString()))
-                    values.push_back(*v);
-            }
-            layout.plots.push_back(std::move(values));
+            names.emplace_back();
+            for (const QString& name : plot.toStringList())
+                names.back().push_back(name.toStdString());
         }
-        ApplyLayout(layout);
+        ApplyLayout({QByteArray(), ReadPlots(names).plots});
     }
     const QByteArray saved = settings.value(kLayoutKey).toByteArray();
     if (!saved.isEmpty())

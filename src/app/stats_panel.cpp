@@ -1,5 +1,4 @@
 #include "stats_panel.h"
-#include "runs/value_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+
+#include "runs/value_text.h"
 
 namespace smartcar {
 
@@ -123,8 +125,11 @@ StatsPanel::~StatsPanel() {
 
 void StatsPanel::SetValues(std::vector<RunValue> values) {
     std::vector<RunValue> all = StandardValues();
+    std::unordered_set<std::string> seen;
+    for (const RunValue& v : all)
+        seen.insert(v.Name());
     for (const RunValue& v : values) {
-        if (std::find(all.begin(), all.end(), v) == all.end())
+        if (seen.insert(v.Name()).second)
             all.push_back(v);
     }
     if (all == values_)

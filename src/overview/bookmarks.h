@@ -13,6 +13,12 @@ struct Bookmark {
     bool operator==(const Bookmark&) const = default;
 };
 
+// Text a user wrote, set inside a line of the program's own: isolated in its direction
+// (U+2068 … U+2069), so a right-to-left mark or override in it turns only itself around.
+inline QString IsolatedText(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 // A run's bookmarks, kept beside the run so they travel with its folder: a small JSON file
 // in the run folder, replaced whole on every change (never half written). Where the folder
 // cannot be written they are kept in the user's data folder under the run's path, and

@@ -707,7 +707,8 @@ QString RunStrip::TooltipAt(QPoint at) const {
     const QString picture = QString::fromStdString(BuildPictureFileName(f));
     for (const Bookmark& b : bookmarks_) {
         if (b.field == f)
-            lines << Utf8("书签：%1").arg(b.note.isEmpty() ? Utf8("（无备注）") : b.note);
+            lines << Utf8("书签：%1")
+                         .arg(b.note.isEmpty() ? Utf8("（无备注）") : IsolatedText(b.note));
     }
     const auto i = model_->IndexOf(f);
     if (!i) {

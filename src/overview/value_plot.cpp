@@ -60,6 +60,26 @@ std::optional<RunValue> ValuePlot::ByName(const std::string& name) {
     return ParseRunValue(name);
 }
 
+QString ValuePlot::WhyNotAValue(const std::string& name) {
+    const ValueParse parse = ParseRunValueExplained(name);
+    const QString part = QString::fromStdString(parse.part);
+    switch (parse.refusal) {
+        case ValueRefusal::None:
+            return {};
+        case ValueRefusal::TooLong:
+            return Utf8("名称长 %1 个字符，最多 %2 个").arg(name.size()).arg(kLongestValueName);
+        case ValueRefusal::TooDeep:
+            return Utf8("嵌套超过 %1 层").arg(kMostValueNesting);
+        case ValueRefusal::WindowRange:
+            return Utf8("“%1”：平均的场数须在 1 到 %2 之间").arg(part).arg(kWidestAverage);
+        case ValueRefusal::RowRange:
+            return Utf8("“%1”：行号须在 0 到 49 之间").arg(part);
+        case ValueRefusal::Unknown:
+            break;
+    }
+    return part.isEmpty() ? Utf8("名称是空的") : Utf8("没有叫“%1”的值").arg(part);
+}
+
 QColor ValuePlot::ColourOf(std::size_t index) {
     static const QColor colours[] = {{220, 0, 0},   {0, 110, 200}, {0, 140, 60},
                                      {200, 120, 0}, {130, 0, 170}, {0, 150, 150}};
@@ -529,7 +549,11 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
             return;
         const auto v = ByName(name.trimmed().toStdString());
         if (!v) {
-            QMessageBox::warning(this, Utf8("自定义值"), Utf8("“%1”不是可以画的值").arg(name));
+            // The name as typed, kept apart from the sentence around it.
+            QMessageBox::warning(
+                this, Utf8("自定义值"),
+                Utf8("“\u2068%1\u2069”不是可以画的值：%2")
+                    .arg(name.left(60), WhyNotAValue(name.trimmed().toStdString())));
             return;
         }
         std::vector<RunValue> values = values_;

@@ -60,6 +60,8 @@ class ValuePlot : public QWidget {
     static std::vector<RunValue> Derived();
     // A value of those by its name.
     static std::optional<RunValue> ByName(const std::string& name);
+    // Why a name is not a value, in a sentence for the user; empty when it is one.
+    static QString WhyNotAValue(const std::string& name);
 
     // The colour of the index-th value's line.
     static QColor ColourOf(std::size_t index);

@@ -91,36 +91,18 @@ std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) con
                 sum += *model.Centre(index, r);
             return sum / *rows;
         }
-        case Kind::Difference: {
-            if (index == 0 || std::int64_t{model.FieldAt(index)} - model.FieldAt(index - 1) != 1)
-                return std::nullopt;
-            const auto now = base->Of(model, index);
-            const auto before = base->Of(model, index - 1);
-            return now && before ? std::optional(*now - *before) : std::nullopt;
-        }
-        case Kind::MovingAverage: {
-            // Where the field has the value: its mean over the fields numbered window - 1
-            // before this one up to it, those that have it.
-            if (!base->Of(model, index))
-                return std::nullopt;
-            const std::int64_t from = std::int64_t{model.FieldAt(index)} - std::max(window, 1) + 1;
-            double sum = 0;
-            int count = 0;
-            for (std::size_t i = index + 1; i-- > 0 && model.FieldAt(i) >= from;) {
-                if (const auto v = base->Of(model, i)) {
-                    sum += *v;
-                    ++count;
-                }
-            }
-            return count > 0 ? std::optional(sum / count) : std::nullopt;
-        }
+        case Kind::Difference:
+        case Kind::MovingAverage:
         case Kind::Plus:
         case Kind::Minus: {
-            const auto a = base->Of(model, index);
-            const auto b = other->Of(model, index);
-            if (!a || !b)
+            // A column of one field: each base is read once over the fields it reaches
+            // back to, so nested values cost their depth times their reach, never a base
+            // read again for every use of it (d(d(…)) would double at every level).
+            if (index >= model.Size())
                 return std::nullopt;
-            return kind == Kind::Plus ? *a + *b : *a - *b;
+            double v = 0;
+            ColumnInto(model, index, index + 1, &v);
+            return std::isnan(v) ? std::nullopt : std::optional(v);
         }
     }
     return std::nullopt;
@@ -143,7 +125,7 @@ void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t 
     end = std::max(first, std::min(end, model.Size()));
     switch (kind) {
         case Kind::Difference: {
-            std::vector<double> b(kBlock + 1);
+            std::vector<double> b(std::min(kBlock, end - first) + 1);
             for (std::size_t at = first; at < end; at += kBlock) {
                 const std::size_t to = std::min(end, at + kBlock);
                 // The base from the field before, where there is one.
@@ -196,7 +178,7 @@ void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t 
         }
         case Kind::Plus:
         case Kind::Minus: {
-            std::vector<double> a(kBlock), b(kBlock);
+            std::vector<double> a(std::min(kBlock, end - first)), b(a.size());
             for (std::size_t at = first; at < end; at += kBlock) {
                 const std::size_t to = std::min(end, at + kBlock);
                 base->ColumnInto(model, at, to, a.data());
@@ -243,22 +225,34 @@ void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t 
     }
 }
 
-std::optional<RunValue> ParseRunValue(std::string_view name) {
-    using K = RunValue::Kind;
-    // Deep nesting is no one's value; it only costs stack.
-    if (name.empty() || name.size() > 200)
+namespace {
+
+using K = RunValue::Kind;
+
+// One level of a value's name; depth counts the derived values around it.
+std::optional<RunValue> ParseLevel(std::string_view name, int depth, ValueParse& why) {
+    const auto refuse = [&why](ValueRefusal r, std::string_view part) {
+        if (why.refusal == ValueRefusal::None) {
+            why.refusal = r;
+            why.part = std::string(part);
+        }
         return std::nullopt;
+    };
+    if (depth > kMostValueNesting)
+        return refuse(ValueRefusal::TooDeep, name);
+    if (name.empty())
+        return refuse(ValueRefusal::Unknown, name);
     // The last sign outside parentheses splits a sum or a difference.
-    int depth = 0;
+    int open = 0;
     for (std::size_t i = name.size(); i-- > 1;) {
         const char c = name[i];
         if (c == ')')
-            ++depth;
+            ++open;
         else if (c == '(')
-            --depth;
-        else if (depth == 0 && (c == '+' || c == '-')) {
-            const auto left = ParseRunValue(name.substr(0, i));
-            const auto right = ParseRunValue(name.substr(i + 1));
+            --open;
+        else if (open == 0 && (c == '+' || c == '-')) {
+            const auto left = ParseLevel(name.substr(0, i), depth + 1, why);
+            const auto right = left ? ParseLevel(name.substr(i + 1), depth + 1, why) : std::nullopt;
             if (!left || !right)
                 return std::nullopt;
             return RunValue::Of(c == '+' ? K::Plus : K::Minus, *left, *right);
@@ -273,20 +267,23 @@ std::optional<RunValue> ParseRunValue(std::string_view name) {
         return n;
     };
     if (name.back() == ')') {
-        const std::size_t open = name.find('(');
-        if (open == std::string_view::npos)
-            return std::nullopt;
-        const auto inner = ParseRunValue(name.substr(open + 1, name.size() - open - 2));
-        const std::string_view head = name.substr(0, open);
+        const std::size_t at = name.find('(');
+        if (at == std::string_view::npos)
+            return refuse(ValueRefusal::Unknown, name);
+        const std::string_view head = name.substr(0, at);
+        if (head != "d" && !head.starts_with("avg"))
+            return refuse(ValueRefusal::Unknown, head);
+        std::optional<int> window;
+        if (head != "d") {
+            window = number(head.substr(3), 1, kWidestAverage);
+            if (!window)
+                return refuse(ValueRefusal::WindowRange, head);
+        }
+        const auto inner = ParseLevel(name.substr(at + 1, name.size() - at - 2), depth + 1, why);
         if (!inner)
             return std::nullopt;
-        if (head == "d")
-            return RunValue::Of(K::Difference, *inner);
-        if (head.starts_with("avg")) {
-            if (const auto window = number(head.substr(3), 1, 100000))
-                return RunValue::Of(K::MovingAverage, *inner, *window);
-        }
-        return std::nullopt;
+        return window ? RunValue::Of(K::MovingAverage, *inner, *window)
+                      : RunValue::Of(K::Difference, *inner);
     }
     for (const auto& [text, kind] : {std::pair{"speed", K::Speed},
                                      {"p", K::P},
@@ -303,9 +300,28 @@ std::optional<RunValue> ParseRunValue(std::string_view name) {
         if (name.starts_with(prefix)) {
             if (const auto row = number(name.substr(std::string_view(prefix).size()), 0, 49))
                 return RunValue{kind, *row};
+            return refuse(ValueRefusal::RowRange, name);
         }
     }
-    return std::nullopt;
+    return refuse(ValueRefusal::Unknown, name);
+}
+
+}  // namespace
+
+ValueParse ParseRunValueExplained(std::string_view name) {
+    ValueParse parse;
+    if (name.size() > kLongestValueName) {
+        parse.refusal = ValueRefusal::TooLong;
+        return parse;
+    }
+    parse.value = ParseLevel(name, 0, parse);
+    if (parse.value)
+        parse.refusal = ValueRefusal::None;
+    return parse;
+}
+
+std::optional<RunValue> ParseRunValue(std::string_view name) {
+    return ParseRunValueExplained(name).value;
 }
 
 std::vector<RunValue> StandardValues() {
@@ -448,11 +464,17 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
 
 std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
                                             const RunValue& value, int bins) {
+    // A column at a time: a derived value reads its bases once, not once a field.
     std::vector<double> seen;
-    for (std::size_t i = model.LowerBound(range.first);
-         i < model.Size() && model.FieldAt(i) <= range.last; ++i) {
-        if (const auto v = value.Of(model, i))
-            seen.push_back(*v);
+    const std::size_t first = model.LowerBound(range.first);
+    const std::size_t end =
+        range.last == INT32_MAX ? model.Size() : model.LowerBound(range.last + 1);
+    constexpr std::size_t kChunk = 1 << 16;
+    for (std::size_t at = first; at < end; at += kChunk) {
+        for (const double v : value.Column(model, at, std::min(end, at + kChunk))) {
+            if (!std::isnan(v))
+                seen.push_back(v);
+        }
     }
     if (seen.empty() || bins < 1)
         return std::nullopt;

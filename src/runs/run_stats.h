@@ -56,8 +56,28 @@ struct RunValue {
 
 // A value from its Name(): the record's own ("speed", "centre_0" .. "centre_49"), "d(X)",
 // "avgN(X)" with N from 1 to 100000, "X+Y" and "X-Y" (the last top-level sign splits, so
-// "a-b+c" is (a-b)+c); none for anything else.
+// "a-b+c" is (a-b)+c); none for anything else. A name is at most 200 characters and its
+// values nest at most 16 deep: deeper is no one's value, and each level costs its reach.
+inline constexpr std::size_t kLongestValueName = 200;
+inline constexpr int kMostValueNesting = 16;
+inline constexpr int kWidestAverage = 100000;
 std::optional<RunValue> ParseRunValue(std::string_view name);
+
+// Why a name is not a value, for the user: the first part that could not be read.
+enum class ValueRefusal {
+    None,
+    TooLong,      // the whole name is longer than kLongestValueName
+    TooDeep,      // nested deeper than kMostValueNesting
+    WindowRange,  // avgN with N outside 1 .. kWidestAverage (part: "avgN")
+    RowRange,     // centre_R or width_R with R outside 0 .. 49
+    Unknown,      // no value of that name (part: the name)
+};
+struct ValueParse {
+    std::optional<RunValue> value;
+    ValueRefusal refusal = ValueRefusal::None;
+    std::string part;
+};
+ValueParse ParseRunValueExplained(std::string_view name);
 
 // The values the statistics show unless asked for others.
 std::vector<RunValue> StandardValues();

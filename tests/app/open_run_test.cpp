@@ -468,6 +468,11 @@ TEST_F(OpenRun, TheRunDriveDStandsForAtStartIsTheOpenRun) {
     EXPECT_TRUE(started.Marks.Beside());
     EXPECT_TRUE(QFile::exists(first + QStringLiteral("/smartcar-bookmarks.json")));
     EXPECT_EQ(started.MarksList->count(), 1);
+    // A note with a right-to-left override turns only itself around.
+    const QString note = QChar(0x202E) + QStringLiteral("kcart");
+    started.AddBookmarkAt(4, note);
+    EXPECT_EQ(started.MarksList->item(1)->text(),
+              QString::fromUtf8("第 4 场 — ") + QChar(0x2068) + note + QChar(0x2069));
 }
 
 // What the window shows of the data playback: readouts, gauge and the charts' points.
@@ -975,7 +980,16 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
         {"unknown value",
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"plots\": [{\"values\": [\"warp\", \"k\"]}, {}]}",
-         "“warp”不存在", 2},
+         "没有叫“warp”的值", 2},
+        {"a value too long",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"" +
+             std::string(201, 'p') + "\", \"k\"]}]}",
+         "最多 200 个", 1},
+        {"an average too wide",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"avg100001(speed)\", \"k\"]}]}",
+         "1 到 100000", 1},
         {"damaged places",
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"docks\": \"@@@\", \"plots\": [{\"values\": [\"b\"]}]}",
@@ -992,6 +1006,24 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
     }
     // What the newer and the unknown-value files held was taken.
     EXPECT_EQ(form.Plots[0]->Values(), std::vector<RunValue>{RunValue{RunValue::Kind::B}});
+
+    // Far more than anyone reads: held to the limits, and said in a few lines.
+    std::string many = "{\"format\": \"smartcar-replay layout\", \"version\": 1, \"plots\": [";
+    for (int k = 0; k < 200; ++k) {
+        many += k == 0 ? "{\"values\": [" : ", {\"values\": [";
+        for (int v = 0; v < (k == 0 ? 20000 : 2); ++v)
+            many += (v == 0 ? "\"" : ", \"") + std::string(v % 2 == 0 ? "speed" : "w") +
+                    std::to_string(v) + "\"";
+        many += "]}";
+    }
+    many += "]}";
+    std::ofstream(dir.Path() / "many.json") << many;
+    const QStringList said =
+        form.LoadLayoutFrom(QString::fromStdString((dir.Path() / "many.json").string()));
+    EXPECT_EQ(form.Plots.size(), kMostPlots);
+    EXPECT_LE(said.size(), 8) << said.join('|').toStdString();
+    EXPECT_TRUE(said.join('|').contains(QString::fromUtf8("最多 16 个，其余 184 个")))
+        << said.join('|').toStdString();
     form.close();
 }
 

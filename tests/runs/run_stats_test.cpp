@@ -265,5 +265,57 @@ TEST(RunValueNames, ReadBackAsTheValueTheyName) {
     EXPECT_FALSE(ParseRunValue(std::string(1000, '(')).has_value());
 }
 
+// What is not a value says why, naming the part that could not be read.
+TEST(RunValueNames, ARefusalSaysWhy) {
+    std::string deepest = "speed", deeper;
+    for (int level = 0; level < kMostValueNesting; ++level)
+        deepest = "d(" + deepest + ")";
+    deeper = "d(" + deepest + ")";
+    const struct {
+        std::string name;
+        ValueRefusal refusal;
+        std::string part;
+    } table[] = {
+        {"warp", ValueRefusal::Unknown, "warp"},
+        {"", ValueRefusal::Unknown, ""},
+        {"e(speed)", ValueRefusal::Unknown, "e"},
+        {"speed+warp", ValueRefusal::Unknown, "warp"},
+        {"avg100001(speed)", ValueRefusal::WindowRange, "avg100001"},
+        {"avg0(d(speed))", ValueRefusal::WindowRange, "avg0"},
+        {"centre_50", ValueRefusal::RowRange, "centre_50"},
+        {"d(width_x)", ValueRefusal::RowRange, "width_x"},
+        {std::string(201, 'p'), ValueRefusal::TooLong, ""},
+        {deeper, ValueRefusal::TooDeep, "speed"},
+        {deepest, ValueRefusal::None, ""},
+        {"avg100000(speed)", ValueRefusal::None, ""},
+    };
+    for (const auto& row : table) {
+        const ValueParse parse = ParseRunValueExplained(row.name);
+        EXPECT_EQ(parse.refusal, row.refusal) << row.name;
+        EXPECT_EQ(parse.value.has_value(), row.refusal == ValueRefusal::None) << row.name;
+        if (row.refusal != ValueRefusal::TooLong && row.refusal != ValueRefusal::None) {
+            EXPECT_EQ(parse.part, row.part) << row.name;
+        }
+    }
+}
+
+// A value nested as deep as a name allows is worked out field by field as its column is,
+// each base once: sixteen differences deep, averages of averages.
+TEST_F(KnownValues, NestedValuesFieldByFieldAgreeWithTheirColumn) {
+    for (const char* name : {"d(d(d(d(d(d(d(d(d(d(d(d(d(d(d(d(speed))))))))))))))))",
+                             "avg3(avg4(avg1000(speed)))", "avg2(d(speed))-d(avg2(p))"}) {
+        const auto value = ParseRunValue(name);
+        ASSERT_TRUE(value.has_value()) << name;
+        const std::vector<double> column = value->Column(model, 0, model.Size());
+        for (std::size_t i = 0; i < model.Size(); ++i) {
+            const auto one = value->Of(model, i);
+            EXPECT_EQ(one.has_value(), !std::isnan(column[i])) << name << " at " << i;
+            if (one && !std::isnan(column[i])) {
+                EXPECT_DOUBLE_EQ(*one, column[i]) << name << " at " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace smartcar

@@ -166,6 +166,23 @@ TEST(SmartcarRecords, StatsPrintsTheFiguresOfARange) {
             2)
             << bad;
     }
+    // What is wrong, said as it is.
+    dir.Write("empty/data/notes.txt", "x");
+    const struct {
+        std::string args;
+        const char* said;
+    } told[] = {
+        {run + " --from -9223372036854775808", "is out of range"},
+        {run + " --to 2147483648", "is out of range"},
+        {run + " --from 2x", "is not a field number"},
+        {run + " --from 5 --to 4", "the range 5 .. 4 holds no field"},
+        {dir.Path().string() + "/empty", "the run holds no record"},
+    };
+    for (const auto& t : told) {
+        const auto r = RunCommand(kTool + " stats " + t.args + " 2>&1");
+        EXPECT_EQ(r.exitCode, 2) << t.args;
+        EXPECT_NE(r.output.find(t.said), std::string::npos) << t.args << ": " << r.output;
+    }
 }
 
 TEST(SmartcarRecords, ExportsToStandardOutputOrAFileItDoesNotReplaceUnasked) {
