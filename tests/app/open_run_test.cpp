@@ -584,7 +584,8 @@ TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
     form.AddBookmarkAt(4, QString());
     ASSERT_EQ(form.MarksList->count(), 2);
     EXPECT_EQ(form.MarksList->item(0)->text(), QString::fromUtf8("第 4 场"));
-    EXPECT_EQ(form.MarksList->item(1)->text(), QString::fromUtf8("第 21 场 — wide turn"));
+    EXPECT_EQ(form.MarksList->item(1)->text(),
+              QString::fromUtf8("第 21 场 — \u2068wide turn\u2069"));
     EXPECT_TRUE(form.MarksWhere->text().contains(QStringLiteral("smartcar-bookmarks.json")));
     emit form.MarksList->itemClicked(form.MarksList->item(1));
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("21"));
