@@ -88,7 +88,7 @@ void TForm1::StartWatching() {
             if (!l.problem.empty())
                 model->AddPictureMessage(l.field, l.problem);
         } else {
-            model->SetRecord(l.field, l.outcome, l.decoder->Record);
+            model->SetRecord(l.field, l.outcome, ConvertedValues(l.outcome, *l.decoder));
             if (!l.outcome.error.empty())
                 model->AddRecordMessage(l.field, l.outcome.error);
             std::int64_t newest = newest_.load();

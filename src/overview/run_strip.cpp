@@ -738,7 +738,7 @@ QString RunStrip::TooltipAt(QPoint at) const {
     if (const auto v = model_->Speed(*i))
         values << Utf8("速度 %1").arg(*v);
     if (const auto v = model_->RowCountValue(*i))
-        values << Utf8("行数 %1").arg(*v);
+        values << Utf8("有效行数 %1").arg(*v);
     if (const auto s = model_->Sum(*i)) {
         values << QStringLiteral("p/b/k %1/%2/%3")
                       .arg(*model_->P(*i))

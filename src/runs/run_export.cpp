@@ -8,6 +8,7 @@
 
 #include "field_names.h"
 #include "record_outcome.h"
+#include "record_values.h"
 #include "records/error.h"
 #include "records/integer_text.h"
 #include "records/output_file.h"
@@ -54,10 +55,8 @@ struct Values {
     const char* status = "ok";
 };
 
-std::string Converted(const FieldDecoder& decoder, std::size_t position, std::size_t width) {
-    std::int32_t value = 0;
-    return TryParseIntegerText(decoder.CutField(position, width), value) ? std::to_string(value)
-                                                                         : std::string();
+std::string Text(const std::optional<std::int32_t>& value) {
+    return value ? std::to_string(*value) : std::string();
 }
 
 Values ValuesOf(const RecordOutcome& o, const FieldDecoder& decoder) {
@@ -66,24 +65,17 @@ Values ValuesOf(const RecordOutcome& o, const FieldDecoder& decoder) {
         v.status = "failed";
     else if (o.rowsInRange && !*o.rowsInRange)
         v.status = "rows_out_of_range";
-    if (!o.line)
-        return v;  // the file could not be read
-    v.speed = Converted(decoder, 0, 4);
-    v.rowCount = Converted(decoder, 4, 4);
-    v.p = Converted(decoder, kPbkPosition, kPbkFieldWidth);
-    v.b = Converted(decoder, kPbkPosition + kPbkFieldWidth, kPbkFieldWidth);
-    v.k = Converted(decoder, kPbkPosition + 2 * kPbkFieldWidth, kPbkFieldWidth);
-    if (!v.p.empty() && !v.b.empty() && !v.k.empty())
-        v.sum = std::to_string(std::stoll(v.p) + std::stoll(v.b) + std::stoll(v.k));
-    if (!v.rowCount.empty()) {
-        const int last = std::stoi(v.rowCount);
-        if (last >= 0 && last < kRows)
-            v.rows = last + 1;
-    }
-    for (int i = 0; i < v.rows; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        v.centres[at] = Converted(decoder, kCentresPosition + kRowFieldWidth * at, kRowFieldWidth);
-        v.widths[at] = Converted(decoder, kWidthsPosition + kRowFieldWidth * at, kRowFieldWidth);
+    const RecordValues values = ConvertedValues(o, decoder);
+    v.speed = Text(values.speed);
+    v.rowCount = Text(values.rowCount);
+    v.p = Text(values.p);
+    v.b = Text(values.b);
+    v.k = Text(values.k);
+    v.sum = Text(values.sum);
+    v.rows = values.rows;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(values.rows); ++i) {
+        v.centres[i] = Text(values.centres[i]);
+        v.widths[i] = Text(values.widths[i]);
     }
     return v;
 }

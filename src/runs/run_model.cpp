@@ -142,7 +142,7 @@ std::size_t RunModel::LowerBoundFrom(std::size_t hint, std::int32_t field) const
 }
 
 void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
-                         const FieldRecord& record) {
+                         const RecordValues& values) {
     const auto at = IndexOf(field);
     if (!at)
         return;
@@ -156,35 +156,26 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         MarkChanged(i);
     }
     std::uint8_t have = 0;
-    if (outcome.rowsInRange.has_value()) {
-        have |= kHaveRows;
-        lastRow_[i] = record.LastRowIndex;
-    }
-    if (outcome.speed) {
-        have |= kHaveSpeed;
-        speed_[i] = *outcome.speed;
-    }
-    const std::size_t rows =
-        outcome.centres
-            ? std::min<std::size_t>(static_cast<std::size_t>(record.LastRowIndex) + 1, kRows)
-            : 0;
-    if (outcome.centres) {
-        have |= kHaveCentres;
-        for (std::size_t r = 0; r < rows; ++r)
-            StoreRow(i, r, record.RowCentres[r]);
-    }
-    if (outcome.sum) {
-        // The sum went through, so each of the three converts.
-        have |= kHavePbk;
-        p_[i] = ParseRecordField(record.PText);
-        b_[i] = ParseRecordField(record.BText);
-        k_[i] = ParseRecordField(record.KText);
-        sum_[i] = *outcome.sum;
-    }
-    if (outcome.widths) {
-        have |= kHaveWidths;
-        for (std::size_t r = 0; r < rows; ++r)
-            StoreRow(i, kRows + r, record.RowWidths[r]);
+    const auto keep = [&have](const std::optional<std::int32_t>& value, Have flag,
+                              std::vector<std::int32_t>& column, std::size_t at) {
+        if (value) {
+            have |= flag;
+            column[at] = *value;
+        }
+    };
+    keep(values.speed, kHaveSpeed, speed_, i);
+    keep(values.rowCount, kHaveRows, lastRow_, i);
+    keep(values.p, kHaveP, p_, i);
+    keep(values.b, kHaveB, b_, i);
+    keep(values.k, kHaveK, k_, i);
+    keep(values.sum, kHaveSum, sum_, i);
+    const auto rows = static_cast<std::size_t>(values.rows);
+    if (rows > 0) {
+        have |= kHaveCentres | kHaveWidths;
+        for (std::size_t r = 0; r < rows; ++r) {
+            StoreRow(i, r, values.centres[r]);
+            StoreRow(i, kRows + r, values.widths[r]);
+        }
     }
     have_[i] = have;
     stage_[i] = StageIndex(outcome.failedStage);
@@ -195,6 +186,30 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         state = RecordState::RowsOutOfRange;
     }
     recordState_[i].store(static_cast<std::uint8_t>(state), std::memory_order_release);
+}
+
+void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
+                         const FieldRecord& record) {
+    RecordValues v;
+    if (outcome.rowsInRange) {
+        v.rowCount = record.LastRowIndex;
+        v.rows = *outcome.rowsInRange ? record.LastRowIndex + 1 : 0;
+    }
+    v.speed = outcome.speed;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(v.rows); ++r) {
+        if (outcome.centres)
+            v.centres[r] = record.RowCentres[r];
+        if (outcome.widths)
+            v.widths[r] = record.RowWidths[r];
+    }
+    if (outcome.sum) {
+        // The sum went through, so each of the three converts.
+        v.p = ParseRecordField(record.PText);
+        v.b = ParseRecordField(record.BText);
+        v.k = ParseRecordField(record.KText);
+        v.sum = outcome.sum;
+    }
+    SetRecord(field, outcome, v);
 }
 
 void RunModel::SetPicture(std::int32_t field, bool refused) {
@@ -231,13 +246,13 @@ std::string RunModel::PictureMessage(std::int32_t field) const {
 }
 
 std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
-    if (!Has(i, kHaveCentres) || row < 0 || row > lastRow_[i] || row >= kRowLimit)
+    if (!Has(i, kHaveCentres) || row < 0 || row >= Rows(i))
         return std::nullopt;
     return RowValue(i, static_cast<std::size_t>(row));
 }
 
 std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
-    if (!Has(i, kHaveWidths) || row < 0 || row > lastRow_[i] || row >= kRowLimit)
+    if (!Has(i, kHaveWidths) || row < 0 || row >= Rows(i))
         return std::nullopt;
     return RowValue(i, kRows + static_cast<std::size_t>(row));
 }
@@ -248,8 +263,10 @@ void RunModel::StoreWide(std::size_t i, std::size_t slot, std::int32_t value) {
     wide_[std::uint64_t{i} * kSlots + slot] = value;
 }
 
-std::int32_t RunModel::RowValue(std::size_t i, std::size_t slot) const {
+std::optional<std::int32_t> RunModel::RowValue(std::size_t i, std::size_t slot) const {
     const std::int16_t v = rows_[i * kSlots + slot];
+    if (v == kNone)
+        return std::nullopt;
     if (v != kWide)
         return v;
     const std::lock_guard lock(asideLock_);

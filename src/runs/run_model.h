@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record_outcome.h"
+#include "record_values.h"
 #include "records/field_record.h"
 
 namespace smartcar {
@@ -70,7 +71,10 @@ class RunModel {
     void AddRecordMessage(std::int32_t field, std::string message);
     void AddPictureMessage(std::int32_t field, std::string message);
 
-    // Filled from a worker: a record's outcome and the values its decoder holds after it.
+    // Filled from a worker: a record's outcome and its values as the export writes them.
+    void SetRecord(std::int32_t field, const RecordOutcome& outcome, const RecordValues& values);
+    // The same for a record given as its decoded stages (a run made up field by field):
+    // its values where the stages reached them.
     void SetRecord(std::int32_t field, const RecordOutcome& outcome, const FieldRecord& record);
     void SetPicture(std::int32_t field, bool refused);
     // The messages of failing records and pictures, once the survey has them all.
@@ -98,9 +102,12 @@ class RunModel {
     std::string RecordMessage(std::int32_t field) const;
     std::string PictureMessage(std::int32_t field) const;
 
-    // Values, present only where the record's stages reached them.
+    // Values, present wherever the record's text for them converts (RecordValues).
     std::optional<std::int32_t> Speed(std::size_t i) const;
-    std::optional<std::int32_t> RowCountValue(std::size_t i) const;  // the last row index + 1
+    // The row count field N as the record holds it (the last row's index, as 有效行数 shows).
+    std::optional<std::int32_t> RowCountValue(std::size_t i) const;
+    // The row slots there are: N + 1 where N is in 0 .. 49, else 0.
+    int Rows(std::size_t i) const;
     std::optional<std::int32_t> P(std::size_t i) const;
     std::optional<std::int32_t> B(std::size_t i) const;
     std::optional<std::int32_t> K(std::size_t i) const;
@@ -115,22 +122,28 @@ class RunModel {
     enum Have : std::uint8_t {
         kHaveSpeed = 1,
         kHaveRows = 2,
-        kHaveCentres = 4,
-        kHavePbk = 8,
-        kHaveWidths = 16
+        kHaveCentres = 4,  // the row slots are filled (each with a value or kNone)
+        kHaveSum = 8,
+        kHaveWidths = 16,
+        kHaveP = 32,
+        kHaveB = 64,
+        kHaveK = 128,
     };
-    static constexpr std::int16_t kWide = INT16_MIN;  // the value is kept aside
+    static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
+    static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert
     bool Has(std::size_t i, Have what) const;
-    void StoreRow(std::size_t i, std::size_t slot, std::int32_t value) {
-        if (value > INT16_MIN && value <= INT16_MAX) {
+    void StoreRow(std::size_t i, std::size_t slot, std::optional<std::int32_t> value) {
+        if (!value) {
+            rows_[i * 2 * static_cast<std::size_t>(kRowLimit) + slot] = kNone;
+        } else if (*value > kNone && *value <= INT16_MAX) {
             rows_[i * 2 * static_cast<std::size_t>(kRowLimit) + slot] =
-                static_cast<std::int16_t>(value);
+                static_cast<std::int16_t>(*value);
         } else {
-            StoreWide(i, slot, value);
+            StoreWide(i, slot, *value);
         }
     }
     void StoreWide(std::size_t i, std::size_t slot, std::int32_t value);
-    std::int32_t RowValue(std::size_t i, std::size_t slot) const;
+    std::optional<std::int32_t> RowValue(std::size_t i, std::size_t slot) const;
 
     std::atomic<bool> ready_{false};
     std::atomic<std::size_t> size_{0};
@@ -169,22 +182,24 @@ inline std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
 }
 
 inline std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const {
-    if (!Has(i, kHaveRows))
-        return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(lastRow_[i]) + 1u);
+    return Has(i, kHaveRows) ? std::optional(lastRow_[i]) : std::nullopt;
+}
+
+inline int RunModel::Rows(std::size_t i) const {
+    return Has(i, kHaveRows) && lastRow_[i] >= 0 && lastRow_[i] < kRowLimit ? lastRow_[i] + 1 : 0;
 }
 
 inline std::optional<std::int32_t> RunModel::P(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(p_[i]) : std::nullopt;
+    return Has(i, kHaveP) ? std::optional(p_[i]) : std::nullopt;
 }
 inline std::optional<std::int32_t> RunModel::B(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(b_[i]) : std::nullopt;
+    return Has(i, kHaveB) ? std::optional(b_[i]) : std::nullopt;
 }
 inline std::optional<std::int32_t> RunModel::K(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(k_[i]) : std::nullopt;
+    return Has(i, kHaveK) ? std::optional(k_[i]) : std::nullopt;
 }
 inline std::optional<std::int32_t> RunModel::Sum(std::size_t i) const {
-    return Has(i, kHavePbk) ? std::optional(sum_[i]) : std::nullopt;
+    return Has(i, kHaveSum) ? std::optional(sum_[i]) : std::nullopt;
 }
 
 }  // namespace smartcar

@@ -81,15 +81,19 @@ std::optional<double> RunValue::Of(const RunModel& model, std::size_t index) con
             return held(model.Width(index, row));
         case Kind::MeanCentre:
         case Kind::FarthestCentre: {
-            const auto rows = model.RowCountValue(index);
-            if (!rows || *rows < 1 || !model.Centre(index, *rows - 1))
-                return std::nullopt;
+            const int rows = model.Rows(index);
             if (kind == Kind::FarthestCentre)
-                return held(model.Centre(index, *rows - 1));
+                return rows > 0 ? held(model.Centre(index, rows - 1)) : std::nullopt;
+            // The rows whose centre converts.
             double sum = 0;
-            for (int r = 0; r < *rows; ++r)
-                sum += *model.Centre(index, r);
-            return sum / *rows;
+            int count = 0;
+            for (int r = 0; r < rows; ++r) {
+                if (const auto c = model.Centre(index, r)) {
+                    sum += *c;
+                    ++count;
+                }
+            }
+            return count > 0 ? std::optional(sum / count) : std::nullopt;
         }
         case Kind::Difference:
         case Kind::MovingAverage:

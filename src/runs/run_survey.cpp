@@ -8,6 +8,7 @@
 
 #include "field_names.h"
 #include "record_outcome.h"
+#include "record_values.h"
 #include "records/error.h"
 #include "records/picture_header.h"
 #include "records/record_file.h"
@@ -138,14 +139,15 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel*
                 const std::string path =
                     (root / "data" / (FormatFieldNumber(field) + ".txt")).string();
                 const RecordOutcome outcome = DecodeRecordFile(decoder, path);
+                const RecordValues values = ConvertedValues(outcome, decoder);
                 if (model != nullptr)
-                    model->SetRecord(field, outcome, decoder.Record);
+                    model->SetRecord(field, outcome, values);
                 if (!outcome.error.empty())
                     share.failedRecords.push_back({field, outcome.failedStage, outcome.error});
                 if (outcome.rowsInRange && !*outcome.rowsInRange)
                     share.rowsOutOfRange.push_back(field);
-                if (outcome.speed) {
-                    const std::int32_t speed = *outcome.speed;
+                if (values.speed) {
+                    const std::int32_t speed = *values.speed;
                     share.speedMin = share.speeds == 0 ? speed : std::min(share.speedMin, speed);
                     share.speedMax = share.speeds == 0 ? speed : std::max(share.speedMax, speed);
                     share.speedSum += speed;

@@ -47,7 +47,7 @@ struct RunSurvey {
     std::vector<std::string> strayFiles;             // "data/x.txt": names the logger never writes
     std::size_t rowsOutOfRange = 0;                  // shown by the playback, not decoded further
     std::vector<std::int32_t> rowsOutOfRangeFields;  // those records, ascending
-    std::size_t speeds = 0;                          // records whose speed decoded
+    std::size_t speeds = 0;                          // records whose speed converts
     std::int32_t speedMin = 0;
     std::int32_t speedMax = 0;
     double speedMean = 0;

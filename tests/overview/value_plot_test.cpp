@@ -26,7 +26,7 @@ std::shared_ptr<RunModel> GappyRun(test::TempDir& dir) {
             continue;
         std::string line = MakeLine(40 + 3 * f, 1, 0, f, 0, 0, 1);
         if (f == 8)
-            line.replace(8, 5, "  x  ");
+            line.replace(0, 4, "  x ");  // its speed does not convert; its p does
         char name[32];
         std::snprintf(name, sizeof name, "d/data/%.4d.txt", f);
         dir.Write(name, line + "\r\n");
@@ -193,7 +193,7 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     plot.SetPlayhead(7);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 7 场 · speed 61 · p 7"));
     plot.SetPlayhead(8);
-    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p –"));
+    EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p 8"));
     plot.SetPlayhead(0);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("speed · p")) << "before any field is shown";
     // Cursors by Ctrl+click and Shift+click: the values at both and their differences.
@@ -207,7 +207,7 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
                   "A 第 2 场 · B 第 10 场 · B−A 8 场 · speed 46 / 70，差 24 · p 2 / 10，差 8"));
     plot.SetCursorB(8);
     EXPECT_EQ(plot.CursorText(),
-              QString::fromUtf8("A 第 2 场 · B 第 8 场 · B−A 6 场 · speed 46 / – · p 2 / –"));
+              QString::fromUtf8("A 第 2 场 · B 第 8 场 · B−A 6 场 · speed 46 / – · p 2 / 8，差 6"));
     QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
     QWheelEvent wheel(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -68,23 +68,33 @@ ValueStats Plain(std::vector<double> v, std::size_t missing, std::size_t failing
 }
 
 TEST_F(KnownValues, StatisticsMatchTheValuesWorkedOutPlainly) {
+    // A value counts wherever its own text converts, as the export writes it: field 6 (row
+    // count out of range) and 9 (a centre that does not convert) have their speed and p;
+    // centre_0 is failing at both, since 6 has no rows and 9's does not convert.
     struct Case {
         NumberRange range;
-        ValueStats speed, p;
+        ValueStats speed, p, centre0;
     };
     const Case table[] = {
         {{1, 10},
-         Plain({10, 20, 30, 50, 80, 100}, 2, 2),  // 6 out of range, 9 failing
-         Plain({1, 2, 3, 5, 8, 10}, 2, 2)},
-        {{4, 4}, Plain({}, 1, 0), Plain({}, 1, 0)},
-        {{9, 9}, Plain({}, 0, 1), Plain({}, 0, 1)},
-        {{5, 5}, Plain({50}, 0, 0), Plain({5}, 0, 0)},
-        {{-1, 12}, Plain({10, 20, 30, 50, 80, 100}, 6, 2), Plain({1, 2, 3, 5, 8, 10}, 6, 2)},
+         Plain({10, 20, 30, 50, 60, 80, 90, 100}, 2, 0),
+         Plain({1, 2, 3, 5, 6, 8, 9, 10}, 2, 0),
+         Plain({0, 0, 0, 0, 0, 0}, 2, 2)},
+        {{4, 4}, Plain({}, 1, 0), Plain({}, 1, 0), Plain({}, 1, 0)},
+        {{9, 9}, Plain({90}, 0, 0), Plain({9}, 0, 0), Plain({}, 0, 1)},
+        {{5, 5}, Plain({50}, 0, 0), Plain({5}, 0, 0), Plain({0}, 0, 0)},
+        {{-1, 12},
+         Plain({10, 20, 30, 50, 60, 80, 90, 100}, 6, 0),
+         Plain({1, 2, 3, 5, 6, 8, 9, 10}, 6, 0),
+         Plain({0, 0, 0, 0, 0, 0}, 6, 2)},
     };
     for (const Case& c : table) {
-        const auto stats = RunStatistics(model, c.range, StandardValues());
-        ASSERT_EQ(stats.size(), 6u);
-        for (const auto& [got, want] : {std::pair{stats[0], c.speed}, std::pair{stats[1], c.p}}) {
+        std::vector<RunValue> values = StandardValues();
+        values.push_back(RunValue{RunValue::Kind::Centre, 0});
+        const auto stats = RunStatistics(model, c.range, values);
+        ASSERT_EQ(stats.size(), 7u);
+        for (const auto& [got, want] : {std::pair{stats[0], c.speed}, std::pair{stats[1], c.p},
+                                        std::pair{stats[6], c.centre0}}) {
             const std::string where = got.value.Name() + " over " + std::to_string(c.range.first) +
                                       ".." + std::to_string(c.range.last);
             EXPECT_EQ(got.count, want.count) << where;
@@ -147,23 +157,21 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
         std::vector<std::optional<double>> byField;  // fields 1 .. 10
     };
     const std::optional<double> none;
+    // Speeds 10f and p = f, as far as their text converts: 4 and 7 have no record, 6's row
+    // count is out of range (no rows) and 9's first centre does not convert.
     const Case table[] = {
         {RunValue::Of(K::Difference, speed),
          "d(speed)",
-         {none, 10, 10, none, none, none, none, none, none, none}},
+         {none, 10, 10, none, none, 10, none, none, 10, 10}},
         {RunValue::Of(K::MovingAverage, speed, 3),
          "avg3(speed)",
-         {10, 15, 20, none, 40, none, none, 80, none, 90}},
-        {RunValue::Of(K::Minus, speed, p),
-         "speed-p",
-         {9, 18, 27, none, 45, none, none, 72, none, 90}},
-        {RunValue::Of(K::Plus, p, p), "p+p", {2, 4, 6, none, 10, none, none, 16, none, 20}},
+         {10, 15, 20, none, 40, 55, none, 70, 85, 90}},
+        {RunValue::Of(K::Minus, speed, p), "speed-p", {9, 18, 27, none, 45, 54, none, 72, 81, 90}},
+        {RunValue::Of(K::Plus, p, p), "p+p", {2, 4, 6, none, 10, 12, none, 16, 18, 20}},
         {RunValue{K::MeanCentre},
          "mean_centre",
-         {0.5, 0.5, 0.5, none, 0.5, none, none, 0.5, none, 0.5}},
-        {RunValue{K::FarthestCentre},
-         "farthest_centre",
-         {1, 1, 1, none, 1, none, none, 1, none, 1}},
+         {0.5, 0.5, 0.5, none, 0.5, none, none, 0.5, 1, 0.5}},
+        {RunValue{K::FarthestCentre}, "farthest_centre", {1, 1, 1, none, 1, none, none, 1, 1, 1}},
     };
     for (const Case& c : table) {
         EXPECT_EQ(c.value.Name(), c.name);
@@ -199,21 +207,22 @@ TEST_F(KnownValues, DerivedValuesFieldByField) {
     }
     // Statistics take derived values as they take the record's own.
     const auto stats = RunStatistics(model, {1, 10}, {RunValue::Of(K::Difference, speed)});
-    EXPECT_EQ(stats[0].count, 2u);
+    EXPECT_EQ(stats[0].count, 5u);
     EXPECT_EQ(stats[0].mean, 10);
 }
 
 TEST_F(KnownValues, AHistogramCountsEachValueInItsBin) {
-    // Speeds 10, 20, 30, 50, 80, 100 over 1 .. 10; bins of 30 from 10 to 100.
+    // Speeds 10, 20, 30, 50, 60, 80, 90, 100 over 1 .. 10; bins of 30 from 10 to 100.
     const auto h = MakeHistogram(model, {1, 10}, RunValue{RunValue::Kind::Speed}, 3);
     ASSERT_TRUE(h.has_value());
     EXPECT_EQ(h->low, 10);
     EXPECT_EQ(h->high, 100);
-    EXPECT_EQ(h->counts, (std::vector<std::size_t>{3, 1, 2}));
+    EXPECT_EQ(h->counts, (std::vector<std::size_t>{3, 2, 3}));
     const auto one = MakeHistogram(model, {5, 5}, RunValue{RunValue::Kind::Speed}, 4);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->counts, (std::vector<std::size_t>{1, 0, 0, 0}));
-    EXPECT_FALSE(MakeHistogram(model, {9, 9}, RunValue{RunValue::Kind::Speed}, 4).has_value());
+    EXPECT_FALSE(MakeHistogram(model, {4, 4}, RunValue{RunValue::Kind::Speed}, 4).has_value());
+    EXPECT_FALSE(MakeHistogram(model, {9, 9}, RunValue{RunValue::Kind::Centre, 0}, 4).has_value());
 }
 
 TEST_F(KnownValues, TheReportsSayTheSame) {

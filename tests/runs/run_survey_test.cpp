@@ -1,4 +1,5 @@
 #include "runs/run_survey.h"
+#include "runs/record_values.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F(KnownRun, TheTextReportSaysWhatIsMissingAndWhatFails) {
                   "pictures that fail: 1\n"
                   "  0011: Bitmap image is not valid\n"
                   "records with the row count out of range: 1 (0010)\n"
-                  "speed: min 41, mean 46.11, max 52 (over 9 records)\n"
+                  "speed: min 41, mean 46.50, max 52 (over 10 records)\n"
                   "stray files: data/00002.txt, data/0001 copy.txt, image/notes.md\n"
                   "the run is not whole or not clean\n");
     EXPECT_EQ(SurveySummary(survey),
@@ -88,7 +89,7 @@ TEST_F(KnownRun, TheJsonReportHoldsTheSame) {
                   "\"failedPictures\":[{\"field\":11,\"message\":\"Bitmap image is not valid\"}],"
                   "\"strayFiles\":[\"data/00002.txt\",\"data/0001 copy.txt\",\"image/notes.md\"],"
                   "\"rowsOutOfRange\":1,\"rowsOutOfRangeFields\":[10],"
-                  "\"speed\":{\"records\":9,\"min\":41,\"mean\":46.1111,\"max\":52},"
+                  "\"speed\":{\"records\":10,\"min\":41,\"mean\":46.5,\"max\":52},"
                   "\"cancelled\":false,\"wholeAndClean\":false}");
 }
 
@@ -124,19 +125,30 @@ TEST_F(KnownRun, TheModelAgreesWithTheSurveyAndEachRecordsDecoding) {
         char name[32];
         std::snprintf(name, sizeof name, "/data/%.4d.txt", f);
         const RecordOutcome outcome = DecodeRecordFile(decoder, folder + name);
-        EXPECT_EQ(model.Speed(i), outcome.speed) << f;
-        EXPECT_EQ(model.Sum(i), outcome.sum) << f;
+        // The values as the export writes them: each where its text converts.
+        const RecordValues values = ConvertedValues(outcome, decoder);
+        EXPECT_EQ(model.Speed(i), values.speed) << f;
+        EXPECT_EQ(model.RowCountValue(i), values.rowCount) << f;
+        EXPECT_EQ(model.P(i), values.p) << f;
+        EXPECT_EQ(model.B(i), values.b) << f;
+        EXPECT_EQ(model.K(i), values.k) << f;
+        EXPECT_EQ(model.Sum(i), values.sum) << f;
+        EXPECT_EQ(model.Rows(i), values.rows) << f;
         EXPECT_EQ(model.FailedStage(i), outcome.failedStage) << f;
+        for (int row = 0; row < values.rows; ++row) {
+            EXPECT_EQ(model.Centre(i, row), values.centres[static_cast<std::size_t>(row)]) << f;
+            EXPECT_EQ(model.Width(i, row), values.widths[static_cast<std::size_t>(row)]) << f;
+        }
+        EXPECT_EQ(model.Centre(i, values.rows), std::nullopt);
         if (outcome.sum) {
             EXPECT_EQ(model.P(i), 1);
             EXPECT_EQ(model.B(i), 2);
             EXPECT_EQ(model.K(i), 3);
-            EXPECT_EQ(model.RowCountValue(i), decoder.Record.LastRowIndex + 1) << f;
+            EXPECT_EQ(model.RowCountValue(i), decoder.Record.LastRowIndex) << f;
             for (int row = 0; row <= decoder.Record.LastRowIndex; ++row) {
                 EXPECT_EQ(model.Centre(i, row), decoder.Record.RowCentres[row]) << f;
                 EXPECT_EQ(model.Width(i, row), decoder.Record.RowWidths[row]) << f;
             }
-            EXPECT_EQ(model.Centre(i, decoder.Record.LastRowIndex + 1), std::nullopt);
         }
     }
     EXPECT_EQ(records, survey.records);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "support/locked_writer.h"
@@ -151,7 +152,7 @@ TEST(SmartcarRecords, StatsPrintsTheFiguresOfARange) {
               "b              2        1        1    2    2     2        0       2     2     2\n"
               "k              2        1        1    3    3     3        0       3     3     3\n"
               "sum            2        1        1    6    6     6        0       6     6     6\n"
-              "row_count      2        1        1    2    2     2        0       2     2     2\n");
+              "row_count      2        1        1    1    1     1        0       1     1     1\n");
     const auto json = RunCommand(kTool + " stats " + run + " --from 3 --to 3 --json");
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.output.rfind("{\"from\":3,\"to\":3,\"values\":[{\"value\":\"speed\",\"count\":1,"
@@ -182,6 +183,58 @@ TEST(SmartcarRecords, StatsPrintsTheFiguresOfARange) {
         const auto r = RunCommand(kTool + " stats " + t.args + " 2>&1");
         EXPECT_EQ(r.exitCode, 2) << t.args;
         EXPECT_NE(r.output.find(t.said), std::string::npos) << t.args << ": " << r.output;
+    }
+}
+
+// The statistics of a range are those any tool works out from the export's rows: a value
+// counts wherever the export writes it, also in records that fail at a later stage (the
+// faulty sample's cut line at 1200 and row count out of range at 1800).
+TEST(SmartcarRecords, StatsAgreeWithAPlainComputationOverTheExport) {
+    TempDir dir;
+    const std::string root = dir.Path().string() + "/root";
+    ASSERT_EQ(RunCommand(std::string(SMARTCAR_SAMPLE_PATH) + " --fields 3000 --faults " + root +
+                         " >/dev/null")
+                  .exitCode,
+              0);
+    const std::string run = root + "/d";
+    const auto json = RunCommand(kTool + " stats " + run + " --from 1000 --to 2000 --json");
+    ASSERT_EQ(json.exitCode, 0);
+    const auto csv = RunCommand(kTool + " export " + run + " --csv");
+    ASSERT_EQ(csv.exitCode, 0);
+    // Column by column from the CSV: field, file, speed, row_count, p, b, k, sum.
+    const char* names[] = {"speed", "row_count", "p", "b", "k", "sum"};
+    std::istringstream rows(csv.output);
+    std::string line;
+    std::getline(rows, line);  // the header
+    std::vector<std::vector<double>> values(std::size(names));
+    bool sawFailingWithSpeed = false;
+    while (std::getline(rows, line)) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');)
+            cells.push_back(cell);
+        const int field = std::stoi(cells[0]);
+        if (field < 1000 || field > 2000)
+            continue;
+        for (std::size_t c = 0; c < std::size(names); ++c) {
+            if (!cells[2 + c].empty())
+                values[c].push_back(std::stod(cells[2 + c]));
+        }
+        sawFailingWithSpeed =
+            sawFailingWithSpeed || (line.find(",failed") != std::string::npos && !cells[2].empty());
+    }
+    EXPECT_TRUE(sawFailingWithSpeed) << "the range holds a failing record with a speed";
+    for (std::size_t c = 0; c < std::size(names); ++c) {
+        const std::vector<double>& v = values[c];
+        double sum = 0;
+        for (const double x : v)
+            sum += x;
+        const std::string key = std::string("{\"value\":\"") + names[c] + "\",\"count\":";
+        const std::size_t at = json.output.find(key);
+        ASSERT_NE(at, std::string::npos) << names[c];
+        EXPECT_EQ(std::stoul(json.output.substr(at + key.size())), v.size()) << names[c];
+        const std::size_t mean = json.output.find("\"mean\":", at);
+        EXPECT_NEAR(std::stod(json.output.substr(mean + 7)), sum / v.size(), 1e-3) << names[c];
     }
 }
 
