@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "runs/value_text.h"
 
@@ -72,7 +74,9 @@ QString Figure(const std::optional<double>& v) {
 
 }  // namespace
 
-StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), strip_(strip) {
+StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
+    : QWidget(parent), strip_(strip), channel_(std::make_shared<Channel>()) {
+    channel_->panel = this;
     setObjectName(QStringLiteral("StatsPanel"));
     scope_ = new QComboBox(this);
     scope_->setObjectName(QStringLiteral("StatsScope"));
@@ -119,8 +123,9 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent) : QWidget(parent), stri
 }
 
 StatsPanel::~StatsPanel() {
-    if (worker_.joinable())
-        worker_.join();
+    // A worker still busy finishes on its own and finds no one to tell.
+    const std::lock_guard lock(channel_->lock);
+    channel_->panel = nullptr;
 }
 
 void StatsPanel::SetValues(std::vector<RunValue> values) {
@@ -196,17 +201,19 @@ void StatsPanel::Refresh() {
         return;
     }
     what_->setText(Utf8("第 %1 – %2 场，计算中…").arg(range->first).arg(range->last));
-    // The model is shared with the window and only read here; the previous worker ends
-    // first, so one runs at a time.
-    if (worker_.joinable())
-        worker_.join();
-    // The panel waits for its worker before it goes, and a call queued to a panel gone is
-    // dropped, so the worker may name the panel.
+    // One worker at a time: a busy one's figures are stale now; the newest ask is taken up
+    // when it is done.
+    if (working_) {
+        again_ = true;
+        return;
+    }
+    working_ = true;
+    // The model is shared with the window and only read here.
     std::shared_ptr<const RunModel> model = strip_->SharedModel();
     const RunValue shownValue =
         values_[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
-    worker_ = std::thread([this, model, range = *range, generation = generation_, shownValue,
-                           values = values_, comparison = comparison_, offset = offset_] {
+    std::thread([channel = channel_, model, range = *range, generation = generation_, shownValue,
+                 values = values_, comparison = comparison_, offset = offset_] {
         std::vector<ValueStats> stats = RunStatistics(*model, range, values);
         // The same stretch of the second run: its numbers are this run's less the offset.
         std::vector<ValueStats> theirs;
@@ -218,14 +225,25 @@ void StatsPanel::Refresh() {
             theirs = RunStatistics(*comparison, {moved(range.first), moved(range.last)}, values);
         }
         std::optional<ValueHistogram> histogram = MakeHistogram(*model, range, shownValue, kBins);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, range, stats = std::move(stats), theirs = std::move(theirs),
-             histogram = std::move(histogram)]() mutable {
-                Show(generation, range, std::move(stats), std::move(theirs), std::move(histogram));
-            },
-            Qt::QueuedConnection);
-    });
+        // Held while posting, so the panel cannot go in between; a call queued to a panel
+        // that went afterwards is dropped with it.
+        const std::lock_guard lock(channel->lock);
+        if (StatsPanel* panel = channel->panel) {
+            QMetaObject::invokeMethod(
+                panel,
+                [panel, generation, range, stats = std::move(stats), theirs = std::move(theirs),
+                 histogram = std::move(histogram)]() mutable {
+                    panel->working_ = false;
+                    if (std::exchange(panel->again_, false)) {
+                        panel->Refresh();
+                        return;
+                    }
+                    panel->Show(generation, range, std::move(stats), std::move(theirs),
+                                std::move(histogram));
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,

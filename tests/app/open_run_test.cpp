@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/problems_window.h"
 #include "app/report_lines_view.h"
+#include "app/stats_panel.h"
 #include "app/survey_window.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"
@@ -473,6 +474,49 @@ TEST_F(OpenRun, TheRunDriveDStandsForAtStartIsTheOpenRun) {
     started.AddBookmarkAt(4, note);
     EXPECT_EQ(started.MarksList->item(1)->text(),
               QString::fromUtf8("第 4 场 — ") + QChar(0x2068) + note + QChar(0x2069));
+}
+
+// 统计 on a long run with a slow value: asked again and again while a worker is busy, the
+// window never waits for one; the figures shown at the end are those of the last ask, and
+// a panel that goes while its worker works leaves it to finish alone.
+TEST(StatsPanelWork, AsksWhileBusyAreTakenUpOnceAndThePanelMayGoAnyTime) {
+    std::vector<std::int32_t> fields(200000);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = static_cast<std::int32_t>(i + 1);
+    auto model = std::make_shared<RunModel>();
+    model->Begin(fields, {});
+    FieldRecord record;
+    for (const std::int32_t f : fields) {
+        RecordOutcome outcome;
+        outcome.rowsInRange = true;
+        outcome.speed = f % 97;
+        model->SetRecord(f, outcome, record);
+    }
+    RunStrip strip;
+    strip.resize(800, 190);
+    strip.SetModel(model);
+    const auto slow = ParseRunValue("avg1000(avg1000(speed))");
+    ASSERT_TRUE(slow.has_value());
+    {
+        StatsPanel panel(&strip);
+        panel.SetValues({*slow});
+        panel.SetScope(StatsPanel::Scope::Visible);
+        QSignalSpy shown(&panel, &StatsPanel::Shown);
+        for (int k = 1; k <= 20; ++k)
+            strip.SetView(k * 1000, 150000 + k * 1000), panel.Refresh();
+        for (int i = 0; i < 100 && panel.Range() != NumberRange{20000, 169999}; ++i)
+            shown.wait(100);
+        ASSERT_TRUE(panel.Range().has_value());
+        EXPECT_EQ(*panel.Range(), (NumberRange{20000, 169999}));
+        EXPECT_LE(shown.count(), 3) << "the asks in between were never worked out one by one";
+    }
+    {
+        StatsPanel going(&strip);
+        going.SetValues({*slow});
+        going.Refresh();
+    }  // gone while its worker works
+    QTest::qWait(300);
+    QApplication::processEvents();
 }
 
 // What the window shows of the data playback: readouts, gauge and the charts' points.
