@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "main_window.h"
+#include "runs/survey_report.h"
 
 namespace smartcar {
 
@@ -54,6 +55,9 @@ void TForm1::BuildWatching() {
                 newest ? Utf8("新到 %1 个文件 · 最新第 %2 场").arg(landed_).arg(*newest)
                        : Utf8("新到 %1 个文件").arg(landed_));
         }
+        // The run's health as the model now holds it, landed files and all.
+        ShowRunStatus(QString::fromStdString(
+            ModelSummary(*model_, survey_ != nullptr ? survey_->strayFiles.size() : 0)));
         Strip->ModelGrew();
         // A strip showing the whole run has grown with it; the plots show what it shows.
         const auto [from, to] = Strip->View();
@@ -61,6 +65,9 @@ void TForm1::BuildWatching() {
             plot->SetView(from, to);
             plot->ModelGrew();
         }
+        // The statistics follow (one worker at a time takes up the newest ask).
+        if (StatsDock->isVisible())
+            Stats->Refresh();
     });
 }
 

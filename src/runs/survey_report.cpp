@@ -302,4 +302,44 @@ std::string SurveySummary(const RunSurvey& survey) {
     return text;
 }
 
+std::string ModelSummary(const RunModel& model, std::size_t strayFiles) {
+    std::size_t records = 0, pictures = 0, failing = 0, refused = 0;
+    std::optional<std::int32_t> first, last;
+    std::int64_t low = INT64_MAX, high = INT64_MIN;
+    for (std::size_t i = 0, n = model.Size(); i < n; ++i) {
+        const RecordState r = model.Record(i);
+        const PictureState p = model.Picture(i);
+        const std::int32_t field = model.FieldAt(i);
+        if (r != RecordState::Missing) {
+            ++records;
+            first = first.value_or(field);
+            last = field;
+        }
+        if (p != PictureState::Missing)
+            ++pictures;
+        if (r != RecordState::Missing || p != PictureState::Missing) {
+            low = std::min<std::int64_t>(low, field);
+            high = std::max<std::int64_t>(high, field);
+        }
+        failing += r == RecordState::Failing ? 1 : 0;
+        refused += p == PictureState::Refused ? 1 : 0;
+    }
+    std::string text = "记录 " + std::to_string(records);
+    if (first)
+        text += " (" + Number(*first) + kChinese.dash + Number(*last) + ")";
+    text += " · 图像 " + std::to_string(pictures);
+    const std::int64_t fields = high >= low ? high - low + 1 : 0;
+    if (const std::int64_t missing = fields - static_cast<std::int64_t>(records); missing != 0)
+        text += " · 缺记录 " + std::to_string(missing);
+    if (const std::int64_t missing = fields - static_cast<std::int64_t>(pictures); missing != 0)
+        text += " · 缺图像 " + std::to_string(missing);
+    if (failing != 0)
+        text += " · 解码失败 " + std::to_string(failing);
+    if (refused != 0)
+        text += " · 图像有误 " + std::to_string(refused);
+    if (strayFiles != 0)
+        text += " · 多余文件 " + std::to_string(strayFiles);
+    return text;
+}
+
 }  // namespace smartcar

@@ -882,9 +882,12 @@ TEST_F(OpenRun, ARunWrittenWhileOpenIsFollowed) {
     QTRY_VERIFY_WITH_TIMEOUT(form.WatchStatus->text().contains(QStringLiteral("31")), 5000);
     EXPECT_EQ(form.Model()->Speed(30), std::optional<std::int32_t>(41));
     EXPECT_EQ(form.Edit3->text(), QString()) << "not followed: nothing moves";
-    // The strip shows the whole run, now to 31, and so does the plot.
+    // The strip shows the whole run, now to 31, and so does the plot; the status bar's
+    // counts follow the model as it grows.
     QTest::qWait(300);
     EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().right()), 31);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form.RunStatus->text().contains(QString::fromUtf8("记录 31 (0001–0031)")), 5000);
 
     form.FollowNewestAction->setChecked(true);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("31")) << "the newest shown at once";
@@ -904,6 +907,14 @@ TEST_F(OpenRun, ARunWrittenWhileOpenIsFollowed) {
     QTRY_VERIFY_WITH_TIMEOUT(form.Model()->IndexOf(33).has_value(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(form.Watching(), 10000);
     EXPECT_EQ(form.Playback->FieldNumber, 34);
+    // 统计 and the counts keep up with what lands, a gap included.
+    form.show();
+    form.StatsDock->show();
+    write(36);
+    QTRY_VERIFY_WITH_TIMEOUT(form.RunStatus->text().contains(
+                                 QString::fromUtf8("记录 35 (0001–0036) · 图像 0 · 缺记录 1")),
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Stats->Range() == (NumberRange{1, 36}), 5000);
 
     const QString elsewhere = first + QStringLiteral("-moved");
     ASSERT_TRUE(QDir().rename(first, elsewhere));
