@@ -139,9 +139,10 @@ constexpr const char* kHelp =
     "                               first .. last); a value counts wherever its text\n"
     "                               converts, as export writes it\n"
     "  watch RUN_FOLDER [--jsonl]   the records there, then each record as it lands while\n"
-    "                               the run is written (its writer done with it), as\n"
-    "                               export's rows (CSV, or JSON Lines with --jsonl); a\n"
-    "                               record written again comes again; until interrupted\n"
+    "                               the run is written (its writer done with it and its\n"
+    "                               line ended), as export's rows (CSV, or JSON Lines with\n"
+    "                               --jsonl); a record written again comes again, one\n"
+    "                               deleted comes with status gone; until interrupted\n"
     "\n"
     "  -h, --help                   show this help and exit\n"
     "  -v, --version                show the version and exit\n"
@@ -449,7 +450,11 @@ int WatchCommand(const std::vector<std::string>& args) {
                 if (landing.picture || failed)
                     return;
                 errno = 0;
-                ExportRow(std::cout, format, landing.field, landing.outcome, *landing.decoder);
+                if (landing.gone) {
+                    ExportGoneRow(std::cout, format, landing.field);
+                } else {
+                    ExportRow(std::cout, format, landing.field, landing.outcome, *landing.decoder);
+                }
                 std::cout.flush();
                 if (!check.Fine()) {
                     failed = true;

@@ -88,7 +88,9 @@ void TForm1::StartWatching() {
     // On the watcher's thread: the model is filled there, as the survey fills it, and the
     // window is told once for however many land before it looks.
     const auto landed = [this, model](const Landing& l) {
-        if (!model->AddFiles(l.field, !l.picture, l.picture)) {
+        if (l.gone) {
+            model->SetGone(l.field, l.picture);
+        } else if (!model->AddFiles(l.field, !l.picture, l.picture)) {
             rebuildWanted_ = true;
         } else if (l.picture) {
             model->SetPicture(l.field, !l.problem.empty());
@@ -122,6 +124,8 @@ void TForm1::StartWatching() {
     // SMARTCAR_WATCH=poll lists the folders even where the file system says it is local
     // (a share mounted by a tool that does not say so).
     WatchOptions options;
+    // The first listing of a long run takes a while: never on the window's thread.
+    options.startInBackground = true;
     if (qEnvironmentVariable("SMARTCAR_WATCH") == QStringLiteral("poll"))
         options.mode = WatchOptions::Mode::Poll;
     watcher_ = std::make_unique<RunWatcher>(runFolder_.toStdString(), options, landed, news, known);

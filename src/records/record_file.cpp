@@ -64,25 +64,34 @@ std::string ReadRecordLine(const std::string& fileName) {
 }
 
 std::string ReadFirstLine(const std::string& path) {
+    return ReadFirstLineWithEnd(path).text;
+}
+
+FirstLine ReadFirstLineWithEnd(const std::string& path) {
     SharedReadFile file(path);
     if (file.Error() != 0)
-        throw Error(RecordFileErrorMessage(file.Error(), path));
+        throw FileError(RecordFileErrorMessage(file.Error(), path), file.Error());
 
-    std::string line;
+    FirstLine first;
+    std::string& line = first.text;
+    const auto ended = [&first] {
+        first.ended = true;
+        return first;
+    };
     std::array<char, 4096> chunk;  // filled by the reads; no need to clear it first
     bool pendingCr = false;        // a CR whose successor is in the next chunk
     for (;;) {
         const long got = file.Read(chunk.data(), chunk.size());
         if (got < 0)
-            throw Error(RecordFileErrorMessage(file.Error(), path));
+            throw FileError(RecordFileErrorMessage(file.Error(), path), file.Error());
         if (got == 0)
-            return line;  // end of file ends the line; a trailing lone CR is dropped
+            return first;  // end of file ends the line; a trailing lone CR is dropped
         const char* at = chunk.data();
         const char* const end = at + got;
         if (pendingCr) {
             pendingCr = false;
             if (*at == kLineFeed)
-                return line;
+                return ended();
         }
         while (at < end) {
             // Copy the run up to the next character that needs a decision in one go; the
@@ -93,20 +102,20 @@ std::string ReadFirstLine(const std::string& path) {
             line.append(at, stop);
             if (line.size() >= kLongestRecordLine) {
                 line.resize(kLongestRecordLine);
-                return line;
+                return ended();
             }
             if (stop == end)
                 break;
             // Everything from the first NUL on is dropped, so the line is complete there.
             if (*stop != kCarriageReturn)
-                return line;
+                return ended();
             // A CR ends the line only when a LF follows; otherwise it is dropped.
             if (stop + 1 == end) {
                 pendingCr = true;
                 break;
             }
             if (stop[1] == kLineFeed)
-                return line;
+                return ended();
             at = stop + 1;
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "error.h"
+
 namespace smartcar {
 
 // "d:\data\%.4d.txt" for the field number: at least four digits, zero padded, never cut,
@@ -25,6 +27,26 @@ std::string ReadRecordLine(const std::string& fileName);
 
 // Reads the first line of the file at a path of this machine (no drive mapping).
 std::string ReadFirstLine(const std::string& path);
+
+// A first line, and whether something ended it (a line end, a NUL, the end-of-file mark or
+// the longest line) rather than the end of the file: a line still being written has none.
+struct FirstLine {
+    std::string text;
+    bool ended = false;
+};
+
+// Thrown by the readers for a failure the system reports with a code: `code` says which
+// (an errno, or kFileInUse for a file a writer holds locked), what() as the user sees it.
+class FileError : public Error {
+  public:
+    FileError(const std::string& message, int code) : Error(message), code_(code) {}
+    int Code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+FirstLine ReadFirstLineWithEnd(const std::string& path);
 
 // The reading message for an errno raised while opening or reading `path`.
 std::string RecordFileErrorMessage(int error, const std::string& path);

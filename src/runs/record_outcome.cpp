@@ -1,5 +1,7 @@
 #include "record_outcome.h"
 
+#include <utility>
+
 #include "records/error.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
@@ -15,7 +17,9 @@ RecordOutcome DecodeRecordFile(FieldDecoder& decoder, const std::string& path) {
     // record's error is its result, as each handler's error is the window's report.
     std::string stage = "ReadRecordLine";
     try {
-        out.line = ReadFirstLine(path);
+        FirstLine first = ReadFirstLineWithEnd(path);
+        out.lineEnded = first.ended;
+        out.line = std::move(first.text);
         decoder.LoadDecodeBuffer(*out.line);
         decoder.DecodeHeader();
         out.speedText = r.SpeedText;
@@ -35,6 +39,10 @@ RecordOutcome DecodeRecordFile(FieldDecoder& decoder, const std::string& path) {
         stage = "DecodeWidths";
         decoder.DecodeWidths();
         out.widths = WidthsReadoutRows(r);
+    } catch (const FileError& error) {
+        out.failedStage = stage;
+        out.error = error.what();
+        out.readCode = error.Code();
     } catch (const Error& error) {
         out.failedStage = stage;
         out.error = error.what();

@@ -22,6 +22,10 @@ struct RecordOutcome {
     std::optional<std::string> widths;
     std::string failedStage;  // empty when every stage went through
     std::string error;
+    // Whether something ended the line before the end of the file (a line still being
+    // written has nothing yet), and the system's code when the file could not be read.
+    bool lineEnded = false;
+    int readCode = 0;
 };
 
 // Reads the record at a path of this machine and decodes it with the playback's stages,

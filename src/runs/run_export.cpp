@@ -81,13 +81,16 @@ Values ValuesOf(const RecordOutcome& o, const FieldDecoder& decoder) {
 }
 
 void WriteRow(std::ostream& out, ExportFormat format, std::int32_t field, const std::string& file,
-              const RecordOutcome& o, const FieldDecoder& decoder, const BookmarkNotes* bookmarks) {
+              const RecordOutcome& o, const FieldDecoder& decoder, const BookmarkNotes* bookmarks,
+              const char* status = nullptr) {
     const std::string* note = nullptr;
     if (bookmarks != nullptr) {
         if (const auto b = bookmarks->find(field); b != bookmarks->end())
             note = &b->second;
     }
-    const Values v = ValuesOf(o, decoder);
+    Values v = ValuesOf(o, decoder);
+    if (status != nullptr)
+        v.status = status;
     if (format == ExportFormat::Csv) {
         out << field << ',' << CsvField(file) << ',' << v.speed << ',' << v.rowCount << ',' << v.p
             << ',' << v.b << ',' << v.k << ',' << v.sum;
@@ -189,6 +192,12 @@ void ExportHeader(std::ostream& out, ExportFormat format) {
 void ExportRow(std::ostream& out, ExportFormat format, std::int32_t field,
                const RecordOutcome& outcome, const FieldDecoder& decoder) {
     WriteRow(out, format, field, BuildRecordFileName(field), outcome, decoder, nullptr);
+}
+
+void ExportGoneRow(std::ostream& out, ExportFormat format, std::int32_t field) {
+    const FieldDecoder none;
+    WriteRow(out, format, field, BuildRecordFileName(field), RecordOutcome{}, none, nullptr,
+             "gone");
 }
 
 void ExportRunToFile(const std::string& folder, ExportFormat format, const std::string& path,

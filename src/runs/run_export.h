@@ -35,6 +35,9 @@ void ExportRun(const std::string& folder, ExportFormat format, std::ostream& out
 void ExportHeader(std::ostream& out, ExportFormat format);
 void ExportRow(std::ostream& out, ExportFormat format, std::int32_t field,
                const RecordOutcome& outcome, const FieldDecoder& decoder);
+// The row of a record file that went away (deleted or moved) after it was shown: no values,
+// status "gone".
+void ExportGoneRow(std::ostream& out, ExportFormat format, std::int32_t field);
 
 // The same into a file that gets its name only when complete, so a failed, cancelled or
 // killed export leaves nothing under any name. An existing file is replaced only when

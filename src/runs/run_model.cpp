@@ -220,6 +220,22 @@ void RunModel::SetPicture(std::int32_t field, bool refused) {
     }
 }
 
+void RunModel::SetGone(std::int32_t field, bool picture) {
+    const auto at = IndexOf(field);
+    if (!at)
+        return;
+    if (picture) {
+        pictureState_[*at].store(static_cast<std::uint8_t>(PictureState::Missing),
+                                 std::memory_order_release);
+    } else {
+        recordState_[*at].store(static_cast<std::uint8_t>(RecordState::Missing),
+                                std::memory_order_release);
+    }
+    MarkChanged(*at);
+    const std::lock_guard lock(asideLock_);
+    (picture ? pictureMessages_ : recordMessages_).erase(field);
+}
+
 void RunModel::SetMessages(std::unordered_map<std::int32_t, std::string> records,
                            std::unordered_map<std::int32_t, std::string> pictures) {
     const std::lock_guard lock(asideLock_);

@@ -77,6 +77,8 @@ class RunModel {
     // its values where the stages reached them.
     void SetRecord(std::int32_t field, const RecordOutcome& outcome, const FieldRecord& record);
     void SetPicture(std::int32_t field, bool refused);
+    // A record or picture file that went away (deleted, moved off): its field has none now.
+    void SetGone(std::int32_t field, bool picture);
     // The messages of failing records and pictures, once the survey has them all.
     void SetMessages(std::unordered_map<std::int32_t, std::string> records,
                      std::unordered_map<std::int32_t, std::string> pictures);

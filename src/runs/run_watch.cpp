@@ -38,6 +38,7 @@ struct Seen {
     bool landed = false;
     bool closed = false;  // its writer closed it or moved it in since it last changed
     Clock::time_point changed{};
+    bool atStart = false;  // there when the watch began: taken as it stands
 };
 
 bool StatOf(const std::string& path, std::int64_t& size, std::int64_t& mtime) {
@@ -78,7 +79,8 @@ struct RunWatcher::State {
     Landed landed;
     News news;
     Known known;
-    int wake = -1;  // an eventfd that ends the wait when the watcher stops
+    int wake = -1;               // an eventfd that ends the wait when the watcher stops
+    std::promise<void> started;  // kept once the watches are set and the folders listed
 };
 
 bool RunWatcher::NoticesServe(const std::string& folder) {
@@ -119,6 +121,7 @@ class Watching {
     // `started` is kept once the watches are set and the folders listed: what is there
     // then is "at the start".
     void Run(std::stop_token stop, std::promise<void>& started) {
+        stop_ = stop;
         bool useNotices = s_.options.mode == WatchOptions::Mode::Notices ||
                           (s_.options.mode == WatchOptions::Mode::Automatic &&
                            RunWatcher::NoticesServe(s_.folder));
@@ -127,6 +130,7 @@ class Watching {
             useNotices = inotify_ >= 0 && AddWatches();
         }
         notices_.store(useNotices);
+        useNotices_ = useNotices;
         Say(useNotices ? WatchNews::Notices : WatchNews::Polling);
         Scan(true);
         started.set_value();
@@ -236,8 +240,10 @@ class Watching {
                     continue;
                 const FileKey key{*field, picture};
                 if ((e->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
-                    pending_.erase(key);
-                    seen_.erase(key);
+                    // Gone for good only if it is not there again (moved back, written anew).
+                    std::int64_t size = 0, mtime = 0;
+                    if (!StatOf(PathOf(key), size, mtime))
+                        Went(key);
                     continue;
                 }
                 Seen& seen = seen_[key];
@@ -280,18 +286,41 @@ class Watching {
         Say(WatchNews::Gone);
     }
 
-    // What the folders hold now against what was seen: new and changed files are pending.
+    // What the folders hold now against what was seen: new and changed files are pending,
+    // and files seen before that are not there any more have gone.
     void Scan(bool first) {
         std::vector<FileKey> fresh;
+        std::set<FileKey> listed;
+        bool listedAll = true;
         for (const bool picture : {false, true}) {
             std::error_code error;
             for (fs::directory_iterator entry(root_ / (picture ? "image" : "data"), error), end;
                  !error && entry != end; entry.increment(error)) {
+                // A watcher ended while it lists a long folder ends at once.
+                if (stop_.stop_requested())
+                    return;
                 const auto field =
                     FieldNumberOfName(entry->path().filename().string(), picture ? ".bmp" : ".txt");
                 if (!field)
                     continue;
                 const FileKey key{*field, picture};
+                // The first record there tells whether this run's logger ends its lines.
+                if (first && !picture && !probed_) {
+                    probed_ = true;
+                    const RecordOutcome probe = DecodeRecordFile(decoder_, entry->path().string());
+                    if (probe.line && !probe.line->empty()) {
+                        linesEnd_ = probe.lineEnded;
+                        sawLineEnd_ = probe.lineEnded;
+                    }
+                }
+                // At the start, with notices to tell every later change, a file the model
+                // already holds needs nothing: not looked at, not remembered (a run of a
+                // million fields starts at once and costs no memory here).
+                if (first && useNotices_ && !s_.options.existing && s_.known &&
+                    s_.known(key.first, key.second))
+                    continue;
+                if (!first)
+                    listed.insert(key);
                 std::int64_t size = 0, mtime = 0;
                 if (!StatOf(entry->path().string(), size, mtime))
                     continue;
@@ -308,25 +337,54 @@ class Watching {
                 }
                 if (!added && !first)
                     seen.closed = false;
+                seen.atStart = first;
                 seen.size = size;
                 seen.mtime = mtime;
                 seen.changed = Clock::now();
                 fresh.push_back(key);
             }
+            listedAll = listedAll && !error;
         }
         pending_.insert(fresh.begin(), fresh.end());
+        if (!first && listedAll) {
+            std::vector<FileKey> went;
+            for (const auto& [key, seen] : seen_) {
+                if (!listed.contains(key))
+                    went.push_back(key);
+            }
+            for (const FileKey& key : went)
+                Went(key);
+        }
+    }
+
+    // A file that is not there any more: forgotten, and said to be gone if it had landed
+    // (or was known from before), never decoded again.
+    void Went(const FileKey& key) {
+        pending_.erase(key);
+        const auto at = seen_.find(key);
+        const bool landed = (at != seen_.end() && at->second.landed) ||
+                            (at == seen_.end() && s_.known && s_.known(key.first, key.second));
+        if (at != seen_.end())
+            seen_.erase(at);
+        if (!landed || !s_.landed)
+            return;
+        Landing landing;
+        landing.field = key.first;
+        landing.picture = key.second;
+        landing.gone = true;
+        s_.landed(landing);
     }
 
     // Each pending file that has landed goes out, in field order.
     void LookAtPending() {
         const auto now = Clock::now();
-        std::vector<FileKey> done;
+        std::vector<FileKey> done, went;
         for (const FileKey& key : pending_) {
             Seen& seen = seen_[key];
             const std::string path = PathOf(key);
             std::int64_t size = 0, mtime = 0;
             if (!StatOf(path, size, mtime)) {
-                done.push_back(key);  // gone again before it landed
+                went.push_back(key);  // gone before it landed, or after
                 continue;
             }
             if (size != seen.size || mtime != seen.mtime) {
@@ -336,48 +394,78 @@ class Watching {
                     seen.changed = now;
             }
             const bool settled = now - seen.changed >= s_.options.settle;
-            const auto head = Head(path, key.second ? 6 : 4096);
-            if (!head)
-                continue;  // a writer holds it: wait quietly
-            bool complete = seen.closed || settled;
-            if (!complete && !key.second) {
-                complete = head->find('\n') != std::string::npos;
-            } else if (!complete && head->size() >= 6 && (*head)[0] == 'B' && (*head)[1] == 'M') {
-                std::uint32_t declared = 0;
-                for (int b = 5; b >= 2; --b)
-                    declared = declared << 8 |
-                               static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
-                complete = declared > 0 && static_cast<std::uint64_t>(size) >= declared;
-            }
-            if (!complete)
-                continue;
             Landing landing;
             landing.field = key.first;
             landing.picture = key.second;
             if (key.second) {
+                const auto head = Head(path, 6);
+                if (!head)
+                    continue;  // a writer holds it: wait quietly
+                bool complete = seen.closed || settled;
+                if (!complete && head->size() >= 6 && (*head)[0] == 'B' && (*head)[1] == 'M') {
+                    std::uint32_t declared = 0;
+                    for (int b = 5; b >= 2; --b)
+                        declared = declared << 8 |
+                                   static_cast<unsigned char>((*head)[static_cast<std::size_t>(b)]);
+                    complete = declared > 0 && static_cast<std::uint64_t>(size) >= declared;
+                }
+                if (!complete)
+                    continue;
                 landing.problem = PictureHeaderProblem(path);
             } else {
+                // One read judges the record and decodes it; a write during that read (the
+                // size or time moved) makes it wait for the next look.
                 landing.outcome = DecodeRecordFile(decoder_, path);
-                landing.decoder = &decoder_;
-                // Locked again between the look and the read: not landed after all.
-                if (landing.outcome.error == "I/O error 32")
+                if (landing.outcome.readCode == kFileInUse)
+                    continue;  // a writer holds it: wait quietly
+                if (landing.outcome.readCode == ENOENT) {
+                    went.push_back(key);
                     continue;
-            }
-            // The file as it was read: the size and time looked at above may be from before
-            // its writer's last write, and a notice of that write, read later, must not
-            // land it again.
-            if (StatOf(path, size, mtime)) {
-                seen.size = size;
-                seen.mtime = mtime;
+                }
+                std::int64_t sizeAfter = 0, mtimeAfter = 0;
+                if (!StatOf(path, sizeAfter, mtimeAfter)) {
+                    went.push_back(key);
+                    continue;
+                }
+                if (sizeAfter != size || mtimeAfter != mtime) {
+                    seen.size = sizeAfter;
+                    seen.mtime = mtimeAfter;
+                    seen.changed = now;
+                    seen.closed = false;
+                    continue;
+                }
+                if (landing.outcome.line && !landing.outcome.lineEnded && !seen.atStart) {
+                    // A line still being written has no end yet. A logger that ends its
+                    // lines gets the long wait, then the record is failing, not half shown;
+                    // one that does not is judged as a picture is.
+                    if (linesEnd_) {
+                        if (now - seen.changed < s_.options.cutLine)
+                            continue;
+                        landing.outcome.failedStage = "ReadRecordLine";
+                        landing.outcome.error = "Line not complete";
+                        if (++cutInARow_ >= 3 && !sawLineEnd_)
+                            linesEnd_ = false;  // three in a row and never an end: its way
+                    } else if (!seen.closed && !settled) {
+                        continue;
+                    }
+                } else if (landing.outcome.lineEnded) {
+                    sawLineEnd_ = true;
+                    linesEnd_ = true;
+                    cutInARow_ = 0;
+                }
+                landing.decoder = &decoder_;
             }
             seen.landed = true;
             seen.closed = false;
+            seen.atStart = false;
             done.push_back(key);
             if (s_.landed)
                 s_.landed(landing);
         }
         for (const FileKey& key : done)
             pending_.erase(key);
+        for (const FileKey& key : went)
+            Went(key);
     }
 
     const RunWatcher::State& s_;
@@ -389,6 +477,15 @@ class Watching {
     std::map<FileKey, Seen> seen_;
     std::set<FileKey> pending_;
     bool gone_ = false;
+    bool useNotices_ = false;
+    std::stop_token stop_;
+    // Whether this run's logger ends its lines: as the first record there at the start
+    // does; assumed when there is none, until three records in a row stayed without an
+    // end and none ever had one.
+    bool linesEnd_ = true;
+    bool sawLineEnd_ = false;
+    bool probed_ = false;
+    int cutInARow_ = 0;
     FieldDecoder decoder_;
 };
 
@@ -403,13 +500,13 @@ RunWatcher::RunWatcher(std::string folder, WatchOptions options, Landed landed, 
     state_->news = std::move(news);
     state_->known = std::move(known);
     state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    std::promise<void> started;
-    std::future<void> ready = started.get_future();
-    thread_ = std::jthread([this, &started](std::stop_token stop) {
+    std::future<void> ready = state_->started.get_future();
+    thread_ = std::jthread([this](std::stop_token stop) {
         Watching watching(*state_, notices_);
-        watching.Run(stop, started);
+        watching.Run(stop, state_->started);
     });
-    ready.wait();
+    if (!options.startInBackground)
+        ready.wait();
 }
 
 RunWatcher::~RunWatcher() {

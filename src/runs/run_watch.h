@@ -30,6 +30,9 @@ struct Landing {
     const FieldDecoder* decoder = nullptr;
     // A picture: why it is refused; empty when it is fine.
     std::string problem;
+    // The file went away (deleted or moved off) after it had landed, or was known: its
+    // field has no such file any more. Nothing else is set.
+    bool gone = false;
 };
 
 struct WatchOptions {
@@ -39,13 +42,23 @@ struct WatchOptions {
     // file system is a local one (see NoticesServe), the poll elsewhere.
     enum class Mode { Automatic, Notices, Poll } mode = Mode::Automatic;
     std::chrono::milliseconds poll{500};
-    // A file that no writer holds locked has landed when its writer closed it or moved it
-    // into place, when (a record) its line is complete, or (a picture) it is as long as its
-    // header says, or else when its size and time have stayed the same this long.
+    // A picture that no writer holds locked has landed when its writer closed it or moved
+    // it into place, when it is as long as its header says, or else when its size and time
+    // have stayed the same this long. A record has landed when its line has ended (read,
+    // judged and decoded in one read, its size and time the same before and after it); or,
+    // for a logger that does not end its lines, as a picture does.
     std::chrono::milliseconds settle{200};
+    // A record whose line has not ended, of a logger that ends its lines, waits this long
+    // unchanged; then it lands as failing ("Line not complete"), never as a half row that
+    // happens to decode.
+    std::chrono::milliseconds cutLine{2000};
     // Files there at the start land first, in field order; without, only what changes
     // after the start (and what `known` does not know) lands.
     bool existing = false;
+    // The constructor returns once the folders are listed, so that what is written after it
+    // is "after the start"; a window that must not wait for a listing of a million files
+    // starts it in the background instead (with `known`, nothing there is missed).
+    bool startInBackground = false;
 };
 
 // Watches a run folder's data/ and image/ on a thread of its own and calls `landed` there

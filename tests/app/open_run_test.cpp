@@ -915,6 +915,13 @@ TEST_F(OpenRun, ARunWrittenWhileOpenIsFollowed) {
                                  QString::fromUtf8("记录 35 (0001–0036) · 图像 0 · 缺记录 1")),
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(form.Stats->Range() == (NumberRange{1, 36}), 5000);
+    // A record deleted leaves the model: missing, not failing, and the counts say so.
+    std::filesystem::remove(first.toStdString() + "/data/0036.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form.Model()->Record(*form.Model()->IndexOf(36)) == RecordState::Missing, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form.RunStatus->text().contains(QString::fromUtf8("记录 34 (0001–0034)")), 5000);
+    EXPECT_FALSE(form.RunStatus->text().contains(QString::fromUtf8("解码失败")));
 
     const QString elsewhere = first + QStringLiteral("-moved");
     ASSERT_TRUE(QDir().rename(first, elsewhere));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,137 @@ TEST_P(Watch, AHalfWrittenRecordNeverLandsAndARewrittenOneLandsAgain) {
     ASSERT_EQ(heard.records.size(), 2u);
     EXPECT_EQ(heard.records[1].first, 7);
     EXPECT_EQ(heard.records[1].second + "\r\n", again);
+}
+
+// A writer that pauses 300 ms in the middle of a line, or opens and closes the file for
+// each piece, never has a half row landed: the record lands once its line has ended.
+TEST_P(Watch, ARecordWrittenInPiecesLandsOnlyWhenItsLineHasEnded) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    const std::string line = LineOf(9);
+    const std::string path = RecordPath(dir.Path(), 9);
+    for (std::size_t at = 0; at < line.size(); at += 60) {
+        // Each piece written by a writer of its own, closed after it, a pause between.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::size_t n = std::min<std::size_t>(60, line.size() - at);
+        ASSERT_EQ(::write(fd, line.data() + at, n), static_cast<ssize_t>(n));
+        ::close(fd);
+        std::this_thread::sleep_for(at == 240 ? 300ms : 20ms);
+    }
+    ASSERT_TRUE(heard.WaitFor(1));
+    std::this_thread::sleep_for(300ms);
+    const std::lock_guard hold(heard.lock);
+    ASSERT_EQ(heard.records.size(), 1u) << "one landing, the whole line";
+    EXPECT_EQ(heard.records[0].second + "\r\n", line);
+}
+
+// A record rewritten quickly over and over, each write whole: every landing is a whole
+// record (one read judges and decodes it), and the last landing is the last version.
+TEST_P(Watch, ARecordRewrittenQuicklyLandsWholeAndEndsOnItsLastVersion) {
+    RunWatcher watcher(dir.Path().string(), Options(), heard.Landed(), heard.News());
+    const std::string path = RecordPath(dir.Path(), 3);
+    for (int k = 0; k < 300; ++k) {
+        const std::string text = LineOf(k);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    }
+    const std::string last = LineOf(299);
+    for (int i = 0; i < 200; ++i) {
+        {
+            const std::lock_guard hold(heard.lock);
+            if (!heard.records.empty() && heard.records.back().second + "\r\n" == last)
+                break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::lock_guard hold(heard.lock);
+    ASSERT_FALSE(heard.records.empty());
+    for (const auto& [field, text] : heard.records) {
+        bool whole = false;
+        for (int k = 0; k < 300 && !whole; ++k)
+            whole = text + "\r\n" == LineOf(k);
+        EXPECT_TRUE(whole) << "a landing that is no version written: '" << text << "'";
+    }
+    EXPECT_EQ(heard.records.back().second + "\r\n", last);
+}
+
+// Files deleted while watched are said to be gone, once each, and never decoded after.
+TEST_P(Watch, ADeletedFileIsGoneNotFailing) {
+    std::mutex lock;
+    std::vector<std::pair<std::int32_t, bool>> gone;
+    std::size_t failing = 0, landed = 0;
+    RunWatcher watcher(
+        dir.Path().string(), Options(),
+        [&](const Landing& l) {
+            const std::lock_guard hold(lock);
+            if (l.gone) {
+                gone.emplace_back(l.field, l.picture);
+            } else if (!l.picture) {
+                ++landed;
+                failing += l.outcome.error.empty() ? 0 : 1;
+            }
+        },
+        heard.News());
+    for (int f = 1; f <= 40; ++f)
+        WriteLocked(RecordPath(dir.Path(), f), LineOf(f), 0ms);
+    for (int i = 0; i < 200; ++i) {
+        {
+            const std::lock_guard hold(lock);
+            if (landed == 40)
+                break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int f = 1; f <= 40; ++f)
+        fs::remove(RecordPath(dir.Path(), f));
+    // Made and deleted at once: never landed, so never gone either, and never failing.
+    for (int f = 100; f < 400; ++f) {
+        WriteLocked(RecordPath(dir.Path(), f), LineOf(f), 0ms);
+        fs::remove(RecordPath(dir.Path(), f));
+    }
+    for (int i = 0; i < 200; ++i) {
+        {
+            const std::lock_guard hold(lock);
+            if (gone.size() >= 40)
+                break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::lock_guard hold(lock);
+    EXPECT_EQ(failing, 0u) << "a file that went is never reported as failing";
+    std::set<std::int32_t> fields;
+    for (const auto& [field, picture] : gone) {
+        EXPECT_FALSE(picture);
+        EXPECT_TRUE(fields.insert(field).second) << "gone twice: " << field;
+    }
+    for (int f = 1; f <= 40; ++f)
+        EXPECT_TRUE(fields.contains(f)) << f;
+}
+
+// Started in the background, the watcher does not wait for its first listing: the
+// constructor returns while the listing is held up (a window must not wait for a million
+// files), and what is there is still taken in once the listing goes on.
+TEST_P(Watch, StartedInTheBackgroundTheFirstListingIsNotWaitedFor) {
+    WriteLocked(RecordPath(dir.Path(), 1), LineOf(1), 0ms);
+    std::mutex gate;
+    gate.lock();
+    WatchOptions options = Options();
+    options.startInBackground = true;
+    {
+        RunWatcher watcher(dir.Path().string(), options, heard.Landed(), heard.News(),
+                           [&gate](std::int32_t, bool) {
+                               const std::lock_guard wait(gate);  // held up until let go
+                               return false;
+                           });
+        gate.unlock();  // reached only because the constructor did not wait
+        ASSERT_TRUE(heard.WaitFor(1));
+    }
+    const std::lock_guard hold(heard.lock);
+    EXPECT_EQ(heard.records.front().first, 1);
 }
 
 // A burst of 10,000 files at once (more than the notices' queue may hold): each lands once.
