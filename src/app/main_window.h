@@ -7,7 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRadioButton>
@@ -29,6 +29,7 @@
 #include "images/picture_control.h"
 #include "layout_file.h"
 #include "long_time_format.h"
+#include "overview/bookmark_list.h"
 #include "overview/run_strip.h"
 #include "overview/value_plot.h"
 #include "panels_below_form.h"
@@ -200,7 +201,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // 书签: the run's bookmarks in a list of their own, and where they are kept.
     BookmarkStore Marks;
     QDockWidget* MarksDock;
-    QListWidget* MarksList;
+    QListView* MarksList;
+    BookmarkList* MarksModel;  // the list's rows, over Marks
     QLabel* MarksWhere;
     QAction* MarksAction;
     QAction* AddMarkAction;

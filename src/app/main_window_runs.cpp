@@ -132,6 +132,7 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     if (isVisible())
         Button1->setFocus();
     Marks.Close();
+    MarksModel->Reset();
     surveyedFolder_.clear();  // a run opened starts whole, also when it is the same again
     SurveyRunFolder();
 }
@@ -141,6 +142,7 @@ void TForm1::SurveyRunFolder() {
     // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
     if (Marks.Folder() != runFolder_) {
         const QString aside = Marks.Open(runFolder_);
+        MarksModel->Reset();
         ShowBookmarks();
         if (!aside.isEmpty())
             statusBar()->showMessage(aside, 20000);

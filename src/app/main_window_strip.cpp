@@ -84,7 +84,10 @@ void TForm1::BuildBookmarks() {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);
-    MarksList = new QListWidget(panel);
+    MarksList = new QListView(panel);
+    MarksModel = new BookmarkList(Marks, this);
+    MarksList->setModel(MarksModel);
+    MarksList->setUniformItemSizes(true);  // rows laid out by one, however many there are
     MarksList->setObjectName(QStringLiteral("MarksList"));
     MarksList->setAccessibleName(Utf8("书签"));
     MarksWhere = new QLabel(panel);
@@ -108,8 +111,8 @@ void TForm1::BuildBookmarks() {
     Report->Describe("AddBookmark", Utf8("添加书签"));
     Report->Describe("RemoveBookmark", Utf8("删除书签"));
     // A click on a bookmark goes to its field; Delete removes it.
-    connect(MarksList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { GoToField(item->data(Qt::UserRole).toInt()); });
+    connect(MarksList, &QListView::clicked, this,
+            [this](const QModelIndex& index) { GoToField(index.data(Qt::UserRole).toInt()); });
     auto* remove = new QAction(Utf8("删除书签"), MarksList);
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
@@ -117,8 +120,8 @@ void TForm1::BuildBookmarks() {
     MarksList->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(remove, &QAction::triggered, this, [this] {
         RunHandler("RemoveBookmark", HandlerKind::Click, [this] {
-            if (QListWidgetItem* item = MarksList->currentItem()) {
-                Marks.Remove(item->data(Qt::UserRole).toInt());
+            if (const QModelIndex at = MarksList->currentIndex(); at.isValid()) {
+                MarksModel->Remove(at.data(Qt::UserRole).toInt());
                 ShowBookmarks();
             }
         });
@@ -412,20 +415,12 @@ void TForm1::AddBookmark() {
 }
 
 void TForm1::AddBookmarkAt(std::int32_t field, const QString& note) {
-    Marks.Add(field, note);
+    MarksModel->Add(field, note);
     ShowBookmarks();
     statusBar()->showMessage(Utf8("已在第 %1 场加上书签").arg(field), 5000);
 }
 
 void TForm1::ShowBookmarks() {
-    MarksList->clear();
-    for (const Bookmark& b : Marks.Bookmarks()) {
-        auto* item = new QListWidgetItem(
-            b.note.isEmpty() ? Utf8("第 %1 场").arg(b.field)
-                             : Utf8("第 %1 场 — %2").arg(b.field).arg(IsolatedText(b.note)),
-            MarksList);
-        item->setData(Qt::UserRole, b.field);
-    }
     MarksWhere->setText(
         Marks.Where().isEmpty()
             ? QString()

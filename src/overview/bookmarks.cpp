@@ -13,6 +13,7 @@
 
 #include "records/error.h"
 #include "records/output_file.h"
+#include "records/text_escapes.h"
 
 namespace smartcar {
 
@@ -160,14 +161,21 @@ void BookmarkStore::Remove(std::int32_t field) {
 }
 
 void BookmarkStore::Save() {
-    QJsonArray list;
-    for (const Bookmark& b : bookmarks_)
-        list.append(
-            QJsonObject{{QStringLiteral("field"), b.field}, {QStringLiteral("note"), b.note}});
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("format"), kFormat},
-                                                       {QStringLiteral("version"), kVersion},
-                                                       {QStringLiteral("bookmarks"), list}})
-                                 .toJson(QJsonDocument::Indented);
+    // Written out by hand: a hundred thousand bookmarks take a few milliseconds, not the
+    // seconds a document of objects takes to build.
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(64 + bookmarks_.size() * 40));
+    bytes += "{\n    \"format\": \"" + kFormat.toUtf8() +
+             "\",\n    \"version\": " + QByteArray::number(kVersion) + ",\n    \"bookmarks\": [";
+    for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+        const Bookmark& b = bookmarks_[i];
+        bytes += i == 0 ? "\n        {\"field\": " : ",\n        {\"field\": ";
+        bytes += QByteArray::number(b.field);
+        bytes += ", \"note\": ";
+        bytes += QByteArray::fromStdString(JsonString(b.note.toStdString()));
+        bytes += '}';
+    }
+    bytes += bookmarks_.empty() ? "]\n}\n" : "\n    ]\n}\n";
     QString failure;
     const auto write = [this, &bytes, &failure](const QString& path) {
         // The run folder is never made anew: gone, it is gone.

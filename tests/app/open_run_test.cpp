@@ -468,11 +468,11 @@ TEST_F(OpenRun, TheRunDriveDStandsForAtStartIsTheOpenRun) {
     started.AddBookmarkAt(3, QStringLiteral("here"));
     EXPECT_TRUE(started.Marks.Beside());
     EXPECT_TRUE(QFile::exists(first + QStringLiteral("/smartcar-bookmarks.json")));
-    EXPECT_EQ(started.MarksList->count(), 1);
+    EXPECT_EQ(started.MarksList->model()->rowCount(), 1);
     // A note with a right-to-left override turns only itself around.
     const QString note = QChar(0x202E) + QStringLiteral("kcart");
     started.AddBookmarkAt(4, note);
-    EXPECT_EQ(started.MarksList->item(1)->text(),
+    EXPECT_EQ(started.MarksList->model()->index(1, 0).data().toString(),
               QString::fromUtf8("第 4 场 — ") + QChar(0x2068) + note + QChar(0x2069));
 }
 
@@ -626,12 +626,12 @@ TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
     QTest::qWait(600);  // the count box's guard has given the empty box its 1
     form.AddBookmarkAt(21, QStringLiteral("wide turn"));
     form.AddBookmarkAt(4, QString());
-    ASSERT_EQ(form.MarksList->count(), 2);
-    EXPECT_EQ(form.MarksList->item(0)->text(), QString::fromUtf8("第 4 场"));
-    EXPECT_EQ(form.MarksList->item(1)->text(),
+    ASSERT_EQ(form.MarksList->model()->rowCount(), 2);
+    EXPECT_EQ(form.MarksList->model()->index(0, 0).data().toString(), QString::fromUtf8("第 4 场"));
+    EXPECT_EQ(form.MarksList->model()->index(1, 0).data().toString(),
               QString::fromUtf8("第 21 场 — \u2068wide turn\u2069"));
     EXPECT_TRUE(form.MarksWhere->text().contains(QStringLiteral("smartcar-bookmarks.json")));
-    emit form.MarksList->itemClicked(form.MarksList->item(1));
+    emit form.MarksList->clicked(form.MarksList->model()->index(1, 0));
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("21"));
 
     // The window's export carries them.
@@ -647,7 +647,7 @@ TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
     // Kept beside the run: a window opened on it again has them.
     TForm1 again(QStringLiteral("smartcar-replay"));
     again.OpenRun(first);
-    EXPECT_EQ(again.MarksList->count(), 2);
+    EXPECT_EQ(again.MarksList->model()->rowCount(), 2);
 }
 
 TEST_F(OpenRun, ADoubleClickOnAProblemOrASurveyLineGoesToItsField) {
