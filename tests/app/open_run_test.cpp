@@ -67,6 +67,15 @@ class OpenRun : public ::testing::Test {
         form.Strip->resize(900, 190);
         return form.Strip->LaneRect(RunStrip::Lane::Records).center().y();
     }
+    // Field f's picture in the first run, its red level f: which picture shows, readable.
+    void WritePicture(int f) {
+        QImage picture(8, 8, QImage::Format_RGB888);
+        picture.fill(QColor(f, 0, 0));
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/image/%.4d.bmp", first.toStdString().c_str(), f);
+        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+        picture.save(QString::fromLatin1(name), "BMP");
+    }
     void ClickField(double field, int y) {
         QTest::mouseClick(form.Strip, Qt::LeftButton, {}, QPoint(form.Strip->XOfField(field), y));
     }
@@ -331,12 +340,7 @@ TEST_F(OpenRun, PicturesFollowTheDataOverStepsBackAndOn) {
     for (int f = 1; f <= 30; ++f) {
         if (f == 3)
             continue;
-        QImage picture(8, 8, QImage::Format_RGB888);
-        picture.fill(QColor(f, 0, 0));
-        char name[64];
-        std::snprintf(name, sizeof name, "%s/image/%.4d.bmp", first.toStdString().c_str(), f);
-        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-        picture.save(QString::fromLatin1(name), "BMP");
+        WritePicture(f);
     }
     form.OpenRun(first);
     form.SetPicturesFollowData(true);
@@ -385,12 +389,7 @@ TEST_F(OpenRun, AGoToOntoAFailingFieldShowsItsPictureAndSaysSoWithoutABox) {
     dir.Write("first/data/0005.txt", cut);
     std::filesystem::remove(dir.Path() / "first/data/0006.txt");
     for (int f = 1; f <= 8; ++f) {
-        QImage picture(8, 8, QImage::Format_RGB888);
-        picture.fill(QColor(f, 0, 0));
-        char name[64];
-        std::snprintf(name, sizeof name, "%s/image/%.4d.bmp", first.toStdString().c_str(), f);
-        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-        picture.save(QString::fromLatin1(name), "BMP");
+        WritePicture(f);
     }
     const int y = OpenFirstWithTheStrip();
     form.SetPicturesFollowData(true);
