@@ -171,7 +171,9 @@ std::optional<NumberRange> StatsPanel::WantedRange() const {
         return std::nullopt;
     switch (static_cast<Scope>(scope_->currentIndex())) {
         case Scope::WholeRun:
-            return NumberRange{model->FieldAt(0), model->FieldAt(model->Size() - 1)};
+            if (const auto ends = model->Ends())
+                return NumberRange{ends->first, ends->second};
+            return std::nullopt;
         case Scope::Visible: {
             const auto [from, to] = strip_->View();
             const auto clamp = [](double v) {

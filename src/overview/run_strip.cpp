@@ -89,11 +89,13 @@ class StripAccessible : public QAccessibleWidget, public QAccessibleValueInterfa
     }
     QVariant maximumValue() const override {
         const RunModel* m = Strip()->Model();
-        return m != nullptr && m->Size() > 0 ? m->FieldAt(m->Size() - 1) : 0;
+        const auto ends = m != nullptr ? m->Ends() : std::nullopt;
+        return ends ? ends->second : 0;
     }
     QVariant minimumValue() const override {
         const RunModel* m = Strip()->Model();
-        return m != nullptr && m->Size() > 0 ? m->FieldAt(0) : 0;
+        const auto ends = m != nullptr ? m->Ends() : std::nullopt;
+        return ends ? ends->first : 0;
     }
     QVariant minimumStepSize() const override { return 1; }
 
@@ -141,11 +143,13 @@ void RunStrip::ShowWholeRun() {
 std::pair<double, double> RunStrip::View() const {
     if (!wholeRun_)
         return {from_, to_};
-    // The whole run as far as it is known: a survey that goes on widens it.
+    // The whole run as far as it is known: a survey that goes on widens it; files that went
+    // away narrow it.
     const std::size_t n = model_ != nullptr ? std::min(model_->Size(), shownSize_) : 0;
-    if (n == 0)
+    const auto ends = n > 0 ? model_->Ends(n) : std::nullopt;
+    if (!ends)
         return {0, 1};
-    return {model_->FieldAt(0), static_cast<double>(model_->FieldAt(n - 1)) + 1};
+    return {ends->first, static_cast<double>(ends->second) + 1};
 }
 
 void RunStrip::SetView(double from, double to) {
@@ -577,8 +581,8 @@ void RunStrip::wheelEvent(QWheelEvent* event) {
     const double factor = std::pow(0.8, steps);
     double span = (viewTo - viewFrom) * factor;
     double whole = 1;
-    if (model_ != nullptr && model_->Size() > 0)
-        whole = static_cast<double>(model_->FieldAt(model_->Size() - 1)) + 1 - model_->FieldAt(0);
+    if (const auto ends = model_ != nullptr ? model_->Ends() : std::nullopt)
+        whole = static_cast<double>(ends->second) + 1 - ends->first;
     span = std::clamp(span, std::min(kSmallestSpan, whole), std::max(whole, kSmallestSpan));
     const double from = at - (at - viewFrom) * span / (viewTo - viewFrom);
     SetView(from, from + span);
@@ -642,10 +646,10 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
             to = here + (shift ? 10 : 1);
             break;
         case Qt::Key_Home:
-            to = model_->FieldAt(0);
+            to = model_->Ends() ? model_->Ends()->first : model_->FieldAt(0);
             break;
         case Qt::Key_End:
-            to = model_->FieldAt(model_->Size() - 1);
+            to = model_->Ends() ? model_->Ends()->second : model_->FieldAt(model_->Size() - 1);
             emit NewestAsked();
             break;
         case Qt::Key_Escape:

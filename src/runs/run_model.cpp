@@ -116,6 +116,22 @@ std::optional<std::size_t> RunModel::IndexOf(std::int32_t field) const {
     return std::nullopt;
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> RunModel::Ends(std::size_t n) const {
+    n = std::min(n, Size());
+    const auto held = [this](std::size_t i) {
+        return Record(i) != RecordState::Missing || Picture(i) != PictureState::Missing;
+    };
+    std::size_t first = 0;
+    while (first < n && !held(first))
+        ++first;
+    if (first == n)
+        return std::nullopt;
+    std::size_t last = n - 1;
+    while (!held(last))
+        --last;
+    return std::pair(fields_[first], fields_[last]);
+}
+
 std::size_t RunModel::LowerBound(std::int32_t field) const {
     if (!Ready())
         return 0;

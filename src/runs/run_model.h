@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "record_outcome.h"
@@ -87,6 +88,10 @@ class RunModel {
     std::size_t Size() const { return size_.load(std::memory_order_acquire); }
     std::int32_t FieldAt(std::size_t i) const { return fields_[i]; }
     std::optional<std::size_t> IndexOf(std::int32_t field) const;
+    // The first and last of the first n fields that have a record or a picture (files
+    // that went away leave theirs missing at the ends); none when no field has either.
+    std::optional<std::pair<std::int32_t, std::int32_t>> Ends(std::size_t n) const;
+    std::optional<std::pair<std::int32_t, std::int32_t>> Ends() const { return Ends(Size()); }
     // The index of the first field held at or after `field` (Size() when none).
     std::size_t LowerBound(std::int32_t field) const;
     // The same for a field known to be held at or after index `hint`: a search that costs

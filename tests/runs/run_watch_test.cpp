@@ -384,6 +384,24 @@ TEST(RunModelGrowing, FieldsAddedAtTheEnd) {
     EXPECT_EQ(model.LowerBoundFrom(0, 5), 3u);
     EXPECT_EQ(model.LowerBoundFrom(2, 8), 4u);
     EXPECT_EQ(model.LowerBoundFrom(4, 1), 0u) << "a hint past the field still finds it";
+
+    // Files that went away leave their fields missing; the run's ends narrow past them.
+    using Ends = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(model.Ends(), Ends({1, 8}));
+    const std::uint64_t gone = model.Revision();
+    model.SetGone(8, false);
+    EXPECT_EQ(model.Ends(), Ends({1, 8})) << "its picture is still there";
+    model.SetGone(8, true);
+    model.SetGone(1, false);
+    EXPECT_EQ(model.Record(0), RecordState::Missing);
+    EXPECT_EQ(model.Revision(), gone + 3) << "each a change";
+    EXPECT_EQ(model.Ends(), Ends({2, 7}));
+    EXPECT_EQ(model.Ends(2), Ends({2, 2})) << "of the first two fields only";
+    for (const std::int32_t f : {2, 4, 7}) {
+        model.SetGone(f, false);
+        model.SetGone(f, true);
+    }
+    EXPECT_EQ(model.Ends(), Ends());
 }
 
 }  // namespace
