@@ -39,7 +39,10 @@ struct FirstLine {
 // (an errno, or kFileInUse for a file a writer holds locked), what() as the user sees it.
 class FileError : public Error {
   public:
-    FileError(const std::string& message, int code) : Error(message), code_(code) {}
+    // Raised also when every descriptor is taken, where the sanitizer's check of the
+    // object's type would need one of its own to read memory: that check is left out here.
+    __attribute__((no_sanitize("vptr"))) FileError(const std::string& message, int code)
+        : Error(message), code_(code) {}
     int Code() const { return code_; }
 
   private:
