@@ -20,6 +20,7 @@
 #include "records/text_escapes.h"
 #include "runs/field_names.h"
 #include "runs/record_outcome.h"
+#include "runs/record_values.h"
 #include "runs/run_survey.h"
 #include "runs/survey_report.h"
 #include "scratch_file.h"
@@ -175,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string path =
             (root / "data" / (smartcar::FormatFieldNumber(n) + ".txt")).string();
         const smartcar::RecordOutcome o = smartcar::DecodeRecordFile(decoder, path);
-        speeds += o.speed ? 1 : 0;
+        // A speed counts wherever its text converts, as the export writes it.
+        speeds += smartcar::ConvertedValues(o, decoder).speed ? 1 : 0;
         if (o.error.empty())
             continue;
         FUZZ_CHECK(failed < survey.failedRecords.size());
