@@ -372,13 +372,11 @@ int StatsCommand(const std::vector<std::string>& args) {
             std::int32_t n = 0;
             const std::string& text = args[++k];
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (end != text.data() + text.size() || end == text.data())
+            if (error == std::errc::invalid_argument || end != text.data() + text.size())
                 return Usage("'" + TerminalSafe(text) + "' is not a field number");
             if (error == std::errc::result_out_of_range)
                 return Usage("'" + TerminalSafe(text) +
                              "' is out of range: field numbers are -2147483648 .. 2147483647");
-            if (error != std::errc())
-                return Usage("'" + TerminalSafe(text) + "' is not a field number");
             (a == "--from" ? from : to) = n;
         } else {
             folders.push_back(a);

@@ -128,6 +128,7 @@ void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
     blocks_ = {};
     columnsValid_ = false;
     shownSize_ = SIZE_MAX;
+    shownEnds_.reset();
     thumbnails_->Clear();
     if (!keepView)
         ShowWholeRun();
@@ -145,8 +146,9 @@ std::pair<double, double> RunStrip::View() const {
         return {from_, to_};
     // The whole run as far as it is known: a survey that goes on widens it; files that went
     // away narrow it.
-    const std::size_t n = model_ != nullptr ? std::min(model_->Size(), shownSize_) : 0;
-    const auto ends = n > 0 ? model_->Ends(n) : std::nullopt;
+    const auto ends = shownSize_ != SIZE_MAX ? shownEnds_
+                      : model_ != nullptr    ? model_->Ends()
+                                             : std::nullopt;
     if (!ends)
         return {0, 1};
     return {ends->first, static_cast<double>(ends->second) + 1};
@@ -249,10 +251,14 @@ QRect RunStrip::LaneRect(Lane lane) const {
 
 void RunStrip::ModelGrew() {
     columnsValid_ = false;
-    const bool grows = model_ != nullptr && model_->Size() != shownSize_;
-    shownSize_ = model_ != nullptr ? model_->Size() : SIZE_MAX;
+    const std::size_t size = model_ != nullptr ? model_->Size() : SIZE_MAX;
+    const auto ends = model_ != nullptr ? model_->Ends(size) : std::nullopt;
+    // Grown, or narrowed by files that went away.
+    const bool moved = size != shownSize_ || ends != shownEnds_;
+    shownSize_ = size;
+    shownEnds_ = ends;
     update();
-    if (grows && wholeRun_)
+    if (moved && wholeRun_)
         emit ViewChanged();
 }
 
@@ -637,6 +643,7 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
     }
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const std::int64_t here = dataHead_;
+    const auto ends = model_->Ends();
     std::optional<std::int64_t> to;
     switch (event->key()) {
         case Qt::Key_Left:
@@ -646,10 +653,10 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
             to = here + (shift ? 10 : 1);
             break;
         case Qt::Key_Home:
-            to = model_->Ends() ? model_->Ends()->first : model_->FieldAt(0);
+            to = ends ? ends->first : model_->FieldAt(0);
             break;
         case Qt::Key_End:
-            to = model_->Ends() ? model_->Ends()->second : model_->FieldAt(model_->Size() - 1);
+            to = ends ? ends->second : model_->FieldAt(model_->Size() - 1);
             emit NewestAsked();
             break;
         case Qt::Key_Escape:

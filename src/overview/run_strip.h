@@ -129,6 +129,9 @@ class RunStrip : public QWidget {
     // grow (ModelGrew), those it had then, so that a playhead moving between two growths
     // draws from the columns already summarised.
     std::size_t shownSize_ = SIZE_MAX;
+    // The first and last of those fields that still have a file, found once a growth: the
+    // view is asked for at every field drawn.
+    std::optional<std::pair<std::int32_t, std::int32_t>> shownEnds_;
     std::shared_ptr<const RunModel> comparison_;
     SummaryBlocks comparisonBlocks_;
     std::int64_t comparisonOffset_ = 0;

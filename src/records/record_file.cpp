@@ -74,10 +74,6 @@ FirstLine ReadFirstLineWithEnd(const std::string& path) {
 
     FirstLine first;
     std::string& line = first.text;
-    const auto ended = [&first] {
-        first.ended = true;
-        return first;
-    };
     std::array<char, 4096> chunk;  // filled by the reads; no need to clear it first
     bool pendingCr = false;        // a CR whose successor is in the next chunk
     for (;;) {
@@ -90,8 +86,10 @@ FirstLine ReadFirstLineWithEnd(const std::string& path) {
         const char* const end = at + got;
         if (pendingCr) {
             pendingCr = false;
-            if (*at == kLineFeed)
-                return ended();
+            if (*at == kLineFeed) {
+                first.ended = true;
+                return first;
+            }
         }
         while (at < end) {
             // Copy the run up to the next character that needs a decision in one go; the
@@ -102,20 +100,25 @@ FirstLine ReadFirstLineWithEnd(const std::string& path) {
             line.append(at, stop);
             if (line.size() >= kLongestRecordLine) {
                 line.resize(kLongestRecordLine);
-                return ended();
+                first.ended = true;
+                return first;
             }
             if (stop == end)
                 break;
             // Everything from the first NUL on is dropped, so the line is complete there.
-            if (*stop != kCarriageReturn)
-                return ended();
+            if (*stop != kCarriageReturn) {
+                first.ended = true;
+                return first;
+            }
             // A CR ends the line only when a LF follows; otherwise it is dropped.
             if (stop + 1 == end) {
                 pendingCr = true;
                 break;
             }
-            if (stop[1] == kLineFeed)
-                return ended();
+            if (stop[1] == kLineFeed) {
+                first.ended = true;
+                return first;
+            }
             at = stop + 1;
         }
     }

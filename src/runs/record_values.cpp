@@ -17,9 +17,30 @@ std::optional<std::int32_t> Converted(const FieldDecoder& decoder, std::size_t p
 }  // namespace
 
 RecordValues ConvertedValues(const RecordOutcome& outcome, const FieldDecoder& decoder) {
-    RecordValues v;
     if (!outcome.line)
-        return v;  // the file could not be read
+        return {};  // the file could not be read
+    if (!outcome.widths)
+        return ValuesFromText(decoder);
+    // Every stage went through: the decoder has converted each field already, from the
+    // same texts, so the survey does not convert them all a second time.
+    const FieldRecord& r = decoder.Record;
+    RecordValues v;
+    v.speed = r.Speed;
+    v.rowCount = r.LastRowIndex;
+    v.rows = r.LastRowIndex + 1;
+    v.p = ParseRecordField(r.PText);
+    v.b = ParseRecordField(r.BText);
+    v.k = ParseRecordField(r.KText);
+    v.sum = outcome.sum;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(v.rows); ++i) {
+        v.centres[i] = r.RowCentres[i];
+        v.widths[i] = r.RowWidths[i];
+    }
+    return v;
+}
+
+RecordValues ValuesFromText(const FieldDecoder& decoder) {
+    RecordValues v;
     v.speed = Converted(decoder, 0, 4);
     v.rowCount = Converted(decoder, 4, 4);
     v.p = Converted(decoder, kPbkPosition, kPbkFieldWidth);

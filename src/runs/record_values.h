@@ -21,9 +21,13 @@ struct RecordValues {
     std::optional<std::int32_t> sum;  // where p, b and k all convert
     int rows = 0;                     // the row slots there are: N + 1 when N is in 0 .. 49
     std::array<std::optional<std::int32_t>, kRowLimit> centres, widths;
+    bool operator==(const RecordValues&) const = default;
 };
 
 // The values of the line DecodeRecordFile left in the decoder; none for a file not read.
 RecordValues ConvertedValues(const RecordOutcome& outcome, const FieldDecoder& decoder);
+// The same converted field by field from the line in the decoder's buffer, whatever its
+// stages did: what ConvertedValues gives for a record that failed on the way.
+RecordValues ValuesFromText(const FieldDecoder& decoder);
 
 }  // namespace smartcar

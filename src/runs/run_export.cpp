@@ -10,7 +10,6 @@
 #include "record_outcome.h"
 #include "record_values.h"
 #include "records/error.h"
-#include "records/integer_text.h"
 #include "records/output_file.h"
 #include "records/record_file.h"
 #include "records/text_escapes.h"

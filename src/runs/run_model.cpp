@@ -185,13 +185,9 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     keep(values.b, kHaveB, b_, i);
     keep(values.k, kHaveK, k_, i);
     keep(values.sum, kHaveSum, sum_, i);
-    const auto rows = static_cast<std::size_t>(values.rows);
-    if (rows > 0) {
-        have |= kHaveCentres | kHaveWidths;
-        for (std::size_t r = 0; r < rows; ++r) {
-            StoreRow(i, r, values.centres[r]);
-            StoreRow(i, kRows + r, values.widths[r]);
-        }
+    for (std::size_t r = 0; r < static_cast<std::size_t>(values.rows); ++r) {
+        StoreRow(i, r, values.centres[r]);
+        StoreRow(i, kRows + r, values.widths[r]);
     }
     have_[i] = have;
     stage_[i] = StageIndex(outcome.failedStage);
@@ -278,13 +274,13 @@ std::string RunModel::PictureMessage(std::int32_t field) const {
 }
 
 std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
-    if (!Has(i, kHaveCentres) || row < 0 || row >= Rows(i))
+    if (row < 0 || row >= Rows(i))
         return std::nullopt;
     return RowValue(i, static_cast<std::size_t>(row));
 }
 
 std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
-    if (!Has(i, kHaveWidths) || row < 0 || row >= Rows(i))
+    if (row < 0 || row >= Rows(i))
         return std::nullopt;
     return RowValue(i, kRows + static_cast<std::size_t>(row));
 }

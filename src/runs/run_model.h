@@ -126,15 +126,15 @@ class RunModel {
     std::size_t Bytes() const;
 
   private:
+    // What a field's record holds; its row slots are there, each a value or kNone, for
+    // the rows its row count gives (Rows).
     enum Have : std::uint8_t {
         kHaveSpeed = 1,
         kHaveRows = 2,
-        kHaveCentres = 4,  // the row slots are filled (each with a value or kNone)
-        kHaveSum = 8,
-        kHaveWidths = 16,
-        kHaveP = 32,
-        kHaveB = 64,
-        kHaveK = 128,
+        kHaveSum = 4,
+        kHaveP = 8,
+        kHaveB = 16,
+        kHaveK = 32,
     };
     static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
     static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert

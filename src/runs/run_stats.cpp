@@ -318,9 +318,9 @@ ValueParse ParseRunValueExplained(std::string_view name) {
         parse.refusal = ValueRefusal::TooLong;
         return parse;
     }
+    // Each refusal ends the parse (nothing is tried again another way), so a value and a
+    // refusal never come together.
     parse.value = ParseLevel(name, 0, parse);
-    if (parse.value)
-        parse.refusal = ValueRefusal::None;
     return parse;
 }
 

@@ -86,9 +86,9 @@ std::vector<RunValue> StandardValues();
 // `count` fields have the value; `missing` have no record file (a gap counts here);
 // `failing` have a record without it: its text does not convert, or is not there (a line
 // cut short, a row beyond the row count). A value counts wherever its text converts, as
-// the export writes it, whatever the record's later stages did. The median and the percentiles
-// interpolate linearly between the sorted values (as numpy's default does); the standard deviation
-// is the sample's (n - 1), none for fewer than two values.
+// the export writes it, whatever the record's later stages did. The median and the
+// percentiles interpolate linearly between the sorted values (as numpy's default does); the
+// standard deviation is the sample's (n - 1), none for fewer than two values.
 struct ValueStats {
     RunValue value;
     std::size_t count = 0, missing = 0, failing = 0;

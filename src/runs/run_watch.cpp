@@ -308,10 +308,8 @@ class Watching {
                 if (first && !picture && !probed_) {
                     probed_ = true;
                     const RecordOutcome probe = DecodeRecordFile(decoder_, entry->path().string());
-                    if (probe.line && !probe.line->empty()) {
-                        linesEnd_ = probe.lineEnded;
-                        sawLineEnd_ = probe.lineEnded;
-                    }
+                    if (probe.line && !probe.line->empty())
+                        lines_ = probe.lineEnded ? LineEnds::Yes : LineEnds::No;
                 }
                 // At the start, with notices to tell every later change, a file the model
                 // already holds needs nothing: not looked at, not remembered (a run of a
@@ -438,20 +436,18 @@ class Watching {
                     // A line still being written has no end yet. A logger that ends its
                     // lines gets the long wait, then the record is failing, not half shown;
                     // one that does not is judged as a picture is.
-                    if (linesEnd_) {
+                    if (lines_ != LineEnds::No) {
                         if (now - seen.changed < s_.options.cutLine)
                             continue;
                         landing.outcome.failedStage = "ReadRecordLine";
                         landing.outcome.error = "Line not complete";
-                        if (++cutInARow_ >= 3 && !sawLineEnd_)
-                            linesEnd_ = false;  // three in a row and never an end: its way
+                        if (lines_ == LineEnds::Unknown && ++cutInARow_ >= 3)
+                            lines_ = LineEnds::No;  // three in a row and never an end: its way
                     } else if (!seen.closed && !settled) {
                         continue;
                     }
                 } else if (landing.outcome.lineEnded) {
-                    sawLineEnd_ = true;
-                    linesEnd_ = true;
-                    cutInARow_ = 0;
+                    lines_ = LineEnds::Yes;
                 }
                 landing.decoder = &decoder_;
             }
@@ -480,10 +476,9 @@ class Watching {
     bool useNotices_ = false;
     std::stop_token stop_;
     // Whether this run's logger ends its lines: as the first record there at the start
-    // does; assumed when there is none, until three records in a row stayed without an
-    // end and none ever had one.
-    bool linesEnd_ = true;
-    bool sawLineEnd_ = false;
+    // does, or the first that lands with an end; while unknown it is assumed, until three
+    // records in a row stayed without an end.
+    enum class LineEnds { Unknown, Yes, No } lines_ = LineEnds::Unknown;
     bool probed_ = false;
     int cutInARow_ = 0;
     FieldDecoder decoder_;

@@ -8,33 +8,9 @@
 set -euo pipefail
 mode=$1
 shift
-if [ "$mode" = wm ]; then
-    # shellcheck source=openbox_session.sh
-    source "$(dirname "$0")/openbox_session.sh"
-else
-    replay=$1
-    sample=$2
-    unset QT_QPA_PLATFORM
-    work=$(mktemp -d)
-    export XDG_CONFIG_HOME="$work/config"
-    pid=""
-    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-    fail() {
-        echo "FAIL: $*"
-        import -window root "${SMARTCAR_SCREENSHOT:-$work/fail.png}" 2>/dev/null || true
-        exit 1
-    }
-    start_program() {
-        SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
-        pid=$!
-        for _ in $(seq 100); do
-            main=$(xdotool search --name '智能小车数据分析程序' 2>/dev/null | head -1 || true)
-            [ -n "$main" ] && break
-            sleep 0.1
-        done
-        [ -n "$main" ] || fail "no window"
-    }
-fi
+[ "$mode" = bare ] && bare=1
+# shellcheck source=openbox_session.sh
+source "$(dirname "$0")/openbox_session.sh"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 value() { /usr/bin/python3 "$(dirname "$0")/atspi_window.py" "$1" | cut -f2; }
 

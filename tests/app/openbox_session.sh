@@ -1,7 +1,8 @@
 # Sourced by the whole-program tests that run under a window manager, inside xvfb-run: the
 # program's paths from the arguments, a scratch folder, fail() with a screenshot
 # (SMARTCAR_SCREENSHOT, if set), openbox started and waited for (all ended on exit),
-# wait_main for the program's window and start_program.
+# wait_main for the program's window and start_program. With bare=1 set before it is
+# sourced, the same without a window manager.
 replay=$1
 sample=$2
 unset QT_QPA_PLATFORM
@@ -23,6 +24,7 @@ fail() {
 # Now and then the X server xvfb-run started refuses its first connection; an openbox that
 # could not connect and ended is started again, up to three times.
 for attempt in 1 2 3; do
+    [ "${bare:-0}" = 1 ] && break
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm=$!
     for _ in $(seq 100); do
@@ -35,7 +37,8 @@ for attempt in 1 2 3; do
     wm=""
     sleep 1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+[ "${bare:-0}" = 1 ] || xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "openbox did not start"
 
 # Waits for the program's main window, prints its id.
 wait_main() {
@@ -49,12 +52,14 @@ wait_main() {
 }
 
 # Starts the program on the run in $work/root/d (the drive root pointing elsewhere, so only
-# the folder given can be read) and waits for its window, maximised; sets pid and main.
+# the folder given can be read) and waits for its window, maximised (by the window manager,
+# where there is one); sets pid and main.
 start_program() {
     SMARTCAR_DRIVE_ROOT="$work/elsewhere" "$replay" "$work/root/d" >"$work/log" 2>&1 &
     pid=$!
     main=$(wait_main)
     [ -n "$main" ] || fail "no window"
+    [ "${bare:-0}" = 1 ] && return
     for _ in $(seq 50); do
         xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break
         sleep 0.1

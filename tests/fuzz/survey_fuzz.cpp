@@ -176,8 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string path =
             (root / "data" / (smartcar::FormatFieldNumber(n) + ".txt")).string();
         const smartcar::RecordOutcome o = smartcar::DecodeRecordFile(decoder, path);
-        // A speed counts wherever its text converts, as the export writes it.
-        speeds += smartcar::ConvertedValues(o, decoder).speed ? 1 : 0;
+        // A speed counts wherever its text converts, as the export writes it; the
+        // decoder's own conversions, taken where every stage went through, are the text's.
+        const smartcar::RecordValues values = smartcar::ConvertedValues(o, decoder);
+        if (o.line)
+            FUZZ_CHECK(values == smartcar::ValuesFromText(decoder));
+        speeds += values.speed ? 1 : 0;
         if (o.error.empty())
             continue;
         FUZZ_CHECK(failed < survey.failedRecords.size());

@@ -249,6 +249,27 @@ TEST(RunStrip, TheLanesShowEachColumnsFieldsAsReadOneByOne) {
 }
 
 // Runs with nothing in a lane, or nothing at all, draw and answer without fault.
+// The whole run's view follows the model's ends: wider as it grows, narrower when files
+// at its ends go away, and the panels that follow the strip are told each time.
+TEST(RunStrip, TheWholeRunNarrowsWhenFilesAtItsEndsGoAway) {
+    auto model = std::make_shared<RunModel>();
+    model->Begin({1, 2, 3, 4, 5}, {5}, 4);
+    RunStrip strip;
+    strip.resize(600, 190);
+    strip.SetModel(model);
+    strip.ModelGrew();
+    EXPECT_EQ(strip.View(), (std::pair<double, double>{1, 6}));
+    QSignalSpy moved(&strip, &RunStrip::ViewChanged);
+    ASSERT_TRUE(model->AddFiles(7, true, false));
+    strip.ModelGrew();
+    EXPECT_EQ(strip.View(), (std::pair<double, double>{1, 8}));
+    model->SetGone(7, false);
+    model->SetGone(1, false);
+    strip.ModelGrew();
+    EXPECT_EQ(strip.View(), (std::pair<double, double>{2, 6})) << "5 keeps its picture";
+    EXPECT_EQ(moved.count(), 2);
+}
+
 TEST(RunStrip, EmptyAndOneSidedRunsDrawAndAnswer) {
     test::TempDir dir;
     dir.Write("pictures-only/image/0003.bmp", "x");
