@@ -62,8 +62,8 @@ void TForm1::BuildWatching() {
         // A strip showing the whole run has grown with it; the plots show what it shows.
         const auto [from, to] = Strip->View();
         for (ValuePlot* plot : Plots) {
-            plot->SetView(from, to);
             plot->ModelGrew();
+            plot->SetView(from, to);
         }
         // The statistics follow (one worker at a time takes up the newest ask).
         if (StatsDock->isVisible())

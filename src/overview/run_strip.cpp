@@ -29,7 +29,6 @@ constexpr int kLabelWidth = 58;
 constexpr int kStateLane = 12;
 constexpr int kThumbHeight = 36;
 constexpr int kGap = 3;
-constexpr double kSmallestSpan = 10;  // fields across the whole strip at the deepest zoom
 
 QColor RecordColour(RecordState state) {
     switch (state) {
@@ -136,28 +135,28 @@ void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
 }
 
 void RunStrip::ShowWholeRun() {
-    wholeRun_ = true;
+    axis_.ShowWholeRun();
     update();
     emit ViewChanged();
 }
 
+FieldAxis RunStrip::Axis() const {
+    // The run as far as it is known: a survey that goes on widens it; files that went away
+    // narrow it. The whole run is drawn as it was at the last growth; a view chosen within
+    // it may already reach a field that landed since (follow mode keeps the newest in view).
+    FieldAxis axis = axis_;
+    const auto now = model_ != nullptr ? model_->Ends() : std::nullopt;
+    axis.SetRun(axis_.ShowsWholeRun() && shownSize_ != SIZE_MAX ? shownEnds_ : now);
+    return axis;
+}
+
 std::pair<double, double> RunStrip::View() const {
-    if (!wholeRun_)
-        return {from_, to_};
-    // The whole run as far as it is known: a survey that goes on widens it; files that went
-    // away narrow it.
-    const auto ends = shownSize_ != SIZE_MAX ? shownEnds_
-                      : model_ != nullptr    ? model_->Ends()
-                                             : std::nullopt;
-    if (!ends)
-        return {0, 1};
-    return {ends->first, static_cast<double>(ends->second) + 1};
+    return Axis().View();
 }
 
 void RunStrip::SetView(double from, double to) {
-    from_ = from;
-    to_ = std::max(to, from + 1e-9);
-    wholeRun_ = false;
+    axis_ = Axis();
+    axis_.SetView(from, to);
     update();
     emit ViewChanged();
 }
@@ -258,16 +257,16 @@ void RunStrip::ModelGrew() {
     shownSize_ = size;
     shownEnds_ = ends;
     update();
-    if (moved && wholeRun_)
+    if (moved && axis_.ShowsWholeRun())
         emit ViewChanged();
 }
 
 void RunStrip::KeepInView(std::int32_t field) {
-    if (wholeRun_)
+    if (axis_.ShowsWholeRun())
         return;
-    const auto [from, to] = View();
-    if (field + 1.0 > to)
-        SetView(from + (field + 1.0 - to), field + 1.0);
+    const auto [from, to] = Axis().Holding(field);
+    if (std::pair(from, to) != View())
+        SetView(from, to);
 }
 
 void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
@@ -325,16 +324,12 @@ void RunStrip::PaintThumbnails(QPainter& p) {
 
 std::int32_t RunStrip::FieldAtX(int x) const {
     const QRect plot = Plot();
-    const auto [from, to] = View();
-    const double f = from + (x - plot.left() + 0.5) * (to - from) / plot.width();
-    return static_cast<std::int32_t>(std::clamp(std::floor(f), -2147483648.0, 2147483647.0));
+    return Axis().FieldAtX(x, plot.left(), plot.width());
 }
 
 int RunStrip::XOfField(double field) const {
     const QRect plot = Plot();
-    const auto [from, to] = View();
-    const double x = plot.left() + (field - from) * plot.width() / (to - from);
-    return static_cast<int>(std::floor(std::clamp(x, -1e6, 1e6)));
+    return Axis().XOfField(field, plot.left(), plot.width());
 }
 
 void RunStrip::paintEvent(QPaintEvent*) {
@@ -557,10 +552,9 @@ void RunStrip::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!panFrom_)
         return;
-    const double span = to_ - from_;
-    const double perPixel = span / Plot().width();
-    const double from = panViewFrom_ - (event->position().x() - panFrom_->x()) * perPixel;
-    SetView(from, from + span);
+    const auto [from, to] =
+        Axis().PannedFrom(panViewFrom_, event->position().x() - panFrom_->x(), Plot().width());
+    SetView(from, to);
 }
 
 void RunStrip::mouseReleaseEvent(QMouseEvent* event) {
@@ -584,14 +578,8 @@ void RunStrip::wheelEvent(QWheelEvent* event) {
     const auto [viewFrom, viewTo] = View();
     const double at =
         viewFrom + (event->position().x() - plot.left()) * (viewTo - viewFrom) / plot.width();
-    const double factor = std::pow(0.8, steps);
-    double span = (viewTo - viewFrom) * factor;
-    double whole = 1;
-    if (const auto ends = model_ != nullptr ? model_->Ends() : std::nullopt)
-        whole = static_cast<double>(ends->second) + 1 - ends->first;
-    span = std::clamp(span, std::min(kSmallestSpan, whole), std::max(whole, kSmallestSpan));
-    const double from = at - (at - viewFrom) * span / (viewTo - viewFrom);
-    SetView(from, from + span);
+    const auto [from, to] = Axis().ZoomedAbout(at, steps);
+    SetView(from, to);
     event->accept();
 }
 

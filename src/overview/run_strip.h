@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bookmarks.h"
+#include "field_axis.h"
 #include "runs/run_model.h"
 #include "strip_columns.h"
 #include "thumbnails.h"
@@ -44,11 +45,12 @@ class RunStrip : public QWidget {
     void SetSetpoint(std::int32_t speed);
     void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
-    bool ShowsWholeRun() const { return wholeRun_; }
+    bool ShowsWholeRun() const { return axis_.ShowsWholeRun(); }
     // Keeps a field in view: the span moves right just far enough, at the same zoom; a
     // view of the whole run follows the run's ends anyway.
     void KeepInView(std::int32_t field);
-    // Field numbers [from, to) across the strip, as a zoom or a pan leaves it.
+    // Field numbers [from, to) across the strip, as a zoom or a pan leaves it: kept within
+    // the run's ends (FieldAxis).
     void SetView(double from, double to);
 
     std::int32_t DataPlayhead() const { return dataHead_; }
@@ -136,9 +138,9 @@ class RunStrip : public QWidget {
     SummaryBlocks comparisonBlocks_;
     std::int64_t comparisonOffset_ = 0;
     Thumbnails* thumbnails_;
-    double from_ = 0;
-    double to_ = 1;
-    bool wholeRun_ = true;  // the view follows the run's ends until zoomed or panned
+    // The view: the whole run, following its ends, until zoomed or panned.
+    FieldAxis axis_;
+    FieldAxis Axis() const;  // axis_ with the run's ends as shown now
     std::int32_t dataHead_ = 0;
     std::int32_t pictureHead_ = 0;
     std::int32_t spanFirst_ = 0;

@@ -88,6 +88,7 @@ QColor ValuePlot::ColourOf(std::size_t index) {
 
 void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
     model_ = std::move(model);
+    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
     ranges_.assign(values_.size(), {});
     Changed();
 }
@@ -132,11 +133,11 @@ std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
 }
 
 void ValuePlot::SetView(double from, double to) {
-    if (from == from_ && to == to_)
-        return;
-    from_ = from;
-    to_ = std::max(to, from + 1e-9);
-    Changed();
+    // Within the run as it is now, as the strip keeps it: a field landed since the last
+    // growth may be in view already.
+    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
+    if (axis_.SetView(from, to))
+        Changed();
 }
 
 void ValuePlot::SetPlayhead(std::int32_t field) {
@@ -150,6 +151,7 @@ void ValuePlot::SetPlayhead(std::int32_t field) {
 }
 
 void ValuePlot::ModelGrew() {
+    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
     Changed();
 }
 
@@ -178,13 +180,12 @@ QRect ValuePlot::PlotRect() const {
 
 std::int32_t ValuePlot::FieldAtX(int x) const {
     const QRect plot = PlotRect();
-    return ClampField(std::floor(from_ + (x - plot.left() + 0.5) * (to_ - from_) / plot.width()));
+    return axis_.FieldAtX(x, plot.left(), plot.width());
 }
 
 int ValuePlot::XOfField(double field) const {
     const QRect plot = PlotRect();
-    return static_cast<int>(std::floor(
-        std::clamp(plot.left() + (field - from_) * plot.width() / (to_ - from_), -1e6, 1e6)));
+    return axis_.XOfField(field, plot.left(), plot.width());
 }
 
 QString ValuePlot::LegendText() const {
@@ -294,7 +295,8 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
     if (model_ == nullptr || model_->Size() == 0 || values_.empty())
         return;
     const int columns = plot.width();
-    const double per = (to_ - from_) / columns;
+    const auto [viewFrom, viewTo] = axis_.View();
+    const double per = (viewTo - viewFrom) / columns;
     // A run's layer: each column's fields by index (those whose span meets it, the run's
     // field numbers moved by `shift`) and each value's extent there.
     struct Layer {
@@ -317,8 +319,8 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
             return cursor;
         };
         for (int c = 0; c < columns; ++c) {
-            const double lo = std::floor(from_ + c * per) - static_cast<double>(shift);
-            const double hi = from_ + (c + 1) * per - static_cast<double>(shift);
+            const double lo = std::floor(viewFrom + c * per) - static_cast<double>(shift);
+            const double hi = viewFrom + (c + 1) * per - static_cast<double>(shift);
             const std::size_t first = from(ClampField(lo));
             const std::size_t end = from(ClampField(std::ceil(hi)));
             layer.spans[static_cast<std::size_t>(c)] = {first, end};
@@ -445,7 +447,7 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
         panFrom_ = at;
-        panViewFrom_ = from_;
+        panViewFrom_ = axis_.View().first;
         return;
     }
     if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
@@ -467,14 +469,15 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
 void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (offsetDragFrom_) {
-        const double fields = (at.x() - *offsetDragFrom_) * (to_ - from_) / PlotRect().width();
+        const auto [from, to] = axis_.View();
+        const double fields = (at.x() - *offsetDragFrom_) * (to - from) / PlotRect().width();
         SetComparisonOffset(offsetAtDrag_ + static_cast<std::int64_t>(std::lround(fields)));
         return;
     }
     if (panFrom_) {
-        const double span = to_ - from_;
-        const double from = panViewFrom_ - (at.x() - panFrom_->x()) * span / PlotRect().width();
-        emit ViewRequested(from, from + span);
+        const auto [from, to] =
+            axis_.PannedFrom(panViewFrom_, at.x() - panFrom_->x(), PlotRect().width());
+        emit ViewRequested(from, to);
         return;
     }
     hovered_ = PlotRect().contains(at) ? std::optional(FieldAtX(at.x())) : std::nullopt;
@@ -496,10 +499,11 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
     if (steps == 0)
         return;
     const QRect plot = PlotRect();
-    const double at = from_ + (event->position().x() - plot.left()) * (to_ - from_) / plot.width();
-    const double span = std::max(10.0, (to_ - from_) * std::pow(0.8, steps));
-    const double from = at - (at - from_) * span / (to_ - from_);
-    emit ViewRequested(from, from + span);
+    const auto [viewFrom, viewTo] = axis_.View();
+    const double at =
+        viewFrom + (event->position().x() - plot.left()) * (viewTo - viewFrom) / plot.width();
+    const auto [from, to] = axis_.ZoomedAbout(at, steps);
+    emit ViewRequested(from, to);
     event->accept();
 }
 

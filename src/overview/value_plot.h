@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "field_axis.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
 #include "value_ranges.h"
@@ -28,7 +29,9 @@ class ValuePlot : public QWidget {
     void SetModel(std::shared_ptr<const RunModel> model);
     void SetValues(std::vector<RunValue> values);
     const std::vector<RunValue>& Values() const { return values_; }
+    // The span shown, kept within the run's ends as the strip keeps it.
     void SetView(double from, double to);
+    std::pair<double, double> View() const { return axis_.View(); }
     // Repaints only the playhead's old and new place and the legend.
     void SetPlayhead(std::int32_t field);
     std::int32_t Playhead() const { return playhead_; }
@@ -106,8 +109,7 @@ class ValuePlot : public QWidget {
     std::int64_t offset_ = 0;
     std::optional<int> offsetDragFrom_;
     std::int64_t offsetAtDrag_ = 0;
-    double from_ = 0;
-    double to_ = 1;
+    FieldAxis axis_;  // the strip's view, within this run's ends
     std::int32_t playhead_ = 0;
     std::optional<std::int32_t> hovered_;
     std::optional<std::int32_t> cursorA_, cursorB_;

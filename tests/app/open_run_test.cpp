@@ -808,18 +808,22 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
     const QRect lane = form.Strip->LaneRect(RunStrip::Lane::Comparison);
     ASSERT_FALSE(lane.isEmpty());
     EXPECT_GT(lane.top(), form.Strip->LaneRect(RunStrip::Lane::Pictures).bottom());
+    // Moved ten fields on, the second run (101 .. 130) ends at 20 here, within this run.
+    form.SetComparisonOffset(-110);
     form.Strip->SetView(0, 60);
+    EXPECT_EQ(form.Strip->View(), (std::pair<double, double>(1, 31))) << "this run's ends";
     QImage strip(form.Strip->size(), QImage::Format_RGB32);
     form.Strip->render(&strip);
     const int recordsY = lane.top() + 2;
     const QColor decoded = strip.pixelColor(form.Strip->XOfField(15.5), recordsY);
     EXPECT_GT(decoded.green(), decoded.red()) << "a decoded record, lighter";
-    EXPECT_EQ(strip.pixelColor(form.Strip->XOfField(45.5), recordsY), QColor(Qt::white))
-        << "the second run ends at 130, that is 30 here";
+    EXPECT_EQ(strip.pixelColor(form.Strip->XOfField(25.5), recordsY), QColor(Qt::white))
+        << "the second run ends at 130, that is 20 here";
     EXPECT_NE(form.Strip->TooltipAt(QPoint(form.Strip->XOfField(15.5), recordsY))
                   .toStdString()
-                  .find("对比运行第 115 场"),
+                  .find("对比运行第 125 场"),
               std::string::npos);
+    form.SetComparisonOffset(-100);
 
     // A move of the offset on one plot moves the others, the strip and the statistics.
     QSignalSpy shown(form.Stats, &StatsPanel::Shown);

@@ -87,10 +87,14 @@ TEST(ValuePlot, LinesEqualThePlainDrawingFieldByField) {
     for (const auto& [from, to] :
          {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0}, std::pair{-50.5, 1234.25},
           std::pair{1480.3, 1541.7}, std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
+        // Views that reach past the run are shown within it.
         plot.SetView(from, to);
+        const auto [shownFrom, shownTo] = plot.View();
+        EXPECT_GE(shownFrom, 1);
+        EXPECT_LE(shownTo, 3001);
         QImage image(plot.size(), QImage::Format_RGB32);
         plot.render(&image);
-        const QImage plain = test::PlainPlotLines(plot, *model, from, to);
+        const QImage plain = test::PlainPlotLines(plot, *model, shownFrom, shownTo);
         // Something to compare: every value's colour shows.
         for (std::size_t v = 0; v < 3; ++v) {
             int seen = 0;
@@ -108,9 +112,9 @@ TEST(ValuePlot, LinesEqualThePlainDrawingFieldByField) {
 TEST(ValuePlot, FieldsWithoutTheValueAreGaps) {
     test::TempDir dir;
     ValuePlot plot;
-    plot.resize(58 + 4 + 130, 160);  // ten pixel columns a field
+    plot.resize(58 + 4 + 120, 160);  // ten pixel columns a field
     plot.SetModel(GappyRun(dir));
-    plot.SetView(0, 13);
+    plot.SetView(1, 13);
     plot.SetPlayhead(-100);
     QImage image(plot.size(), QImage::Format_RGB32);
     plot.render(&image);
