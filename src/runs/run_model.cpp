@@ -36,6 +36,7 @@ void RunModel::Begin(const std::vector<std::int32_t>& records,
     fields_.resize(capacity_);
     recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
+    writes_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     // Both lists ascend, as the union does: one walk tells each field's files.
     auto record = records.begin();
     auto picture = pictures.begin();
@@ -82,7 +83,7 @@ bool RunModel::AddFiles(std::int32_t field, bool record, bool picture) {
     if (n == capacity_ || (n > 0 && field < fields_[n - 1]))
         return false;
     fields_[n] = field;
-    have_[n] = 0;
+    Store(have_[n], std::uint8_t{0});
     recordState_[n].store(
         static_cast<std::uint8_t>(record ? RecordState::Pending : RecordState::Missing),
         std::memory_order_relaxed);
@@ -165,18 +166,25 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     const std::size_t i = *at;
     // Filled before: the record was rewritten. Readers see it pending while its values
     // change, and summaries made of it are made anew.
-    if (const RecordState before = Record(i);
-        before != RecordState::Pending && before != RecordState::Missing) {
+    const bool rewritten = [&] {
+        const RecordState before = Record(i);
+        return before != RecordState::Pending && before != RecordState::Missing;
+    }();
+    if (rewritten) {
         recordState_[i].store(static_cast<std::uint8_t>(RecordState::Pending),
                               std::memory_order_release);
         MarkChanged(i);
     }
+    // Odd while the values change; the stores below are releases, so a reader that sees
+    // one of them sees the odd count too.
+    const std::uint8_t writes = writes_[i].load(std::memory_order_relaxed);
+    writes_[i].store(static_cast<std::uint8_t>(writes + 1), std::memory_order_relaxed);
     std::uint8_t have = 0;
     const auto keep = [&have](const std::optional<std::int32_t>& value, Have flag,
                               std::vector<std::int32_t>& column, std::size_t at) {
         if (value) {
             have |= flag;
-            column[at] = *value;
+            Store(column[at], *value);
         }
     };
     keep(values.speed, kHaveSpeed, speed_, i);
@@ -185,12 +193,20 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     keep(values.b, kHaveB, b_, i);
     keep(values.k, kHaveK, k_, i);
     keep(values.sum, kHaveSum, sum_, i);
-    for (std::size_t r = 0; r < static_cast<std::size_t>(values.rows); ++r) {
-        StoreRow(i, r, values.centres[r]);
-        StoreRow(i, kRows + r, values.widths[r]);
+    // Every slot the row count makes readable is written: those the values do not reach
+    // (a record that failed before its rows) have none, never what the memory held.
+    const std::size_t readable =
+        values.rowCount && *values.rowCount >= 0 && *values.rowCount < kRowLimit
+            ? static_cast<std::size_t>(*values.rowCount) + 1
+            : 0;
+    const std::size_t given = std::min(static_cast<std::size_t>(values.rows), kRows);
+    for (std::size_t r = 0; r < std::max(given, readable); ++r) {
+        StoreRow(i, r, r < given ? values.centres[r] : std::nullopt);
+        StoreRow(i, kRows + r, r < given ? values.widths[r] : std::nullopt);
     }
-    have_[i] = have;
-    stage_[i] = StageIndex(outcome.failedStage);
+    Store(have_[i], have);
+    Store(stage_[i], StageIndex(outcome.failedStage));
+    writes_[i].store(static_cast<std::uint8_t>(writes + 2), std::memory_order_release);
     RecordState state = RecordState::Decoded;
     if (!outcome.error.empty()) {
         state = RecordState::Failing;
@@ -258,7 +274,7 @@ void RunModel::SetMessages(std::unordered_map<std::int32_t, std::string> records
 std::string RunModel::FailedStage(std::size_t i) const {
     if (Record(i) != RecordState::Failing)
         return {};
-    return kStages[stage_[i]];
+    return kStages[std::min<std::size_t>(Load(stage_[i]), std::size(kStages) - 1)];
 }
 
 std::string RunModel::RecordMessage(std::int32_t field) const {
@@ -274,25 +290,39 @@ std::string RunModel::PictureMessage(std::int32_t field) const {
 }
 
 std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
-    if (row < 0 || row >= Rows(i))
-        return std::nullopt;
-    return RowValue(i, static_cast<std::size_t>(row));
+    return Stable(i, [&]() -> std::optional<std::int32_t> {
+        if (row < 0 || row >= Rows(i))
+            return std::nullopt;
+        return RowValue(i, static_cast<std::size_t>(row));
+    });
 }
 
 std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
-    if (row < 0 || row >= Rows(i))
-        return std::nullopt;
-    return RowValue(i, kRows + static_cast<std::size_t>(row));
+    return Stable(i, [&]() -> std::optional<std::int32_t> {
+        if (row < 0 || row >= Rows(i))
+            return std::nullopt;
+        return RowValue(i, kRows + static_cast<std::size_t>(row));
+    });
 }
 
-void RunModel::StoreWide(std::size_t i, std::size_t slot, std::int32_t value) {
-    rows_[i * kSlots + slot] = kWide;
-    const std::lock_guard lock(asideLock_);
-    wide_[std::uint64_t{i} * kSlots + slot] = value;
+void RunModel::StoreRow(std::size_t i, std::size_t slot, std::optional<std::int32_t> value) {
+    std::int16_t& at = rows_[i * kSlots + slot];
+    if (!value) {
+        Store(at, kNone);
+    } else if (*value > kNone && *value <= INT16_MAX) {
+        Store(at, static_cast<std::int16_t>(*value));
+    } else {
+        // Aside first: a reader that sees the mark finds the value.
+        {
+            const std::lock_guard lock(asideLock_);
+            wide_[std::uint64_t{i} * kSlots + slot] = *value;
+        }
+        Store(at, kWide);
+    }
 }
 
 std::optional<std::int32_t> RunModel::RowValue(std::size_t i, std::size_t slot) const {
-    const std::int16_t v = rows_[i * kSlots + slot];
+    const std::int16_t v = Load(rows_[i * kSlots + slot]);
     if (v == kNone)
         return std::nullopt;
     if (v != kWide)
@@ -303,7 +333,7 @@ std::optional<std::int32_t> RunModel::RowValue(std::size_t i, std::size_t slot) 
 
 std::size_t RunModel::Bytes() const {
     const std::size_t n = fields_.size();
-    return n * (sizeof(std::int32_t) * 7 + 4 * sizeof(std::uint8_t) +
+    return n * (sizeof(std::int32_t) * 7 + 5 * sizeof(std::uint8_t) +
                 kSlots * sizeof(std::int16_t)) +
            wide_.size() * 32;
 }

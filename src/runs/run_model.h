@@ -34,7 +34,14 @@ enum class PictureState : std::uint8_t { Pending, Missing, Present, Refused };
 // once at the start and never moves, then each field is filled by one worker and published
 // by its state, so another thread can draw what is known while the survey goes on.
 //
-// Compact columns: a field costs about 232 bytes with all 100 row values (two bytes each;
+// Threads: one thread fills (Begin, AddFiles, Set*), any number read. A record written
+// again is rewritten in place while readers may be reading it: every value is read and
+// written as an atomic (relaxed where it costs nothing, acquire and release where order
+// matters), and a field's write count is odd while its values change, so a reader that
+// saw the count move while it read a value takes the field as pending, as if it had
+// looked a moment earlier. ThreadSanitizer checks this in the tests.
+//
+// Compact columns: a field costs about 233 bytes with all 100 row values (two bytes each;
 // a value beyond that range is kept aside).
 class RunModel {
   public:
@@ -139,17 +146,18 @@ class RunModel {
     static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
     static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert
     bool Has(std::size_t i, Have what) const;
-    void StoreRow(std::size_t i, std::size_t slot, std::optional<std::int32_t> value) {
-        if (!value) {
-            rows_[i * 2 * static_cast<std::size_t>(kRowLimit) + slot] = kNone;
-        } else if (*value > kNone && *value <= INT16_MAX) {
-            rows_[i * 2 * static_cast<std::size_t>(kRowLimit) + slot] =
-                static_cast<std::int16_t>(*value);
-        } else {
-            StoreWide(i, slot, *value);
-        }
+    // A value read whole: the field's write count the same before and after.
+    template <class Read>
+    auto Stable(std::size_t i, Read read) const -> decltype(read());
+    std::optional<std::int32_t> Value(std::size_t i, Have what,
+                                      const std::vector<std::int32_t>& column) const;
+    template <class T>
+    static T Load(const T& value);
+    template <class T>
+    static void Store(T& into, T value) {
+        std::atomic_ref<T>(into).store(value, std::memory_order_release);
     }
-    void StoreWide(std::size_t i, std::size_t slot, std::int32_t value);
+    void StoreRow(std::size_t i, std::size_t slot, std::optional<std::int32_t> value);
     std::optional<std::int32_t> RowValue(std::size_t i, std::size_t slot) const;
 
     std::atomic<bool> ready_{false};
@@ -164,6 +172,9 @@ class RunModel {
     std::vector<std::int32_t> fields_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> recordState_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> pictureState_;
+    // Each field's writes, odd while one goes on (a byte: a reader would have to stall for
+    // 128 rewrites of one record within one value's read to be fooled).
+    std::unique_ptr<std::atomic<std::uint8_t>[]> writes_;
     std::vector<std::uint8_t> have_;
     std::vector<std::uint8_t> stage_;
     std::vector<std::int32_t> speed_, lastRow_, p_, b_, k_, sum_;
@@ -179,34 +190,60 @@ class RunModel {
 
 // The values are read field after field by statistics and plots: inline, so that a
 // column of them costs its reads.
+template <class T>
+inline T RunModel::Load(const T& value) {
+    return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_acquire);
+}
+
+template <class Read>
+inline auto RunModel::Stable(std::size_t i, Read read) const -> decltype(read()) {
+    const std::uint8_t before = writes_[i].load(std::memory_order_acquire);
+    if (before % 2 != 0)
+        return {};  // being written: pending
+    auto value = read();
+    // The loads above are acquires: this one is not done before them.
+    if (writes_[i].load(std::memory_order_relaxed) != before)
+        return {};
+    return value;
+}
+
 inline bool RunModel::Has(std::size_t i, Have what) const {
     const RecordState state = Record(i);  // acquire: the values below are published
-    return state != RecordState::Pending && state != RecordState::Missing && (have_[i] & what) != 0;
+    return state != RecordState::Pending && state != RecordState::Missing &&
+           (Load(have_[i]) & what) != 0;
+}
+
+inline std::optional<std::int32_t> RunModel::Value(std::size_t i, Have what,
+                                                   const std::vector<std::int32_t>& column) const {
+    return Stable(i, [&]() -> std::optional<std::int32_t> {
+        return Has(i, what) ? std::optional(Load(column[i])) : std::nullopt;
+    });
 }
 
 inline std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
-    return Has(i, kHaveSpeed) ? std::optional(speed_[i]) : std::nullopt;
+    return Value(i, kHaveSpeed, speed_);
 }
 
 inline std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const {
-    return Has(i, kHaveRows) ? std::optional(lastRow_[i]) : std::nullopt;
+    return Value(i, kHaveRows, lastRow_);
 }
 
 inline int RunModel::Rows(std::size_t i) const {
-    return Has(i, kHaveRows) && lastRow_[i] >= 0 && lastRow_[i] < kRowLimit ? lastRow_[i] + 1 : 0;
+    const std::optional<std::int32_t> last = RowCountValue(i);
+    return last && *last >= 0 && *last < kRowLimit ? *last + 1 : 0;
 }
 
 inline std::optional<std::int32_t> RunModel::P(std::size_t i) const {
-    return Has(i, kHaveP) ? std::optional(p_[i]) : std::nullopt;
+    return Value(i, kHaveP, p_);
 }
 inline std::optional<std::int32_t> RunModel::B(std::size_t i) const {
-    return Has(i, kHaveB) ? std::optional(b_[i]) : std::nullopt;
+    return Value(i, kHaveB, b_);
 }
 inline std::optional<std::int32_t> RunModel::K(std::size_t i) const {
-    return Has(i, kHaveK) ? std::optional(k_[i]) : std::nullopt;
+    return Value(i, kHaveK, k_);
 }
 inline std::optional<std::int32_t> RunModel::Sum(std::size_t i) const {
-    return Has(i, kHaveSum) ? std::optional(sum_[i]) : std::nullopt;
+    return Value(i, kHaveSum, sum_);
 }
 
 }  // namespace smartcar

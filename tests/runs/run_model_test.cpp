@@ -1,0 +1,162 @@
+#include "runs/run_model.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "support/made_up_run.h"
+
+namespace smartcar {
+namespace {
+
+using test::MadeUpRecord;
+
+// Version v of a record: speed v, p/b/k v, 1, 2, the row count rows - 1, row r's centre
+// v * 100 + r and width beyond two bytes (kept aside) on odd rows.
+MadeUpRecord Version(int v, int rows) {
+    MadeUpRecord r;
+    r.values.speed = v;
+    r.values.rowCount = rows - 1;
+    r.values.rows = rows;
+    r.values.p = v;
+    r.values.b = 1;
+    r.values.k = 2;
+    r.values.sum = v + 3;
+    for (int row = 0; row < rows; ++row) {
+        r.values.centres[static_cast<std::size_t>(row)] = v * 100 + row;
+        r.values.widths[static_cast<std::size_t>(row)] = row % 2 ? 100000 + v : v;
+    }
+    return r;
+}
+
+// The numbers held, their files, their ends and the searches.
+TEST(RunModel, HoldsTheFieldsAndTheirFiles) {
+    const auto model = test::MadeUpRun(
+        {2, 3, 7, 9}, {3, 4, 9}, [](std::int32_t f) { return Version(f, 2); },
+        [](std::int32_t f) { return f == 9; }, 2);
+    const RunModel& m = *model;
+    ASSERT_EQ(m.Size(), 5u);
+    EXPECT_EQ(m.FieldAt(2), 4);
+    EXPECT_EQ(m.IndexOf(7), 3u);
+    EXPECT_EQ(m.IndexOf(5), std::nullopt);
+    EXPECT_EQ(m.LowerBound(5), 3u);
+    EXPECT_EQ(m.LowerBoundFrom(1, 9), 4u);
+    EXPECT_EQ(m.LowerBoundFrom(4, 3), 1u) << "a hint past the field searches all";
+    EXPECT_EQ(m.Record(2), RecordState::Missing);
+    EXPECT_EQ(m.Picture(0), PictureState::Missing);
+    EXPECT_EQ(m.Picture(4), PictureState::Refused);
+    EXPECT_EQ(m.Ends(), (std::pair(2, 9)));
+    EXPECT_EQ(m.Centre(3, 1), 701);
+    EXPECT_EQ(m.Width(3, 1), 100007) << "kept aside, comes back whole";
+    EXPECT_EQ(m.Centre(3, 2), std::nullopt) << "beyond the row count";
+
+    // Landing: after the last while there is room, never between.
+    EXPECT_TRUE(model->AddFiles(10, true, false));
+    EXPECT_TRUE(model->AddFiles(7, false, true)) << "a picture of a field held";
+    EXPECT_EQ(m.Picture(3), PictureState::Pending);
+    EXPECT_FALSE(model->AddFiles(8, true, false));
+    EXPECT_TRUE(model->AddFiles(11, false, true));
+    EXPECT_FALSE(model->AddFiles(12, true, false)) << "no room left";
+    EXPECT_EQ(m.Record(5), RecordState::Pending);
+    EXPECT_EQ(m.Speed(5), std::nullopt) << "pending: nothing yet";
+
+    // Gone at the ends narrows them.
+    model->SetGone(2, false);
+    model->SetGone(11, true);
+    EXPECT_EQ(m.Ends(), (std::pair(3, 10)));
+}
+
+// A field whose record gave no rows, or whose row count is in range but whose rows were
+// not reached, reads none in every row it counts, whatever the memory held before.
+TEST(RunModel, RowsNotReachedHaveNoValue) {
+    RunModel m;
+    m.Begin({1, 2}, {});
+    MadeUpRecord cut = Version(5, 4);
+    cut.values.rows = 0;  // the row count read, the rows not: a line cut short
+    cut.failing = true;
+    test::SetMadeUpRecord(m, 1, Version(9, 50));
+    test::SetMadeUpRecord(m, 1, cut);  // written again over fifty rows
+    EXPECT_EQ(m.Rows(0), 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(m.Centre(0, row), std::nullopt) << row;
+        EXPECT_EQ(m.Width(0, row), std::nullopt) << row;
+    }
+    EXPECT_EQ(m.Speed(0), 5);
+    EXPECT_EQ(m.FailedStage(0), "DecodeCentres");
+}
+
+// Rewrites are counted by index for whatever summarises the model, and a lapped reader is
+// told to start again.
+TEST(RunModel, ChangesAreToldUntilTooManyToTell) {
+    const auto model = test::MadeUpRun({1, 2, 3}, {}, [](std::int32_t f) { return Version(f, 1); });
+    const std::uint64_t from = model->Revision();
+    test::SetMadeUpRecord(*model, 2, Version(20, 1));
+    model->SetGone(3, false);
+    std::vector<std::size_t> changed;
+    EXPECT_TRUE(
+        model->ChangesSince(from, model->Revision(), [&](std::size_t i) { changed.push_back(i); }));
+    EXPECT_EQ(changed, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(model->Speed(1), 20);
+    for (std::uint64_t k = 0; k <= RunModel::kChangesKept; ++k)
+        test::SetMadeUpRecord(*model, 1, Version(1, 1));
+    EXPECT_FALSE(model->ChangesSince(from, model->Revision(), [](std::size_t) {}));
+}
+
+// A writer rewrites records while readers read them, as the follower rewrites what lands
+// while the strip and the plots draw: every value read is one a version of the record
+// held, rows read never go past the row count that version had, and (under
+// ThreadSanitizer) no read races a write.
+TEST(RunModel, ReadersSeeWholeValuesWhileRecordsAreRewritten) {
+    constexpr int kFields = 8;
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= kFields; ++f)
+        fields.push_back(f);
+    const auto model = test::MadeUpRun(fields, {}, [](std::int32_t) { return Version(1, 3); });
+    std::atomic<bool> done{false};
+    std::atomic<long> seen{0};
+    std::thread writer([&] {
+        for (int v = 2; v < 3000; ++v) {
+            for (std::int32_t f = 1; f <= kFields; ++f)
+                test::SetMadeUpRecord(*model, f, Version(v, v % 2 ? 3 : 50));
+        }
+        done = true;
+    });
+    std::vector<std::string> wrong;
+    const auto read = [&] {
+        long reads = 0;
+        while (!done) {
+            for (std::size_t i = 0; i < kFields; ++i) {
+                const auto speed = model->Speed(i);
+                const auto p = model->P(i);
+                if (speed && p && (*speed < 1 || *speed >= 3000 || *p < 1 || *p >= 3000)) {
+                    wrong.push_back("speed " + std::to_string(*speed));
+                }
+                for (int row : {0, 2, 3, 49}) {
+                    const auto c = model->Centre(i, row);
+                    const auto w = model->Width(i, row);
+                    if (c && (*c % 100 != row || (row >= 3 && *c / 100 % 2 != 0)))
+                        wrong.push_back("centre " + std::to_string(*c) + " in row " +
+                                        std::to_string(row));
+                    if (w && *w != (row % 2 ? 100000 : 0) + (*w % 100000))
+                        wrong.push_back("width " + std::to_string(*w));
+                    reads += c.has_value();
+                }
+            }
+        }
+        seen += reads;
+    };
+    std::thread reader(read);
+    read();
+    writer.join();
+    reader.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads, the first: " << wrong.front();
+    EXPECT_GT(seen.load(), 0) << "the readers read while the writer wrote";
+    EXPECT_EQ(model->Speed(0), 2999);
+}
+
+}  // namespace
+}  // namespace smartcar
