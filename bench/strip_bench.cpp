@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "overview/run_strip.h"
-#include "overview/value_ranges.h"
+#include "runs/value_ranges.h"
 #include "qt_bench_main.h"
 #include "runs/record_outcome.h"
 #include "runs/run_model.h"

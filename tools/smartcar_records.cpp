@@ -38,6 +38,7 @@
 #include "runs/run_folder.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
+#include "runs/stats_text.h"
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
 #include "runs/survey_report.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "runs/run_stats.h"
+#include "runs/run_value.h"
 
 namespace smartcar {
 

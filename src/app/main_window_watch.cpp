@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "main_window.h"
+#include "runs/run_landing.h"
 #include "runs/survey_report.h"
 
 namespace smartcar {
@@ -88,20 +89,12 @@ void TForm1::StartWatching() {
     // On the watcher's thread: the model is filled there, as the survey fills it, and the
     // window is told once for however many land before it looks.
     const auto landed = [this, model](const Landing& l) {
-        if (l.gone) {
-            model->SetGone(l.field, l.picture);
-        } else if (!model->AddFiles(l.field, !l.picture, l.picture)) {
+        const LandingEffect effect = ApplyLanding(*model, l);
+        if (effect.surveyAgain)
             rebuildWanted_ = true;
-        } else if (l.picture) {
-            model->SetPicture(l.field, !l.problem.empty());
-            if (!l.problem.empty())
-                model->AddPictureMessage(l.field, l.problem);
-        } else {
-            model->SetRecord(l.field, l.outcome, ConvertedValues(l.outcome, *l.decoder));
-            if (!l.outcome.error.empty())
-                model->AddRecordMessage(l.field, l.outcome.error);
+        if (effect.record) {
             std::int64_t newest = newest_.load();
-            while (l.field > newest && !newest_.compare_exchange_weak(newest, l.field)) {
+            while (*effect.record > newest && !newest_.compare_exchange_weak(newest, l.field)) {
             }
         }
         ++landed_;

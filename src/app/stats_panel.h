@@ -9,6 +9,7 @@
 
 #include "overview/run_strip.h"
 #include "runs/run_stats.h"
+#include "runs/stats_text.h"
 
 namespace smartcar {
 

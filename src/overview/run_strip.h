@@ -12,6 +12,7 @@
 #include "bookmarks.h"
 #include "field_axis.h"
 #include "runs/run_model.h"
+#include "runs/run_problems.h"
 #include "strip_columns.h"
 #include "thumbnails.h"
 

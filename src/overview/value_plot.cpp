@@ -39,21 +39,11 @@ ValuePlot::ValuePlot(QWidget* parent) : QWidget(parent) {
 }
 
 std::vector<RunValue> ValuePlot::Offered() {
-    using K = RunValue::Kind;
-    return {{K::Speed}, {K::P},        {K::B},         {K::K},
-            {K::Sum},   {K::RowCount}, {K::Centre, 0}, {K::Width, 0}};
+    return OfferedValues();
 }
 
 std::vector<RunValue> ValuePlot::Derived() {
-    using K = RunValue::Kind;
-    const RunValue speed{K::Speed}, sum{K::Sum};
-    return {{K::MeanCentre},
-            {K::FarthestCentre},
-            RunValue::Of(K::Difference, speed),
-            RunValue::Of(K::Difference, sum),
-            RunValue::Of(K::MovingAverage, speed, 10),
-            RunValue::Of(K::MovingAverage, sum, 10),
-            RunValue::Of(K::Minus, sum, RunValue{K::P})};
+    return DerivedValues();
 }
 
 std::optional<RunValue> ValuePlot::ByName(const std::string& name) {

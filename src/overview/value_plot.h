@@ -10,8 +10,8 @@
 
 #include "field_axis.h"
 #include "runs/run_model.h"
-#include "runs/run_stats.h"
-#include "value_ranges.h"
+#include "runs/run_value.h"
+#include "runs/value_ranges.h"
 
 namespace smartcar {
 

@@ -26,6 +26,7 @@
 #include "records/drive_path.h"
 #include "runs/run_export.h"
 #include "runs/run_stats.h"
+#include "runs/stats_text.h"
 #include "support/locked_writer.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"

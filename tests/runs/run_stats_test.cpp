@@ -1,4 +1,5 @@
 #include "runs/run_stats.h"
+#include "runs/stats_text.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "overview/value_ranges.h"
+#include "runs/value_ranges.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

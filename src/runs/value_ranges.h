@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "runs/run_model.h"
-#include "runs/run_stats.h"
+#include "run_model.h"
+#include "run_value.h"
 
 namespace smartcar {
 
@@ -17,6 +17,12 @@ namespace smartcar {
 // chunk is evaluated again only when one of its fields (or one its value reaches back to,
 // for a derived value) was filled or changed since, so following a run or a survey going on
 // costs what changed.
+//
+// The strip summarises by blocks too (BlockPyramid in the overview), but another thing: the
+// records' and pictures' states and two fixed values, all from one pass over a field, in
+// blocks that close once their fields are filled. A plot's values are any the user writes,
+// derived ones reaching back over neighbours, so each is a column of its own, evaluated by
+// chunks that a changed field reopens as far as the value reaches.
 class ValueRanges {
   public:
     using Extent = std::optional<std::pair<double, double>>;

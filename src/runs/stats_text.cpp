@@ -1,0 +1,76 @@
+#include "stats_text.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace smartcar {
+
+namespace {
+
+std::string Number(const std::optional<double>& v) {
+    if (!v)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", *v);
+    return text;
+}
+
+}  // namespace
+
+std::string StatsText(const std::vector<ValueStats>& stats, NumberRange range, bool tabs) {
+    const std::vector<std::string> heads{"value", "count", "missing", "failing", "min", "max",
+                                         "mean",  "sd",    "median",  "p5",      "p95"};
+    std::vector<std::vector<std::string>> rows{heads};
+    for (const ValueStats& s : stats) {
+        rows.push_back({s.value.Name(), std::to_string(s.count), std::to_string(s.missing),
+                        std::to_string(s.failing), Number(s.min), Number(s.max), Number(s.mean),
+                        Number(s.sd), Number(s.median), Number(s.p5), Number(s.p95)});
+    }
+    std::string text;
+    if (!tabs)
+        text = "fields " + std::to_string(range.first) + " .. " + std::to_string(range.last) + "\n";
+    std::vector<std::size_t> widths(heads.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (tabs) {
+                text += (c == 0 ? "" : "\t") + row[c];
+            } else if (c == 0) {
+                text += row[c] + std::string(widths[c] - row[c].size(), ' ');
+            } else {
+                text += "  " + std::string(widths[c] - row[c].size(), ' ') + row[c];
+            }
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string StatsJson(const std::vector<ValueStats>& stats, NumberRange range) {
+    const auto number = [](const std::optional<double>& v) {
+        if (!v)
+            return std::string("null");
+        // The shortest text that reads back as the same number.
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, *v).ptr;
+        return std::string(text, end);
+    };
+    std::string json = "{\"from\":" + std::to_string(range.first) +
+                       ",\"to\":" + std::to_string(range.last) + ",\"values\":[";
+    for (std::size_t k = 0; k < stats.size(); ++k) {
+        const ValueStats& s = stats[k];
+        json += (k == 0 ? "{" : ",{");
+        json += "\"value\":\"" + s.value.Name() + "\",\"count\":" + std::to_string(s.count) +
+                ",\"missing\":" + std::to_string(s.missing) +
+                ",\"failing\":" + std::to_string(s.failing) + ",\"min\":" + number(s.min) +
+                ",\"max\":" + number(s.max) + ",\"mean\":" + number(s.mean) +
+                ",\"sd\":" + number(s.sd) + ",\"median\":" + number(s.median) +
+                ",\"p5\":" + number(s.p5) + ",\"p95\":" + number(s.p95) + "}";
+    }
+    return json + "]}";
+}
+
+}  // namespace smartcar
