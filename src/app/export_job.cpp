@@ -1,60 +1,46 @@
 #include "export_job.h"
 
-#include <QMetaObject>
-
 #include "records/error.h"
 
 namespace smartcar {
 
-ExportJob::ExportJob(QObject* parent) : QObject(parent) {
-    progress_.setInterval(200);
-    connect(&progress_, &QTimer::timeout, this, [this] {
-        if (control_ != nullptr)
-            emit Progress(control_->done.load(), control_->total.load());
-    });
+ExportJob::ExportJob(QObject* parent)
+    : QObject(parent), work_(new BackgroundWork(std::chrono::milliseconds(200), this)) {
+    connect(work_, &BackgroundWork::Progressed, this, &ExportJob::Progress);
 }
 
 ExportJob::~ExportJob() {
-    Cancel();
+    if (control_ != nullptr)
+        control_->cancel = true;
 }
 
 void ExportJob::Cancel() {
     if (control_ != nullptr)
         control_->cancel = true;
-    if (worker_.joinable())
-        worker_.join();
-    progress_.stop();
-    finished_ = true;
+    work_->Drop();
 }
 
 void ExportJob::Start(const QString& folder, ExportFormat format, const QString& path,
                       std::optional<NumberRange> range, BookmarkNotes bookmarks) {
     Cancel();
-    control_ = std::make_shared<SurveyControl>();
-    finished_ = false;
-    worker_ = std::thread([this, control = control_, folder = folder.toStdString(), format, path,
-                           range, bookmarks = std::move(bookmarks)] {
-        QString error;
-        try {
-            // A run without bookmarks exports as the command line exports it.
-            ExportRunToFile(folder, format, path.toStdString(), true, control.get(), range,
-                            bookmarks.empty() ? nullptr : &bookmarks);
-        } catch (const Error& failure) {
-            error = QString::fromStdString(failure.what());
-        }
-        if (control->cancel)
-            return;
-        // The job outlives its thread (the destructor joins it), so it can take the result.
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, error] {
-                progress_.stop();
-                finished_ = true;
-                emit Finished(path, error);
-            },
-            Qt::QueuedConnection);
-    });
-    progress_.start();
+    auto control = std::make_shared<SurveyControl>();
+    control_ = control;
+    work_->Start(
+        [this, control, folder = folder.toStdString(), format, path, range,
+         bookmarks = std::move(bookmarks)]() -> BackgroundWork::Result {
+            QString error;
+            try {
+                // A run without bookmarks exports as the command line exports it.
+                ExportRunToFile(folder, format, path.toStdString(), true, control.get(), range,
+                                bookmarks.empty() ? nullptr : &bookmarks);
+            } catch (const Error& failure) {
+                error = QString::fromStdString(failure.what());
+            }
+            if (control->cancel)
+                return {};
+            return [this, path, error] { emit Finished(path, error); };
+        },
+        [control] { return std::pair<quint64, quint64>(control->done, control->total); });
 }
 
 }  // namespace smartcar

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
-#include <thread>
 
+#include "controls/background_work.h"
 #include "runs/run_export.h"
 
 namespace smartcar {
 
-// Exports a run to a file on a thread of its own, with progress, so that a run of 100,000
-// fields never freezes the window; cancelling leaves no file under the chosen name.
+// Exports a run to a file off the window's thread (BackgroundWork), with progress, so that
+// a run of 100,000 fields never freezes the window; cancelling leaves no file under the
+// chosen name.
 class ExportJob : public QObject {
     Q_OBJECT
   public:
@@ -21,7 +21,7 @@ class ExportJob : public QObject {
     void Start(const QString& folder, ExportFormat format, const QString& path,
                std::optional<NumberRange> range = {}, BookmarkNotes bookmarks = {});
     void Cancel();
-    bool Running() const { return worker_.joinable() && !finished_; }
+    bool Running() const { return work_->Running(); }
 
   signals:
     void Progress(qulonglong done, qulonglong total);
@@ -29,10 +29,8 @@ class ExportJob : public QObject {
     void Finished(const QString& path, const QString& error);
 
   private:
-    std::thread worker_;
+    BackgroundWork* work_;
     std::shared_ptr<SurveyControl> control_;
-    QTimer progress_;
-    bool finished_ = true;
 };
 
 }  // namespace smartcar

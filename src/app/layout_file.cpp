@@ -5,15 +5,12 @@
 #include <QJsonObject>
 #include <unordered_set>
 
+#include "controls/utf8.h"
 #include "overview/value_plot.h"
 
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kFormat = QStringLiteral("smartcar-replay layout");
 constexpr int kVersion = 1;

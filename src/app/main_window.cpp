@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "controls/utf8.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
@@ -18,10 +19,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 template <class T>
 T* Place(T* control, const char* name, int left, int top, int width, int height) {

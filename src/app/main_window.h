@@ -40,7 +40,7 @@
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
 #include "stale_view_captions.h"
-#include "stats_panel.h"
+#include "overview/stats_panel.h"
 #include "survey_job.h"
 #include "survey_window.h"
 

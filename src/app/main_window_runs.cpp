@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "controls/utf8.h"
 #include "export_progress.h"
 #include "main_window.h"
 #include "problems_window.h"
@@ -23,10 +24,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // "~/runs/0412" for a folder under the home folder.
 QString Shown(const QString& folder) {

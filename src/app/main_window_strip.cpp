@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "controls/utf8.h"
 #include "main_window.h"
 #include "records/error.h"
 #include "records/output_file.h"
@@ -22,10 +23,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kLayoutKey = QStringLiteral("window/layout");
 const QString kPlotsKey = QStringLiteral("plot/panels");

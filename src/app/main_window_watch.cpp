@@ -4,19 +4,12 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "controls/utf8.h"
 #include "main_window.h"
 #include "runs/run_landing.h"
 #include "runs/survey_report.h"
 
 namespace smartcar {
-
-namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-}  // namespace
 
 void TForm1::BuildWatching() {
     WatchStatus = new QLabel(statusBar());

@@ -1,46 +1,32 @@
 #include "survey_job.h"
 
-#include <QMetaObject>
-#include <QPointer>
-
 #include "records/error.h"
 
 namespace smartcar {
 
-SurveyJob::SurveyJob(QObject* parent) : QObject(parent) {
-    progress_.setInterval(250);
-    connect(&progress_, &QTimer::timeout, this, [this] {
-        if (control_ != nullptr)
-            emit Progress(control_->done.load(), control_->total.load());
-    });
+SurveyJob::SurveyJob(QObject* parent)
+    : QObject(parent), work_(new BackgroundWork(std::chrono::milliseconds(250), this)) {
+    connect(work_, &BackgroundWork::Progressed, this, &SurveyJob::Progress);
 }
 
 SurveyJob::~SurveyJob() {
-    Stop();
-}
-
-void SurveyJob::Stop() {
+    // The worker stops within a file or two and is not waited for.
     if (control_ != nullptr)
         control_->cancel = true;
-    if (worker_.joinable())
-        worker_.join();  // a cancelled survey ends within a file or two
-    progress_.stop();
-    finished_ = true;
 }
 
 void SurveyJob::Cancel() {
-    ++generation_;
-    Stop();
+    if (control_ != nullptr)
+        control_->cancel = true;
+    work_->Drop();
 }
 
 void SurveyJob::Start(const QString& folder, std::shared_ptr<RunModel> model) {
     Cancel();
-    control_ = std::make_shared<SurveyControl>();
-    finished_ = false;
-    const unsigned generation = generation_;
-    QPointer<SurveyJob> self(this);
-    worker_ =
-        std::thread([self, generation, control = control_, model, path = folder.toStdString()] {
+    auto control = std::make_shared<SurveyControl>();
+    control_ = control;
+    work_->Start(
+        [this, control, model, path = folder.toStdString()]() -> BackgroundWork::Result {
             auto survey = std::make_shared<RunSurvey>();
             QString failure;
             try {
@@ -49,24 +35,17 @@ void SurveyJob::Start(const QString& folder, std::shared_ptr<RunModel> model) {
                 failure = QString::fromStdString(error.what());
             }
             if (control->cancel)
-                return;
-            // Handed to the window's thread; a job started since, or gone, drops it there.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, generation, survey, failure] {
-                    if (self == nullptr || generation != self->generation_)
-                        return;
-                    self->progress_.stop();
-                    self->finished_ = true;
-                    if (failure.isEmpty()) {
-                        emit self->Finished(survey);
-                    } else {
-                        emit self->Failed(failure);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-    progress_.start();
+                return {};
+            // On the window's thread, while this job lives.
+            return [this, survey, failure] {
+                if (failure.isEmpty()) {
+                    emit Finished(survey);
+                } else {
+                    emit Failed(failure);
+                }
+            };
+        },
+        [control] { return std::pair<quint64, quint64>(control->done, control->total); });
 }
 
 }  // namespace smartcar

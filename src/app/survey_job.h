@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
-#include <thread>
 
+#include "controls/background_work.h"
 #include "runs/run_model.h"
 #include "runs/run_survey.h"
 
 namespace smartcar {
 
-// Surveys a run on a thread of its own so the window never waits for it; reports its
-// progress while it runs and its result on the window's thread. Starting another survey
-// cancels the one running; a result of a cancelled survey is never delivered.
+// Surveys a run off the window's thread (BackgroundWork), reporting its progress while it
+// runs and its result on the window's thread. Starting another survey cancels the one
+// running; a result of a cancelled survey is never delivered.
 class SurveyJob : public QObject {
     Q_OBJECT
   public:
@@ -22,7 +21,7 @@ class SurveyJob : public QObject {
     // With a model, the survey fills it as it goes (see RunModel).
     void Start(const QString& folder, std::shared_ptr<RunModel> model = nullptr);
     void Cancel();
-    bool Running() const { return worker_.joinable() && !finished_; }
+    bool Running() const { return work_->Running(); }
 
   signals:
     void Progress(qulonglong done, qulonglong total);
@@ -30,13 +29,8 @@ class SurveyJob : public QObject {
     void Failed(const QString& message);
 
   private:
-    void Stop();
-
-    std::thread worker_;
+    BackgroundWork* work_;
     std::shared_ptr<SurveyControl> control_;
-    QTimer progress_;
-    unsigned generation_ = 0;
-    bool finished_ = true;
 };
 
 }  // namespace smartcar

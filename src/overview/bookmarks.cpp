@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "controls/utf8.h"
 #include "records/error.h"
 #include "records/output_file.h"
 #include "records/text_escapes.h"
@@ -18,10 +19,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kFormat = QStringLiteral("smartcar-replay bookmarks");
 constexpr qint64 kLargestFile = 16 * 1024 * 1024;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/utf8.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
@@ -20,10 +21,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kLabelWidth = 58;
 constexpr int kStateLane = 12;

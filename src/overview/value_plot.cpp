@@ -1,6 +1,7 @@
 #include "value_plot.h"
 
 #include "controls/picture_menu.h"
+#include "controls/utf8.h"
 #include "runs/value_text.h"
 
 #include <QContextMenuEvent>
@@ -17,10 +18,6 @@
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kLeft = 58;
 constexpr int kLegend = 34;  // two lines: the values, then the cursors

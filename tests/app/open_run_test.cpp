@@ -21,7 +21,7 @@
 #include "app/main_window.h"
 #include "app/problems_window.h"
 #include "app/report_lines_view.h"
-#include "app/stats_panel.h"
+#include "overview/stats_panel.h"
 #include "app/survey_window.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"

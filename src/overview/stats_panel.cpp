@@ -11,19 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
+#include "controls/utf8.h"
 #include "runs/value_text.h"
 
 namespace smartcar {
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kBins = 30;
 
@@ -75,8 +71,9 @@ QString Figure(const std::optional<double>& v) {
 }  // namespace
 
 StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
-    : QWidget(parent), strip_(strip), channel_(std::make_shared<Channel>()) {
-    channel_->panel = this;
+    : QWidget(parent),
+      strip_(strip),
+      work_(new BackgroundWork(std::chrono::milliseconds(250), this)) {
     setObjectName(QStringLiteral("StatsPanel"));
     scope_ = new QComboBox(this);
     scope_->setObjectName(QStringLiteral("StatsScope"));
@@ -122,11 +119,7 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
             [this] { QApplication::clipboard()->setText(Tsv()); });
 }
 
-StatsPanel::~StatsPanel() {
-    // A worker still busy finishes on its own and finds no one to tell.
-    const std::lock_guard lock(channel_->lock);
-    channel_->panel = nullptr;
-}
+StatsPanel::~StatsPanel() = default;
 
 void StatsPanel::SetValues(std::vector<RunValue> values) {
     std::vector<RunValue> all = StandardValues();
@@ -205,47 +198,39 @@ void StatsPanel::Refresh() {
     what_->setText(Utf8("第 %1 – %2 场，计算中…").arg(range->first).arg(range->last));
     // One worker at a time: a busy one's figures are stale now; the newest ask is taken up
     // when it is done.
-    if (working_) {
+    if (work_->Running()) {
         again_ = true;
         return;
     }
-    working_ = true;
     // The model is shared with the window and only read here.
     std::shared_ptr<const RunModel> model = strip_->SharedModel();
     const RunValue shownValue =
         values_[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
-    std::thread([channel = channel_, model, range = *range, generation = generation_, shownValue,
-                 values = values_, comparison = comparison_, offset = offset_] {
-        std::vector<ValueStats> stats = RunStatistics(*model, range, values);
+    work_->Start([this, model, range = *range, generation = generation_, shownValue,
+                  values = values_, comparison = comparison_,
+                  offset = offset_]() -> BackgroundWork::Result {
+        auto stats =
+            std::make_shared<std::vector<ValueStats>>(RunStatistics(*model, range, values));
         // The same stretch of the second run: its numbers are this run's less the offset.
-        std::vector<ValueStats> theirs;
+        auto theirs = std::make_shared<std::vector<ValueStats>>();
         if (comparison != nullptr) {
             const auto moved = [offset](std::int32_t f) {
                 return static_cast<std::int32_t>(
                     std::clamp<std::int64_t>(std::int64_t{f} - offset, INT32_MIN, INT32_MAX));
             };
-            theirs = RunStatistics(*comparison, {moved(range.first), moved(range.last)}, values);
+            *theirs = RunStatistics(*comparison, {moved(range.first), moved(range.last)}, values);
         }
-        std::optional<ValueHistogram> histogram = MakeHistogram(*model, range, shownValue, kBins);
-        // Held while posting, so the panel cannot go in between; a call queued to a panel
-        // that went afterwards is dropped with it.
-        const std::lock_guard lock(channel->lock);
-        if (StatsPanel* panel = channel->panel) {
-            QMetaObject::invokeMethod(
-                panel,
-                [panel, generation, range, stats = std::move(stats), theirs = std::move(theirs),
-                 histogram = std::move(histogram)]() mutable {
-                    panel->working_ = false;
-                    if (std::exchange(panel->again_, false)) {
-                        panel->Refresh();
-                        return;
-                    }
-                    panel->Show(generation, range, std::move(stats), std::move(theirs),
-                                std::move(histogram));
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+        auto histogram = std::make_shared<std::optional<ValueHistogram>>(
+            MakeHistogram(*model, range, shownValue, kBins));
+        // On the window's thread, while the panel lives.
+        return [this, generation, range, stats, theirs, histogram] {
+            if (std::exchange(again_, false)) {
+                Refresh();
+                return;
+            }
+            Show(generation, range, std::move(*stats), std::move(*theirs), std::move(*histogram));
+        };
+    });
 }
 
 void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,

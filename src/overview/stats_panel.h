@@ -5,9 +5,9 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <memory>
-#include <mutex>
 
-#include "overview/run_strip.h"
+#include "controls/background_work.h"
+#include "run_strip.h"
 #include "runs/run_stats.h"
 #include "runs/stats_text.h"
 
@@ -16,9 +16,8 @@ namespace smartcar {
 // 统计: the figures of each value (count, missing, failing, minimum, maximum, mean,
 // standard deviation, median, 5th and 95th percentiles) over the whole run, the strip's
 // visible span or its selected range; copied as tab-separated text; a histogram of one
-// of the values. Worked out on a thread of its own, one at a time: a change while one works
-// is taken up when it is done (only the newest), and the window never waits for one, not
-// even when the panel goes (a worker left then finishes alone and tells no one).
+// of the values. Worked out off the window's thread (BackgroundWork), one at a time: a
+// change while one works is taken up when it is done (only the newest).
 class StatsPanel : public QWidget {
     Q_OBJECT
   public:
@@ -65,13 +64,7 @@ class StatsPanel : public QWidget {
     std::int64_t offset_ = 0;
     std::optional<NumberRange> shownRange_;
     unsigned generation_ = 0;
-    // Where a worker hands its figures: the panel while it lives, no one after.
-    struct Channel {
-        std::mutex lock;
-        StatsPanel* panel = nullptr;
-    };
-    std::shared_ptr<Channel> channel_;
-    bool working_ = false;
+    BackgroundWork* work_;
     bool again_ = false;  // asked for again while a worker was busy
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace smartcar {
+
+// Long work off the window's thread, the one way the window does it (the survey, the
+// export, the statistics): the work runs on a thread of its own, its progress is read on a
+// clock while it runs, and what it made is handed to the window's thread. The window never
+// waits for a worker, not to cancel one, not when the owner goes: a worker whose result is
+// no longer wanted (started again, dropped, or its owner gone) finishes alone and tells no
+// one. Telling the work itself to stop is the caller's: it shares a flag with it.
+class BackgroundWork : public QObject {
+    Q_OBJECT
+  public:
+    // Run on the window's thread with what the work made; empty: nothing to hand over.
+    using Result = std::function<void()>;
+    // Run on the worker's thread.
+    using Work = std::function<Result()>;
+    // Done and total so far, read on the window's thread while the work runs.
+    using Progress = std::function<std::pair<quint64, quint64>()>;
+
+    explicit BackgroundWork(std::chrono::milliseconds progressEvery, QObject* parent = nullptr);
+    ~BackgroundWork() override;
+
+    // Starts `work`; the result of any work started before is no longer wanted.
+    void Start(Work work, Progress progress = {});
+    // The result of the work running is no longer wanted.
+    void Drop();
+    // Started and its result not yet handed over nor dropped.
+    bool Running() const { return running_; }
+
+  signals:
+    void Progressed(qulonglong done, qulonglong total);
+
+  private:
+    void Stopped();
+
+    // Where a worker hands its result: this object while it lives, no one after.
+    struct Channel {
+        std::mutex lock;
+        BackgroundWork* to = nullptr;
+    };
+    std::shared_ptr<Channel> channel_;
+    QTimer clock_;
+    Progress progress_;
+    unsigned generation_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,93 @@
+#include "controls/background_work.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace smartcar {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the work made reaches the window's thread; a result not wanted any more (started
+// again, dropped) never does, and only the newest start counts as running.
+TEST(BackgroundWork, HandsTheNewestResultToTheWindowsThread) {
+    BackgroundWork work(10ms);
+    std::vector<int> got;
+    std::atomic<bool> release{false};
+    const auto job = [&](int n) {
+        return [&, n]() -> BackgroundWork::Result {
+            while (n == 1 && !release)
+                std::this_thread::sleep_for(1ms);
+            return [&, n, thread = QThread::currentThread()] {
+                EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+                EXPECT_NE(thread, QThread::currentThread()) << "worked off the window's thread";
+                got.push_back(n);
+            };
+        };
+    };
+    work.Start(job(1));
+    EXPECT_TRUE(work.Running());
+    work.Start(job(2));  // the first one's result is no longer wanted
+    QTRY_COMPARE_WITH_TIMEOUT(got, std::vector<int>{2}, 5000);
+    EXPECT_FALSE(work.Running());
+    release = true;
+    QTest::qWait(100);
+    EXPECT_EQ(got, std::vector<int>{2}) << "the first one, done late, tells no one";
+
+    work.Start(job(3));
+    work.Drop();
+    EXPECT_FALSE(work.Running());
+    QTest::qWait(100);
+    EXPECT_EQ(got, std::vector<int>{2});
+}
+
+// Progress is read on a clock while the work runs and stops with it.
+TEST(BackgroundWork, ReportsProgressWhileItRuns) {
+    BackgroundWork work(5ms);
+    QSignalSpy progressed(&work, &BackgroundWork::Progressed);
+    std::atomic<quint64> done{0};
+    std::atomic<bool> release{false};
+    work.Start(
+        [&]() -> BackgroundWork::Result {
+            for (done = 1; !release; done = done + 1)
+                std::this_thread::sleep_for(1ms);
+            return [] {};
+        },
+        [&] { return std::pair<quint64, quint64>(done.load(), 1000); });
+    QTRY_VERIFY_WITH_TIMEOUT(progressed.count() >= 2, 5000);
+    EXPECT_EQ(progressed.last().at(1).toULongLong(), 1000u);
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!work.Running(), 5000);
+    const auto seen = progressed.count();
+    QTest::qWait(50);
+    EXPECT_EQ(progressed.count(), seen) << "the clock stopped with the work";
+}
+
+// An owner that goes while its worker runs is neither waited for nor told.
+TEST(BackgroundWork, AnOwnerGoneIsNotWaitedForNorTold) {
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto told = std::make_shared<std::atomic<int>>(0);
+    auto work = std::make_unique<BackgroundWork>(10ms);
+    work->Start([released, told]() -> BackgroundWork::Result {
+        while (!*released)
+            std::this_thread::sleep_for(1ms);
+        return [told] { ++*told; };
+    });
+    const auto before = std::chrono::steady_clock::now();
+    work.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "not waited for";
+    *released = true;
+    QTest::qWait(100);
+    EXPECT_EQ(told->load(), 0);
+}
+
+}  // namespace
+}  // namespace smartcar
