@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
     form.resize(1600, 1000);
     form.StripDock->show();
     form.PlotDock->show();
-    form.AddPlot({smartcar::RunValue{smartcar::RunValue::Kind::Sum}})->parentWidget()->show();
+    form.Panels->Add({smartcar::RunValue{smartcar::RunValue::Kind::Sum}})->parentWidget()->show();
     form.show();
     form.OpenRun(run);
     // Until the window is as a user finds it: watching, and the count box the design leaves
     // empty at start filled by its guard (a step before then says it is empty).
-    while (!form.Watching() || form.Edit2->text().isEmpty())
+    while (!form.Follower->Watching() || form.Edit2->text().isEmpty())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();  // the watcher's first news
-    form.FollowNewestAction->setChecked(true);
+    form.Follower->FollowNewestAction->setChecked(true);
     const std::size_t places = static_cast<std::size_t>(before + fields + 1);
     // When each record's file was closed, written by the writer into memory both share.
     auto* closed =
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         "the newest: a later one landed first)\n"
         "closed to shown: median %.1f ms, 99th percentile %.1f ms, worst %.1f ms\n"
         "window process: %.1f %% of a core while following\n",
-        form.WatchStatus->toolTip().toStdString().c_str(), before, fields, latencies.size(), missed,
-        at(0.5), at(0.99), latencies.empty() ? -1.0 : latencies.back(), 100 * cpu / wall);
+        form.Follower->Status->toolTip().toStdString().c_str(), before, fields, latencies.size(),
+        missed, at(0.5), at(0.99), latencies.empty() ? -1.0 : latencies.back(), 100 * cpu / wall);
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "export_progress.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+
+#include "controls/utf8.h"
 
 namespace smartcar {
 
@@ -34,6 +38,22 @@ void ExportProgress::Finished(const QString& written, const QString& error) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+std::optional<std::pair<QString, ExportFormat>> AskExportFile(QWidget* parent,
+                                                              const QString& runFolder) {
+    const QString csv = Utf8("CSV 文件 (*.csv)");
+    const QString jsonl = Utf8("JSON Lines 文件 (*.jsonl)");
+    QString filter = csv;
+    const QString path = QFileDialog::getSaveFileName(
+        parent, Utf8("导出运行"), QDir(runFolder).filePath(QStringLiteral("run.csv")),
+        csv + QStringLiteral(";;") + jsonl, &filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    const bool lines =
+        path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive) ||
+        (filter == jsonl && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
+    return std::pair(path, lines ? ExportFormat::JsonLines : ExportFormat::Csv);
 }
 
 }  // namespace smartcar

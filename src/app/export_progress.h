@@ -2,6 +2,8 @@
 
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <optional>
+#include <utility>
 
 #include "export_job.h"
 
@@ -20,5 +22,10 @@ class ExportProgress : public QProgressDialog {
 
     QStatusBar* statusLine_;
 };
+
+// 导出运行…'s file dialog, opened in the run folder. It asks before it replaces an existing
+// file; the format follows the filter chosen, or the name's ending. None when cancelled.
+std::optional<std::pair<QString, ExportFormat>> AskExportFile(QWidget* parent,
+                                                              const QString& runFolder);
 
 }  // namespace smartcar

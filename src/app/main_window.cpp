@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
-#include <QTimer>
-#include <QWindow>
 
 #include "controls/utf8.h"
+#include "design_controls.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
@@ -17,45 +15,6 @@
 #include "run_opening.h"
 
 namespace smartcar {
-
-namespace {
-
-template <class T>
-T* Place(T* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QComboBox* List(QWidget* parent, const char* name, int left, int top, int width, int height,
-                std::initializer_list<const char*> items, const char* selected) {
-    auto* list = Place(new QComboBox(parent), name, left, top, width, height);
-    for (const char* item : items)
-        list->addItem(QString::fromLatin1(item));
-    list->setCurrentText(QString::fromLatin1(selected));
-    list->setMaxVisibleItems(8);
-    return list;
-}
-
-QLabel* Caption(QWidget* parent, const char* name, int left, int top, int width, int height,
-                const char* text) {
-    auto* label = Place(new QLabel(Utf8(text), parent), name, left, top, width, height);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(false);
-    return label;
-}
-
-Memo* MakeMemo(QWidget* parent, const char* name, int left, int top, int width, int height,
-               bool verticalScrollBar) {
-    auto* memo = Place(new Memo(parent), name, left, top, width, height);
-    memo->setVerticalScrollBarPolicy(verticalScrollBar ? Qt::ScrollBarAlwaysOn
-                                                       : Qt::ScrollBarAlwaysOff);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setTabChangesFocus(true);
-    return memo;
-}
-
-}  // namespace
 
 TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
@@ -73,11 +32,8 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     Problems = new ProblemLog(this);
     Report->SetLog(Problems);
     statusBar()->installEventFilter(this);  // a click on a failure opens the problems list
-    RunStatus = new QLabel(statusBar());
-    RunStatus->setObjectName(QStringLiteral("RunStatus"));
-    RunStatus->setCursor(Qt::PointingHandCursor);
-    RunStatus->setTextFormat(Qt::PlainText);
-    RunStatus->installEventFilter(this);
+    RunStatus = new RunStatusLine(statusBar());
+    connect(RunStatus, &RunStatusLine::Clicked, this, &TForm1::ShowSurvey);
     statusBar()->addPermanentWidget(RunStatus);
     Survey = new SurveyJob(this);
     Export = new ExportJob(this);
@@ -89,8 +45,9 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
             [this](const QString& message) { ShowRunStatus(message); });
 
     runFolder_ = QString::fromStdString(DriveFolder('d'));
-    BuildStrip();
-    BuildWatching();
+    FollowAction = new QAction(Utf8("图像跟随数据(&F)"), this);
+    Follow = std::make_unique<PictureFollowing>(FollowAction);
+    BuildPanels();
     BuildMenus();
     BuildContent();
     ShowRunStatus({});
@@ -111,7 +68,7 @@ void TForm1::BuildContent() {
 }
 
 TForm1::~TForm1() {
-    watcher_.reset();  // its thread calls into the window
+    Follower->Stop();  // its thread calls into the window
     // The panels hide as they go and say so; what listens here has gone before them.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
@@ -281,13 +238,13 @@ void TForm1::BindHandlers() {
     DataPlayback* p = Playback.get();
     ImagePlayer* i = Pictures.get();
     // A range played in a loop ends with any other use of the transport.
-    Button1->SetClickHandler([this, p] { loop_.reset(), p->Button1Click(); });
-    Button2->SetClickHandler([this, p] { loop_.reset(), p->Button2Click(); });
+    Button1->SetClickHandler([this, p] { Ranges.Stop(), p->Button1Click(); });
+    Button2->SetClickHandler([this, p] { Ranges.Stop(), p->Button2Click(); });
     Button3->SetClickHandler([p] { p->Button3Click(); });
     Button4->SetClickHandler([p] { p->Button4Click(); });
-    Button5->SetClickHandler([this, p] { loop_.reset(), p->Button5Click(); });
+    Button5->SetClickHandler([this, p] { Ranges.Stop(), p->Button5Click(); });
     Button6->SetClickHandler([p] { p->Button6Click(); });
-    Button9->SetClickHandler([this, p] { loop_.reset(), p->Button9Click(); });
+    Button9->SetClickHandler([this, p] { Ranges.Stop(), p->Button9Click(); });
     Button7->SetClickHandler([this] { Button7Click(); });
     Button8->SetClickHandler([this] { Button8Click(); });
     // What changes ImageNumber pokes the poll that shows it (before, so that a handler that
@@ -310,7 +267,7 @@ void TForm1::BindHandlers() {
                           captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
                           Follow->AfterStep(*p, *i, display);
                           captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
-                          LoopRange();
+                          Ranges.AfterStep(*p, *Maintimer);
                       });
     });
     Timer1->SetHandler([p] { p->Timer1Timer(); });
@@ -397,40 +354,9 @@ void TForm1::SetFocusOrder() {
     Button1->setFocus();
 }
 
-QRect RestoredClientGeometry(const QRect& available, const QMargins& frame, int clientHeight) {
-    // The design's size where the screen's free area (without panels and docks) holds it,
-    // else that area: the status bar with the run's health stays on screen, and the
-    // content scrolls inside.
-    const int width = std::min(TForm1::kRestoredWidth, available.width());
-    const int outer =
-        std::max(TForm1::kRestoredHeight, clientHeight + frame.top() + frame.bottom());
-    const int height = std::min(outer, available.height());
-    const int left = available.left() + (available.width() - width) / 2;
-    const int top = available.top() + (available.height() - height) / 2;
-    return {left + frame.left(), top + frame.top(), width - frame.left() - frame.right(),
-            height - frame.top() - frame.bottom()};
-}
-
 void TForm1::ShowAsDesigned() {
-    // The design's size and place are those of the outer frame. Most platforms report the
-    // frame only once the window is shown, so the first restore places it again.
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    setGeometry(RestoredClientGeometry(screen()->availableGeometry(), frame));
-    RestoreLayout();
-    restorePending_ = true;
-    showMaximized();
-    PanelsBelow->StartSettling();
-    // Panels floating on their own come up with the window, not behind it: they were shown
-    // before it, so a window manager stacks it over them. Raised once it is up and again
-    // when its maximised size has arrived.
-    for (int ms : {0, 400}) {
-        QTimer::singleShot(ms, this, [this] {
-            for (QDockWidget* dock : findChildren<QDockWidget*>()) {
-                if (dock->isFloating() && dock->isVisible())
-                    dock->raise();
-            }
-        });
-    }
+    Layout->Restore();
+    Placement->ShowAsDesigned();
     Button1->setFocus();
 }
 
@@ -465,36 +391,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange)
         timeFormat_ = TimeFormatFromLocale(QLocale::system());
-    if (event->type() == QEvent::WindowStateChange && restorePending_ &&
-        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized) &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        restorePending_ = false;
-        PlaceRestored();
-        // Some window managers (openbox) report the restored window's frame only after this
-        // event, still giving the maximised one's here: placed again when it has arrived (a
-        // look every 100 ms for 2 s), so that on a small screen the whole frame fits.
-        for (int ms = 100; ms <= 2000; ms += 100) {
-            QTimer::singleShot(ms, this, [this] {
-                if (!(windowState() &
-                      (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-                    PlaceRestored();
-            });
-        }
-    }
     QMainWindow::changeEvent(event);
-}
-
-void TForm1::PlaceRestored() {
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    // Placed again only for a frame not placed for yet: a window the user moves meanwhile
-    // stays where they put it.
-    if (frame.isNull() || frame == placedFrame_)
-        return;
-    placedFrame_ = frame;
-    const QRect place = RestoredClientGeometry(screen()->availableGeometry(), frame,
-                                               PanelsBelow->NeededClientHeight());
-    if (geometry() != place)
-        setGeometry(place);
 }
 
 }  // namespace smartcar

@@ -9,8 +9,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <cstdint>
-#include <limits>
 
+#include "about_box.h"
 #include "controls/utf8.h"
 #include "export_progress.h"
 #include "main_window.h"
@@ -18,24 +18,11 @@
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "run_opening.h"
+#include "run_status_line.h"
 #include "runs/survey_report.h"
 #include "survey_window.h"
 
 namespace smartcar {
-
-namespace {
-
-// "~/runs/0412" for a folder under the home folder.
-QString Shown(const QString& folder) {
-    const QString home = QDir::homePath();
-    if (folder == home)
-        return QStringLiteral("~");
-    if (folder.startsWith(home + u'/'))
-        return u'~' + folder.mid(home.size());
-    return folder;
-}
-
-}  // namespace
 
 void TForm1::BuildMenus() {
     QMenu* file = menuBar()->addMenu(Utf8("文件(&F)"));
@@ -60,42 +47,24 @@ void TForm1::BuildMenus() {
     ReloadAction = file->addAction(Utf8("重新载入(&R)"), this, [this] { SurveyRunFolder(); });
     ReloadAction->setShortcut(QKeySequence::Refresh);
     ExportAction = file->addAction(Utf8("导出运行(&E)…"), this, [this] {
-        // The dialog asks before it replaces an existing file; the format follows the
-        // filter chosen, or the name's ending.
-        const QString csv = Utf8("CSV 文件 (*.csv)");
-        const QString jsonl = Utf8("JSON Lines 文件 (*.jsonl)");
-        QString filter = csv;
-        const QString path = QFileDialog::getSaveFileName(
-            this, Utf8("导出运行"), QDir(runFolder_).filePath(QStringLiteral("run.csv")),
-            csv + QStringLiteral(";;") + jsonl, &filter);
-        if (path.isEmpty())
-            return;
-        const bool lines =
-            path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive) ||
-            (filter == jsonl && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
-        ExportRunTo(path, lines ? ExportFormat::JsonLines : ExportFormat::Csv);
+        if (const auto file = AskExportFile(this, runFolder_))
+            ExportRunTo(file->first, file->second);
     });
     file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
-    FollowAction = view->addAction(Utf8("图像跟随数据(&F)"));
-    Follow = std::make_unique<PictureFollowing>(FollowAction);
+    view->addAction(FollowAction);
     view->addSeparator();
-    view->addAction(StripAction);
-    view->addAction(MarksAction);
-    view->addAction(PlotAction);
-    view->addAction(AddPlotAction);
-    view->addAction(StatsAction);
-    view->addAction(AddMarkAction);
-    view->addAction(FollowNewestAction);
+    for (QAction* panel : {StripAction, MarksAction, Panels->ShowAction, Panels->AddAction,
+                           StatsAction, AddMarkAction, Follower->FollowNewestAction})
+        view->addAction(panel);
     view->addSeparator();
-    view->addAction(SaveLayoutAction);
-    view->addAction(LoadLayoutAction);
-    DefaultLayoutAction =
-        view->addAction(Utf8("恢复默认布局(&D)"), this, [this] { RestoreDefaultLayout(); });
+    for (QAction* layout : {Layout->SaveAction, Layout->LoadAction, Layout->DefaultAction})
+        view->addAction(layout);
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
-    AboutAction = help->addAction(Utf8("关于(&A)"), this, [this] { ShowAbout(); });
+    AboutAction =
+        help->addAction(Utf8("关于(&A)"), this, [this] { ShowAboutBox(this, runFolder_); });
 }
 
 void TForm1::OpenRun(const QString& folder) {
@@ -107,7 +76,7 @@ void TForm1::OpenRun(const QString& folder) {
     OpenRunFolder(QFileInfo(run.folder));
     if (run.inside)
         statusBar()->showMessage(Utf8("%1 里没有 data 和 image，已打开其中 d 文件夹里的运行")
-                                     .arg(Shown(QFileInfo(folder).absoluteFilePath())),
+                                     .arg(HomeShortened(QFileInfo(folder).absoluteFilePath())),
                                  10000);
 }
 
@@ -128,8 +97,7 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     Report->ForgetAll();
     if (isVisible())
         Button1->setFocus();
-    Marks.Close();
-    MarksModel->Reset();
+    Marks->Close();
     surveyedFolder_.clear();  // a run opened starts whole, also when it is the same again
     SurveyRunFolder();
 }
@@ -137,25 +105,19 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
 void TForm1::SurveyRunFolder() {
     // The run the window shows is the open run for every feature, also the one drive d:
     // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
-    if (Marks.Folder() != runFolder_) {
-        const QString aside = Marks.Open(runFolder_);
-        MarksModel->Reset();
-        ShowBookmarks();
-        if (!aside.isEmpty())
-            statusBar()->showMessage(aside, 20000);
-    }
+    if (const QString aside = Marks->Open(runFolder_); !aside.isEmpty())
+        statusBar()->showMessage(aside, 20000);
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     const bool reloading = surveyedFolder_ == runFolder_;
     surveyedFolder_ = runFolder_;
     survey_.reset();
     ShowRunStatus(Utf8("概况…"));
-    watcher_.reset();
+    Follower->Stop();
     model_ = std::make_shared<RunModel>();
     // Room for the fields that land while the run is followed; untouched until used.
     model_->ReserveSpare(65536);
     Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
-    for (ValuePlot* plot : Plots)
-        plot->SetModel(model_);
+    Panels->SetModel(model_);
     Survey->Start(runFolder_, model_);
 }
 
@@ -170,17 +132,13 @@ void TForm1::RefuseRun(const QString& folder, const QString& why) {
 }
 
 void TForm1::ShowRunStatus(const QString& health) {
-    QString text = QStringLiteral("d: = ") + Shown(runFolder_);
-    if (!health.isEmpty())
-        text += QStringLiteral(" · ") + health;
-    RunStatus->setText(text);
-    RunStatus->setToolTip(Utf8("单击查看运行概况"));
+    RunStatus->Show(runFolder_, health);
 }
 
 void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
     survey_ = survey;
     ShowRunStatus(QString::fromStdString(SurveySummary(*survey)));
-    StartWatching();
+    Follower->Start(runFolder_, model_);
     if (surveyWindow_ != nullptr)
         ShowSurvey();
 }
@@ -194,28 +152,8 @@ void TForm1::PlayWholeRun() {
     PlayFields(survey_->records.front(), survey_->records.back(), false);
 }
 
-void TForm1::PlayFields(std::int32_t firstField, std::int32_t lastField, bool loop) {
-    const std::int64_t first = firstField;
-    const std::int64_t count = std::int64_t{lastField} - first + 1;
-    if (count > std::numeric_limits<std::int32_t>::max()) {
-        statusBar()->showMessage(
-            Utf8("这个运行的场数从 %1 到 %2，超过 %3 场，无法一次播放，请分段播放")
-                .arg(first)
-                .arg(lastField)
-                .arg(std::numeric_limits<std::int32_t>::max()),
-            10000);
-        return;
-    }
-    // The box holds the field before the first; the step counts on from it in 32 bits, so
-    // before -2147483648 it holds 2147483647, and the step goes on to -2147483648.
-    const auto before = static_cast<std::int32_t>(static_cast<std::uint32_t>(first) - 1u);
-    Edit4->setText(QString::fromStdString(FormatFieldNumber(before)));
-    Edit2->setText(QString::number(count));
-    // Start once; after that, as the design has it, Restart starts anew.
-    Button* start = Button2->isEnabled() ? Button2 : Button9;
-    RunHandler(start->objectName().toStdString(), HandlerKind::Click, [start] { start->Click(); });
-    if (loop)
-        loop_ = std::pair(firstField, lastField);
+void TForm1::PlayFields(std::int32_t first, std::int32_t last, bool loop) {
+    Ranges.Play({Edit4, Edit2, Button2, Button9, statusBar()}, first, last, loop);
 }
 
 void TForm1::ShowSurvey() {
@@ -228,33 +166,10 @@ void TForm1::ShowSurvey() {
     surveyWindow_->Show(survey_, runFolder_);
 }
 
-void TForm1::SetPicturesFollowData(bool follow) {
-    Follow->Set(follow);
-}
-
-void TForm1::ExportRunAsCsv(const QString& path) {
-    ExportRunTo(path, ExportFormat::Csv);
-}
-
-namespace {
-
-BookmarkNotes BookmarkNotesOf(const BookmarkStore& store) {
-    BookmarkNotes notes;
-    for (const Bookmark& b : store.Bookmarks())
-        notes.emplace(b.field, b.note.toStdString());
-    return notes;
-}
-
-}  // namespace
-
-void TForm1::ExportRunTo(const QString& path, ExportFormat format) {
+void TForm1::ExportRunTo(const QString& path, ExportFormat format,
+                         std::optional<NumberRange> range) {
     new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(runFolder_, format, path, {}, BookmarkNotesOf(Marks));
-}
-
-void TForm1::ExportFieldsTo(const QString& path, ExportFormat format, NumberRange range) {
-    new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(runFolder_, format, path, range, BookmarkNotesOf(Marks));
+    Export->Start(runFolder_, format, path, range, Marks->Store().Notes());
 }
 
 void TForm1::ShowProblems() {
@@ -262,11 +177,7 @@ void TForm1::ShowProblems() {
         auto* window = new ProblemsWindow(Problems, this);
         connect(window, &ProblemsWindow::FieldChosen, this,
                 [this](std::int32_t field, bool picture) {
-                    if (picture) {
-                        GoToPicture(field);
-                    } else {
-                        GoToField(field);
-                    }
+                    picture ? GoToPicture(field) : GoToField(field);
                 });
         window->setAttribute(Qt::WA_DeleteOnClose);
         problemsWindow_ = window;
@@ -275,25 +186,7 @@ void TForm1::ShowProblems() {
     problemsWindow_->raise();
 }
 
-void TForm1::ShowAbout() {
-    QMessageBox::about(this, Utf8("关于"),
-                       Utf8("智能小车数据分析程序 %1\n\n"
-                            "运行文件夹（d: 所指）：%2\n\n"
-                            "按键：Esc 结束程序；Tab 在控件间移动；空格或回车按下有焦点的按钮；"
-                            "Ctrl+O 打开运行。\n"
-                            "也可以把运行文件夹，或其 data、image 中的文件，拖到窗口上打开。")
-                           .arg(QStringLiteral(SMARTCAR_VERSION), runFolder_));
-}
-
-// The run a dropped folder or file stands for: a folder holding data/ or image/ is a run;
-// data/ or image/ itself, or a file in one, stands for the folder above; any other folder
-// is taken as given (the status bar then says what it lacks). Empty: not a run.
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RunStatus && event->type() == QEvent::MouseButtonRelease) {
-        ShowSurvey();
-        return true;
-    }
     if (watched == statusBar() && event->type() == QEvent::MouseButtonRelease &&
         !statusBar()->currentMessage().isEmpty()) {
         ShowProblems();

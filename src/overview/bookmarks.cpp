@@ -131,6 +131,13 @@ QString BookmarkStore::Load(const QString& path) {
     return Utf8("书签文件 %1 %2；新的书签保存在 %3").arg(path, parsed.problem, path_);
 }
 
+BookmarkNotes BookmarkStore::Notes() const {
+    BookmarkNotes notes;
+    for (const Bookmark& b : bookmarks_)
+        notes.emplace(b.field, b.note.toStdString());
+    return notes;
+}
+
 std::optional<Bookmark> BookmarkStore::At(std::int32_t field) const {
     const auto b = std::find_if(bookmarks_.begin(), bookmarks_.end(),
                                 [field](const Bookmark& x) { return x.field == field; });

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "runs/run_export.h"
+
 namespace smartcar {
 
 struct Bookmark {
@@ -36,6 +38,8 @@ class BookmarkStore {
     void Close();
 
     const std::vector<Bookmark>& Bookmarks() const { return bookmarks_; }
+    // Field and note, as an export writes them.
+    BookmarkNotes Notes() const;
     std::optional<Bookmark> At(std::int32_t field) const;
     // A bookmark at a field that has one replaces it. Both throw Error when the bookmarks
     // can be written nowhere.

@@ -74,6 +74,15 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
     : QWidget(parent),
       strip_(strip),
       work_(new BackgroundWork(std::chrono::milliseconds(250), this)) {
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(120);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            Refresh();
+    });
+    connect(strip_, &RunStrip::ViewChanged, this, &StatsPanel::RefreshSoon);
+    connect(strip_, &RunStrip::SelectionChanged, this, &StatsPanel::RefreshSoon);
     setObjectName(QStringLiteral("StatsPanel"));
     scope_ = new QComboBox(this);
     scope_->setObjectName(QStringLiteral("StatsScope"));
@@ -120,6 +129,15 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
 }
 
 StatsPanel::~StatsPanel() = default;
+
+void StatsPanel::RefreshSoon() {
+    settle_->start();
+}
+
+void StatsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RefreshSoon();
+}
 
 void StatsPanel::SetValues(std::vector<RunValue> values) {
     std::vector<RunValue> all = StandardValues();

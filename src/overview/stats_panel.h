@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -28,6 +29,9 @@ class StatsPanel : public QWidget {
     void SetScope(Scope scope);
     // Works the figures out again (the model, the view or the selection changed).
     void Refresh();
+    // The same a moment after what it depends on settles (the strip's view and selection,
+    // the panel shown), while it is shown.
+    void RefreshSoon();
 
     QTableWidget* Table() const { return table_; }
     // The histogram shown of the value chosen under the table; none while there is none.
@@ -44,6 +48,9 @@ class StatsPanel : public QWidget {
 
   signals:
     void Shown();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     std::optional<NumberRange> WantedRange() const;
@@ -65,6 +72,7 @@ class StatsPanel : public QWidget {
     std::optional<NumberRange> shownRange_;
     unsigned generation_ = 0;
     BackgroundWork* work_;
+    QTimer* settle_;
     bool again_ = false;  // asked for again while a worker was busy
 };
 

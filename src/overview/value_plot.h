@@ -40,8 +40,6 @@ class ValuePlot : public QWidget {
 
     // The legend's text: each value at the field the legend is about.
     QString LegendText() const;
-    // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu):
-    // the values at both and B - A, in the fields and in each value.
     // A second run to compare: its values drawn over the plot's, lighter and dashed, its
     // field g at g + offset. Alt+drag moves it field by field.
     void SetComparison(std::shared_ptr<const RunModel> model);
@@ -52,6 +50,8 @@ class ValuePlot : public QWidget {
     // when either never moves.
     std::optional<std::int64_t> AutomaticOffset() const;
 
+    // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu):
+    // the values at both and B - A, in the fields and in each value.
     void SetCursorA(std::optional<std::int32_t> field);
     void SetCursorB(std::optional<std::int32_t> field);
     QString CursorText() const;

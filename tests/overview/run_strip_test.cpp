@@ -11,6 +11,7 @@
 #include "records/drive_path.h"
 #include "runs/record_outcome.h"
 #include "runs/run_survey.h"
+#include "support/made_up_run.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
@@ -143,26 +144,21 @@ TEST(RunStrip, TheLanesShowEachColumnsFieldsAsReadOneByOne) {
         if (f % 1777 != 0 && (f < 9000 || f > 9400))
             pictures.push_back(f);
     }
-    auto model = std::make_shared<RunModel>();
-    model->Begin(records, pictures);
-    FieldRecord record;
-    record.PText.push_back('1');
-    record.BText.push_back('2');
-    record.KText.push_back('3');
-    for (const std::int32_t f : records) {
-        RecordOutcome outcome;
-        outcome.rowsInRange = f % 2500 != 0;
-        if (f % 2500 != 0) {
-            outcome.speed = static_cast<std::int32_t>(40 + (std::int64_t{f} * 7919 % 61 + 61) % 61);
-            outcome.sum =
-                static_cast<std::int32_t>((std::int64_t{f} * 104729 % 1000 + 1000) % 1000 - 500);
-        }
-        if (f % 4099 == 0)
-            outcome.error = "bad";
-        model->SetRecord(f, outcome, record);
-    }
-    for (const std::int32_t f : pictures)
-        model->SetPicture(f, f % 2203 == 0);
+    const auto model = test::MadeUpRun(
+        records, pictures,
+        [](std::int32_t f) {
+            test::MadeUpRecord r;
+            if (f % 2500 != 0) {
+                r = test::SpeedAndSum(
+                    static_cast<std::int32_t>(40 + (std::int64_t{f} * 7919 % 61 + 61) % 61),
+                    static_cast<std::int32_t>((std::int64_t{f} * 104729 % 1000 + 1000) % 1000 -
+                                              500));
+            }
+            r.rowsInRange = f % 2500 != 0;
+            r.failing = f % 4099 == 0;
+            return r;
+        },
+        [](std::int32_t f) { return f % 2203 == 0; });
 
     RunStrip strip;
     strip.resize(900, 200);

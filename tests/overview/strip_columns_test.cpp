@@ -8,6 +8,7 @@
 #include "overview/run_strip.h"
 #include "runs/record_outcome.h"
 #include "runs/run_survey.h"
+#include "support/made_up_run.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 #include "support/tiny_bmp.h"
@@ -109,18 +110,12 @@ TEST(SummaryBlocks, ColumnsFromBlocksEqualColumnsFromFields) {
     }
     RunModel model;
     model.Begin(records, pictures);
-    FieldRecord record;
-    record.PText = "1";
-    record.BText = "2";
-    record.KText = "3";
     const auto fill = [&](std::int32_t f) {
-        RecordOutcome outcome;
-        outcome.rowsInRange = true;
-        outcome.speed = static_cast<std::int32_t>(40 + std::int64_t{f} * 7919 % 61);
-        outcome.sum = static_cast<std::int32_t>(std::int64_t{f} * 104729 % 1000 - 500);
-        if (f % 4099 == 0)
-            outcome.error = "bad";
-        model.SetRecord(f, outcome, record);
+        test::MadeUpRecord r =
+            test::SpeedAndSum(static_cast<std::int32_t>(40 + std::int64_t{f} * 7919 % 61),
+                              static_cast<std::int32_t>(std::int64_t{f} * 104729 % 1000 - 500));
+        r.failing = f % 4099 == 0;
+        test::SetMadeUpRecord(model, f, r);
         model.SetPicture(f, f % 2203 == 0);
     };
     const auto compare = [&model](const char* when) {

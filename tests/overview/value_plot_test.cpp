@@ -10,6 +10,7 @@
 
 #include "runs/record_outcome.h"
 #include "runs/run_survey.h"
+#include "support/made_up_run.h"
 #include "support/plain_plot.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
@@ -46,31 +47,22 @@ int Painted(const QImage& image, int x, const QRect& plot, QColor colour) {
 // 3,000 fields numbered from 1 with holes (no file), failing records (no speed) and a
 // speed that walks up and down.
 std::shared_ptr<RunModel> WalkingRun() {
-    std::vector<std::int32_t> records, pictures;
+    std::vector<std::int32_t> records;
     for (int f = 1; f <= 3000; ++f) {
         if (f % 211 != 0 && (f < 1500 || f > 1530))
             records.push_back(f);
     }
-    auto model = std::make_shared<RunModel>();
-    model->Begin(records, pictures);
-    FieldRecord record;
-    record.PText = "1";
-    record.BText = "2";
-    record.KText = "3";
     int speed = 60;
-    for (const std::int32_t f : records) {
+    return test::MadeUpRun(records, {}, [&speed](std::int32_t f) {
         speed = std::clamp(speed + static_cast<int>(std::int64_t{f} * 7919 % 9) - 4, 0, 130);
-        RecordOutcome outcome;
-        outcome.rowsInRange = true;
-        outcome.sum = static_cast<std::int32_t>(std::int64_t{f} * 104729 % 200 - 100);
+        test::MadeUpRecord r = test::SpeedAndSum(
+            speed, static_cast<std::int32_t>(std::int64_t{f} * 104729 % 200 - 100));
         if (f % 97 == 0) {
-            outcome.error = "bad";
-        } else {
-            outcome.speed = speed;
+            r.failing = true;
+            r.values.speed.reset();
         }
-        model->SetRecord(f, outcome, record);
-    }
-    return model;
+        return r;
+    });
 }
 
 // The plot's pixels equal the plain drawing of its values, field by field, zoomed out

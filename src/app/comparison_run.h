@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QStatusBar>
+#include <cstdint>
+#include <memory>
+
+#include "overview/run_strip.h"
+#include "overview/stats_panel.h"
+#include "plot_panels.h"
+#include "survey_job.h"
+
+namespace smartcar {
+
+// 文件 → 打开对比运行…: a second run laid over every plot, as the strip's lane 对比 and
+// beside this run's figures in 统计, aligned on the first field each run moves in; moving
+// it on one plot moves it everywhere. The window's own run stays as it is.
+class ComparisonRun : public QObject {
+    Q_OBJECT
+  public:
+    ComparisonRun(PlotPanels* plots, RunStrip* strip, StatsPanel* stats, QStatusBar* status,
+                  QObject* parent);
+
+    // Surveys the run folder (found already) and lays it over everything once surveyed.
+    void Open(const QString& folder);
+    // None takes the second run away from everything.
+    void Set(std::shared_ptr<const RunModel> model);
+    void SetOffset(std::int64_t offset);
+    SurveyJob* Survey() const { return survey_; }
+
+  private:
+    PlotPanels* plots_;
+    RunStrip* strip_;
+    StatsPanel* stats_;
+    QStatusBar* status_;
+    SurveyJob* survey_;
+    std::shared_ptr<const RunModel> model_;
+};
+
+}  // namespace smartcar

@@ -1,0 +1,143 @@
+#include "layout_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <string_view>
+
+#include "controls/handler_dispatch.h"
+#include "controls/utf8.h"
+#include "records/output_file.h"
+
+namespace smartcar {
+
+namespace {
+
+const QString kLayoutKey = QStringLiteral("window/layoutJson");
+const QString kFollowKey = QStringLiteral("view/picturesFollowData");
+// What versions before the one JSON encoding kept: the window's state and the plots' names.
+const QString kOldStateKey = QStringLiteral("window/layout");
+const QString kOldPlotsKey = QStringLiteral("plot/panels");
+constexpr int kStateVersion = 1;
+
+// A layout file is a few kilobytes; anything far larger is not one.
+constexpr qint64 kMostBytes = 1 << 20;
+
+}  // namespace
+
+LayoutStore::LayoutStore(QMainWindow* window, PlotPanels* plots, PanelsBelowForm* below,
+                         PictureFollowing* follow)
+    : QObject(window), window_(window), plots_(plots), below_(below), follow_(follow) {
+    SaveAction = new QAction(Utf8("保存布局(&S)…"), this);
+    connect(SaveAction, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(window_, Utf8("保存布局"),
+                                                          QStringLiteral("smartcar-layout.json"),
+                                                          Utf8("布局文件 (*.json)"));
+        if (!path.isEmpty())
+            RunHandler("SaveLayout", HandlerKind::Click, [this, path] { SaveTo(path); });
+    });
+    LoadAction = new QAction(Utf8("载入布局(&O)…"), this);
+    connect(LoadAction, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(window_, Utf8("载入布局"), QString(),
+                                                          Utf8("布局文件 (*.json)"));
+        if (path.isEmpty())
+            return;
+        RunHandler("LoadLayout", HandlerKind::Click, [this, path] {
+            const QStringList problems = LoadFrom(path);
+            if (problems.isEmpty()) {
+                window_->statusBar()->showMessage(
+                    Utf8("已载入布局 %1").arg(QDir::toNativeSeparators(path)), 5000);
+                return;
+            }
+            auto* box = new QMessageBox(
+                QMessageBox::Warning, window_->windowTitle(),
+                Utf8("载入布局 %1：\n%2")
+                    .arg(QDir::toNativeSeparators(path), problems.join(QLatin1Char('\n'))),
+                QMessageBox::Ok, window_);
+            box->setObjectName(QStringLiteral("LayoutProblems"));
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    });
+    DefaultAction = new QAction(Utf8("恢复默认布局(&D)"), this);
+    connect(DefaultAction, &QAction::triggered, this, [this] { RestoreDefault(); });
+}
+
+void LayoutStore::KeepDefault() {
+    default_ = window_->saveState(kStateVersion);
+}
+
+WindowLayout LayoutStore::Current() const {
+    return {window_->saveState(kStateVersion), plots_->ValuesByPlot()};
+}
+
+bool LayoutStore::Apply(const WindowLayout& layout) {
+    plots_->SetPlots(layout.plots);
+    return layout.docks.isEmpty() || window_->restoreState(layout.docks, kStateVersion);
+}
+
+void LayoutStore::Restore() {
+    QSettings settings;
+    if (settings.contains(kLayoutKey)) {
+        // A name this version does not know is passed over.
+        if (const LayoutReading reading = ReadLayoutJson(settings.value(kLayoutKey).toByteArray());
+            reading.layout)
+            Apply(*reading.layout);
+    } else if (settings.contains(kOldStateKey) || settings.contains(kOldPlotsKey)) {
+        WindowLayout layout{settings.value(kOldStateKey).toByteArray(), {}};
+        std::vector<std::vector<std::string>> names;
+        for (const QVariant& plot : settings.value(kOldPlotsKey).toList()) {
+            names.emplace_back();
+            for (const QString& name : plot.toStringList())
+                names.back().push_back(name.toStdString());
+        }
+        layout.plots = ReadPlots(names).plots;
+        if (!settings.contains(kOldPlotsKey))
+            layout.plots = plots_->ValuesByPlot();
+        Apply(layout);
+    }
+    follow_->Set(settings.value(kFollowKey, false).toBool());
+}
+
+void LayoutStore::Remember() const {
+    QSettings settings;
+    settings.setValue(kLayoutKey, LayoutJson(Current()));
+    settings.remove(kOldStateKey);
+    settings.remove(kOldPlotsKey);
+    settings.setValue(kFollowKey, follow_->On());
+}
+
+void LayoutStore::RestoreDefault() {
+    Apply({default_, {{RunValue{RunValue::Kind::Speed}}}});
+    below_->Forget();
+    QSettings settings;
+    for (const QString& key : {kLayoutKey, kOldStateKey, kOldPlotsKey, kFollowKey})
+        settings.remove(key);
+    follow_->Set(false);
+}
+
+void LayoutStore::SaveTo(const QString& path) const {
+    const QByteArray json = LayoutJson(Current());
+    WriteWholeFile(path.toStdString(), std::string_view(json.constData(), json.size()));
+    window_->statusBar()->showMessage(Utf8("已保存布局 %1").arg(QDir::toNativeSeparators(path)),
+                                      5000);
+}
+
+QStringList LayoutStore::LoadFrom(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Utf8("无法读取布局文件：%1").arg(file.errorString())};
+    if (file.size() > kMostBytes)
+        return {Utf8("这不是 smartcar-replay 的布局文件（太大）")};
+    const LayoutReading reading = ReadLayoutJson(file.readAll());
+    QStringList problems = reading.problems;
+    if (reading.layout && !Apply(*reading.layout))
+        problems << Utf8("布局文件里面板的位置无法使用，面板保持原处");
+    return problems;
+}
+
+}  // namespace smartcar

@@ -1,0 +1,164 @@
+// The panels beside the design's content, each a class of its own, created here and
+// connected to the window's playheads, its run and each other. With every panel closed the
+// window is the design's.
+#include <QCloseEvent>
+#include <QDir>
+#include <QStatusBar>
+
+#include "controls/utf8.h"
+#include "main_window.h"
+#include "range_menu.h"
+#include "run_opening.h"
+#include "runs/survey_report.h"
+
+namespace smartcar {
+
+void TForm1::BuildPanels() {
+    const auto dock = [this](QWidget* panel, const char* title, const char* name,
+                             const char* accessible, Qt::DockWidgetArea area) {
+        auto* d = new QDockWidget(Utf8(title), this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setAccessibleName(Utf8(accessible));
+        d->setWidget(panel);
+        addDockWidget(area, d);
+        return d;
+    };
+    Strip = new RunStrip;
+    StripDock = dock(Strip, "运行全程", "StripDock", "运行全程", Qt::BottomDockWidgetArea);
+    StripDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    StripAction = StripDock->toggleViewAction();
+    StripAction->setText(Utf8("运行全程(&R)"));
+    StripAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(Strip, &RunStrip::FieldChosen, this, &TForm1::GoToField);
+    connect(Strip, &RunStrip::PictureChosen, this, &TForm1::GoToPicture);
+    connect(Strip, &RunStrip::RangeChosen, this,
+            [this](std::int32_t first, std::int32_t last, QPoint where) {
+                ShowRangeMenu(this, runFolder_, first, last, where,
+                              {[this, first, last](bool loop) { PlayFields(first, last, loop); },
+                               [this, first, last](const QString& path) {
+                                   ExportRunTo(path, ExportFormat::Csv, NumberRange{first, last});
+                               }});
+            });
+    Marks = new BookmarksPanel;
+    MarksDock = dock(Marks, "书签", "MarksDock", "书签面板", Qt::RightDockWidgetArea);
+    MarksAction = MarksDock->toggleViewAction();
+    MarksAction->setText(Utf8("书签(&B)"));
+    AddMarkAction = new QAction(Utf8("添加书签(&M)…"), this);
+    AddMarkAction->setShortcut(QKeySequence(Qt::Key_M));
+    addAction(AddMarkAction);
+    connect(AddMarkAction, &QAction::triggered, this, [this] {
+        RunHandler("AddBookmark", HandlerKind::Click, [this] {
+            // The field before the dialog: the run goes on meanwhile.
+            Marks->AskAndAdd(Playback->FieldNumber);
+        });
+    });
+    Report->Describe("AddBookmark", Utf8("添加书签"));
+    Report->Describe("RemoveBookmark", Utf8("删除书签"));
+    connect(Marks, &BookmarksPanel::FieldChosen, this, &TForm1::GoToField);
+    connect(Marks, &BookmarksPanel::Added, this, [this](std::int32_t field) {
+        statusBar()->showMessage(Utf8("已在第 %1 场加上书签").arg(field), 5000);
+    });
+    connect(Marks, &BookmarksPanel::Changed, Strip,
+            [this] { Strip->SetBookmarks(Marks->Store().Bookmarks()); });
+
+    Stats = new StatsPanel(Strip);
+    StatsDock = dock(Stats, "统计", "StatsDock", "统计面板", Qt::RightDockWidgetArea);
+    StatsAction = StatsDock->toggleViewAction();
+    StatsAction->setText(Utf8("统计(&T)"));
+    connect(Survey, &SurveyJob::Finished, Stats, &StatsPanel::RefreshSoon);
+
+    Panels = new PlotPanels(this, Strip);
+    Plot = Panels->First();
+    PlotDock = Panels->FirstDock();
+    connect(Panels, &PlotPanels::FieldChosen, this, &TForm1::GoToField);
+    Heads = new PlayheadPoll(
+        Report, Strip, Panels,
+        [this]() -> std::optional<Playheads> {
+            if (Playback == nullptr || Pictures == nullptr)
+                return std::nullopt;
+            return Playheads{Playback->FieldNumber, Pictures->ImageNumber, Playback->SpeedSetpoint,
+                             Edit4->text(), Edit2->text()};
+        },
+        this);
+    StripPoll = Heads->Poll();
+    const auto plotsChanged = [this] {
+        Heads->SetShown(StripDock->isVisible() || Panels->AnyShown());
+        // The statistics cover every value of the plots.
+        Stats->SetValues(Panels->AllValues());
+    };
+    connect(Panels, &PlotPanels::Changed, this, plotsChanged);
+    connect(StripDock, &QDockWidget::visibilityChanged, this, plotsChanged);
+    plotsChanged();
+    Comparison = new ComparisonRun(Panels, Strip, Stats, statusBar(), this);
+
+    Follower = new RunFollower(Strip, this);
+    statusBar()->addPermanentWidget(Follower->Status);
+    addAction(Follower->FollowNewestAction);
+    Report->Describe("RunWatch", Utf8("跟随写入"));
+    connect(Follower, &RunFollower::SurveyAgain, this, &TForm1::SurveyRunFolder);
+    connect(Follower, &RunFollower::Grown, this, [this] {
+        // The run's health as the model now holds it, landed files and all.
+        ShowRunStatus(QString::fromStdString(
+            ModelSummary(*model_, survey_ != nullptr ? survey_->strayFiles.size() : 0)));
+        RunGrew();
+        // The statistics follow (one worker at a time takes up the newest ask).
+        if (StatsDock->isVisible())
+            Stats->Refresh();
+    });
+    connect(Follower, &RunFollower::NewestToShow, this, [this](std::int32_t field) {
+        GoToField(field);
+        Strip->KeepInView(field);
+    });
+    connect(Survey, &SurveyJob::Progress, this, &TForm1::RunGrew);
+    connect(Survey, &SurveyJob::Finished, this, &TForm1::RunGrew);
+
+    // Hidden until asked for; the strip where the window has no room for it below the form.
+    PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
+    for (QDockWidget* d : {StripDock, MarksDock, StatsDock, PlotDock})
+        d->hide();
+    Layout = new LayoutStore(this, Panels, PanelsBelow, Follow.get());
+    Layout->KeepDefault();
+    Report->Describe("SaveLayout", Utf8("保存布局"));
+    Report->Describe("LoadLayout", Utf8("载入布局"));
+    Placement = new WindowPlacement(this, PanelsBelow);
+}
+
+void TForm1::RunGrew() {
+    Strip->ModelGrew();
+    Panels->ModelGrew();
+}
+
+void TForm1::PollStrip() {
+    Heads->Put();
+}
+
+void TForm1::GoToField(std::int32_t field) {
+    // The step adds one before it reads, in 32 bits as it counts.
+    Playback->FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    const ErrorReport::Browsing browsing(Report);
+    Maintimer->RunOnce();
+    Strip->SetDataPlayhead(Playback->FieldNumber);
+}
+
+void TForm1::GoToPicture(std::int32_t field) {
+    Pictures->ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    const ErrorReport::Browsing browsing(Report);
+    ImageTimer->RunOnce();
+    Strip->SetPicturePlayhead(Pictures->ImageNumber);
+}
+
+void TForm1::OpenComparisonRun(const QString& folder) {
+    const RunToOpen run = FindRunToOpen(folder);
+    if (run.folder.isEmpty()) {
+        RefuseRun(folder, run.refusal);
+        return;
+    }
+    Comparison->Open(run.folder);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Layout->Remember();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace smartcar

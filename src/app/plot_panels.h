@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "overview/run_strip.h"
+#include "overview/value_plot.h"
+
+namespace smartcar {
+
+// 曲线: the plot panels, docked below the design's content. The first is always there
+// (查看 → 曲线 shows it); 查看 → 新建曲线面板 adds more, and closing an added one removes it.
+// Every plot shows the strip's span: a zoom or pan on one asks the strip, which they all
+// follow. New plots take the run, the playhead and the second run the others have.
+class PlotPanels : public QObject {
+    Q_OBJECT
+  public:
+    PlotPanels(QMainWindow* window, RunStrip* strip);
+
+    ValuePlot* Add(std::vector<RunValue> values);
+    // As many plots as given (one at the least), each with its values.
+    void SetPlots(const std::vector<std::vector<RunValue>>& plots);
+    const std::vector<ValuePlot*>& Plots() const { return plots_; }
+    const std::vector<QDockWidget*>& Docks() const { return docks_; }
+    ValuePlot* First() const { return plots_.front(); }
+    QDockWidget* FirstDock() const { return docks_.front(); }
+    // Each plot's values, and all of them in one list.
+    std::vector<std::vector<RunValue>> ValuesByPlot() const;
+    std::vector<RunValue> AllValues() const;
+    bool AnyShown() const;
+
+    void SetModel(std::shared_ptr<const RunModel> model);
+    // The run got more fields: drawn again, on the strip's span.
+    void ModelGrew();
+    void SetPlayhead(std::int32_t field);
+    void SetComparison(std::shared_ptr<const RunModel> model);
+    void SetComparisonOffset(std::int64_t offset);
+
+    QAction* ShowAction;  // 曲线: the first panel
+    QAction* AddAction;   // 新建曲线面板
+
+  signals:
+    // Values chosen, a panel shown, hidden, added or removed.
+    void Changed();
+    void FieldChosen(std::int32_t field);
+    void ComparisonOffsetChanged(std::int64_t offset);
+    void ComparisonCloseRequested();
+
+  private:
+    void Remove(std::size_t at);
+
+    QMainWindow* window_;
+    RunStrip* strip_;
+    std::vector<ValuePlot*> plots_;
+    std::vector<QDockWidget*> docks_;
+    std::shared_ptr<const RunModel> model_;
+    std::shared_ptr<const RunModel> comparison_;
+    std::int32_t playhead_ = 0;
+};
+
+}  // namespace smartcar

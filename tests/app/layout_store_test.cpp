@@ -1,0 +1,186 @@
+#include "open_run_fixture.h"
+
+namespace smartcar {
+namespace {
+
+// The panels' layout is remembered from one start to the next and 恢复默认布局 brings the
+// first start's back; the design's own controls start from their design values regardless.
+TEST(WindowLayout, PanelsAreRememberedAndTheDefaultComesBack) {
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        EXPECT_FALSE(a.StripDock->isVisible()) << "no room below the design on this screen";
+        a.StripAction->trigger();
+        a.MarksDock->show();
+        a.Plot->SetValues(
+            {RunValue{RunValue::Kind::Sum},
+             RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
+        a.Edit2->setText(QStringLiteral("77"));
+        a.SetPicturesFollowData(true);
+        a.close();
+    }
+    {
+        TForm1 b(QStringLiteral("smartcar-replay"));
+        b.ShowAsDesigned();
+        EXPECT_TRUE(b.StripDock->isVisible()) << "the user's own choice wins";
+        EXPECT_TRUE(b.MarksDock->isVisible());
+        EXPECT_TRUE(b.PicturesFollowData());
+        ASSERT_EQ(b.Plot->Values().size(), 2u);
+        EXPECT_EQ(b.Plot->Values()[1].Name(), "d(speed)");
+        EXPECT_EQ(b.Edit2->text(), QString());
+        b.Layout->RestoreDefault();
+        EXPECT_FALSE(b.StripDock->isVisible());
+        EXPECT_FALSE(b.MarksDock->isVisible());
+        EXPECT_FALSE(b.PicturesFollowData());
+        b.close();
+    }
+    TForm1 c(QStringLiteral("smartcar-replay"));
+    c.ShowAsDesigned();
+    EXPECT_FALSE(c.StripDock->isVisible());
+    EXPECT_EQ(c.Plot->Values(), (std::vector<RunValue>{RunValue{RunValue::Kind::Speed}}));
+    c.close();
+}
+
+// What an earlier version remembered (the window's state and the plots' names under keys
+// of their own) is taken up at the next start and kept from then on in the one encoding.
+TEST(WindowLayout, AnEarlierVersionsRememberedLayoutIsTakenUp) {
+    QByteArray state;
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        a.MarksDock->show();
+        state = a.saveState(1);
+    }
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("window/layout"), state);
+    QSettings().setValue(QStringLiteral("plot/panels"),
+                         QVariantList{QStringList{QStringLiteral("p"), QStringLiteral("sum")},
+                                      QStringList{QStringLiteral("centre_3")}});
+    {
+        TForm1 b(QStringLiteral("smartcar-replay"));
+        b.ShowAsDesigned();
+        EXPECT_TRUE(b.MarksDock->isVisible());
+        ASSERT_EQ(b.Panels->Plots().size(), 2u);
+        EXPECT_EQ(b.Panels->Plots()[0]->Values().size(), 2u);
+        EXPECT_EQ(b.Panels->Plots()[1]->Values()[0].Name(), "centre_3");
+        b.close();
+    }
+    QSettings settings;
+    EXPECT_FALSE(settings.contains(QStringLiteral("window/layout")));
+    EXPECT_FALSE(settings.contains(QStringLiteral("plot/panels")));
+    const LayoutReading kept =
+        ReadLayoutJson(settings.value(QStringLiteral("window/layoutJson")).toByteArray());
+    ASSERT_TRUE(kept.layout.has_value());
+    EXPECT_EQ(kept.layout->plots.size(), 2u);
+    EXPECT_FALSE(kept.layout->docks.isEmpty());
+    settings.clear();  // the next start as the first
+}
+
+TEST(WindowLayout, SeveralPlotsAreRememberedFromOneStartToTheNext) {
+    const RunValue p{RunValue::Kind::P}, width{RunValue::Kind::Width, 7};
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        a.Panels->Add({p});
+        a.Panels->Add({width, p})->parentWidget()->show();
+        a.close();
+    }
+    TForm1 b(QStringLiteral("smartcar-replay"));
+    b.ShowAsDesigned();
+    ASSERT_EQ(b.Panels->Plots().size(), 3u);
+    EXPECT_EQ(b.Panels->Plots()[1]->Values(), std::vector<RunValue>{p});
+    EXPECT_EQ(b.Panels->Plots()[2]->Values(), (std::vector<RunValue>{width, p}));
+    EXPECT_TRUE(b.Panels->Docks()[2]->isVisible());
+    b.Layout->RestoreDefault();
+    EXPECT_EQ(b.Panels->Plots().size(), 1u);
+    b.close();
+}
+
+// 保存布局… / 载入布局…: a layout file round-trips; a file that is damaged, from a newer
+// version or names a value that does not exist says so and the rest loads.
+TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir.Path() / "team.json").string());
+    const RunValue sum{RunValue::Kind::Sum}, centre{RunValue::Kind::Centre, 3};
+    TForm1 form(QStringLiteral("smartcar-replay"));
+    form.ShowAsDesigned();
+    form.Plot->SetValues({sum});
+    form.Panels->Add({centre, sum});
+    form.StatsDock->show();
+    form.Layout->SaveTo(path);
+
+    form.Layout->RestoreDefault();
+    ASSERT_EQ(form.Panels->Plots().size(), 1u);
+    ASSERT_FALSE(form.StatsDock->isVisible());
+    EXPECT_EQ(form.Layout->LoadFrom(path), QStringList());
+    ASSERT_EQ(form.Panels->Plots().size(), 2u);
+    EXPECT_EQ(form.Panels->Plots()[0]->Values(), std::vector<RunValue>{sum});
+    EXPECT_EQ(form.Panels->Plots()[1]->Values(), (std::vector<RunValue>{centre, sum}));
+    EXPECT_TRUE(form.StatsDock->isVisible());
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;   // a part of the one problem reported
+        std::size_t plots;  // the plots after loading
+    };
+    const Case cases[] = {
+        {"damaged", "{\"format\": \"smartcar-replay layout\", \"plots\": [", "已损坏", 2},
+        {"not a layout", "{\"format\": \"something else\"}", "不是", 2},
+        {"newer",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 9, \"plots\": "
+         "[{\"values\": [\"p\"]}]}",
+         "较新的版本", 1},
+        {"unknown value",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"warp\", \"k\"]}, {}]}",
+         "没有叫“warp”的值", 2},
+        {"a value too long",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"" +
+             std::string(201, 'p') + "\", \"k\"]}]}",
+         "最多 200 个", 1},
+        {"an average too wide",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [\"avg100001(speed)\", \"k\"]}]}",
+         "1 到 100000", 1},
+        {"damaged places",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"docks\": \"@@@\", \"plots\": [{\"values\": [\"b\"]}]}",
+         "面板的位置", 1},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.Path() / "bad.json") << c.text;
+        const QStringList problems =
+            form.Layout->LoadFrom(QString::fromStdString((dir.Path() / "bad.json").string()));
+        ASSERT_EQ(problems.size(), 1) << c.what << ": " << problems.join('|').toStdString();
+        EXPECT_NE(problems[0].toStdString().find(c.said), std::string::npos)
+            << c.what << ": " << problems[0].toStdString();
+        EXPECT_EQ(form.Panels->Plots().size(), c.plots) << c.what;
+    }
+    // What the newer and the unknown-value files held was taken.
+    EXPECT_EQ(form.Panels->Plots()[0]->Values(),
+              std::vector<RunValue>{RunValue{RunValue::Kind::B}});
+
+    // Far more than anyone reads: held to the limits, and said in a few lines.
+    std::string many = "{\"format\": \"smartcar-replay layout\", \"version\": 1, \"plots\": [";
+    for (int k = 0; k < 200; ++k) {
+        many += k == 0 ? "{\"values\": [" : ", {\"values\": [";
+        for (int v = 0; v < (k == 0 ? 20000 : 2); ++v)
+            many += (v == 0 ? "\"" : ", \"") + std::string(v % 2 == 0 ? "speed" : "w") +
+                    std::to_string(v) + "\"";
+        many += "]}";
+    }
+    many += "]}";
+    std::ofstream(dir.Path() / "many.json") << many;
+    const QStringList said =
+        form.Layout->LoadFrom(QString::fromStdString((dir.Path() / "many.json").string()));
+    EXPECT_EQ(form.Panels->Plots().size(), kMostPlots);
+    EXPECT_LE(said.size(), 8) << said.join('|').toStdString();
+    EXPECT_TRUE(said.join('|').contains(QString::fromUtf8("最多 16 个，其余 184 个")))
+        << said.join('|').toStdString();
+    form.close();
+}
+
+}  // namespace
+}  // namespace smartcar
