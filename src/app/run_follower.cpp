@@ -1,14 +1,14 @@
 #include "run_follower.h"
 
-#include <QMetaObject>
-
 #include "controls/handler_dispatch.h"
 #include "controls/utf8.h"
 #include "runs/run_landing.h"
 
 namespace smartcar {
 
-RunFollower::RunFollower(RunStrip* strip, QObject* parent) : QObject(parent), strip_(strip) {
+RunFollower::RunFollower(RunStrip* strip, QObject* parent)
+    : QObject(parent), strip_(strip), waker_(new ThreadWaker(this)) {
+    connect(waker_, &ThreadWaker::Woken, this, &RunFollower::Woken);
     Status = new QLabel;
     Status->setObjectName(QStringLiteral("WatchStatus"));
     Status->setAccessibleName(Utf8("跟随写入"));
@@ -79,16 +79,13 @@ void RunFollower::Start(const QString& folder, std::shared_ptr<RunModel> model) 
             }
         }
         ++landed_;
-        if (!landingPosted_.exchange(true)) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] { RunHandler("RunWatch", HandlerKind::Click, [this] { TakeLandings(); }); },
-                Qt::QueuedConnection);
-        }
+        if (!landingPosted_.exchange(true))
+            waker_->Wake();
     };
     const auto news = [this](WatchNews n) {
-        QMetaObject::invokeMethod(
-            this, [this, n] { ShowNews(n); }, Qt::QueuedConnection);
+        const std::lock_guard lock(newsLock_);
+        news_.push_back(n);
+        waker_->Wake();
     };
     const auto known = [model](std::int32_t field, bool picture) {
         const auto i = model->IndexOf(field);
@@ -103,6 +100,18 @@ void RunFollower::Start(const QString& folder, std::shared_ptr<RunModel> model) 
     if (qEnvironmentVariable("SMARTCAR_WATCH") == QStringLiteral("poll"))
         options.mode = WatchOptions::Mode::Poll;
     watcher_ = std::make_unique<RunWatcher>(folder.toStdString(), options, landed, news, known);
+}
+
+void RunFollower::Woken() {
+    std::vector<WatchNews> news;
+    {
+        const std::lock_guard lock(newsLock_);
+        news.swap(news_);
+    }
+    for (const WatchNews n : news)
+        ShowNews(n);
+    if (landingPosted_)
+        RunHandler("RunWatch", HandlerKind::Click, [this] { TakeLandings(); });
 }
 
 void RunFollower::TakeLandings() {

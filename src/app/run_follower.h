@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
+#include "controls/thread_waker.h"
 #include "overview/run_strip.h"
 #include "runs/run_model.h"
 #include "runs/run_watch.h"
@@ -45,6 +48,8 @@ class RunFollower : public QObject {
     void NewestToShow(std::int32_t field);
 
   private:
+    // Woken from the watcher's thread: what it left in the atomics and under newsLock_.
+    void Woken();
     void TakeLandings();
     void ShowNews(WatchNews news);
 
@@ -57,6 +62,9 @@ class RunFollower : public QObject {
     std::atomic<std::int64_t> newest_{INT64_MIN};
     std::atomic<std::uint64_t> landed_{0};
     std::int64_t followed_ = INT64_MIN;  // the newest field follow mode has shown
+    ThreadWaker* waker_;
+    std::mutex newsLock_;
+    std::vector<WatchNews> news_;
 };
 
 }  // namespace smartcar

@@ -1,13 +1,13 @@
 #include "background_work.h"
 
-#include <QMetaObject>
 #include <thread>
 
 namespace smartcar {
 
 BackgroundWork::BackgroundWork(std::chrono::milliseconds progressEvery, QObject* parent)
-    : QObject(parent), channel_(std::make_shared<Channel>()) {
-    channel_->to = this;
+    : QObject(parent), channel_(std::make_shared<Channel>()), waker_(new ThreadWaker(this)) {
+    channel_->to = waker_;
+    connect(waker_, &ThreadWaker::Woken, this, &BackgroundWork::Deliver);
     clock_.setInterval(progressEvery);
     connect(&clock_, &QTimer::timeout, this, [this] {
         if (progress_) {
@@ -21,6 +21,7 @@ BackgroundWork::~BackgroundWork() {
     // A worker posting now waits for this; one that posts later finds no one.
     const std::lock_guard lock(channel_->lock);
     channel_->to = nullptr;
+    channel_->ready.clear();
 }
 
 void BackgroundWork::Start(Work work, Progress progress) {
@@ -34,20 +35,26 @@ void BackgroundWork::Start(Work work, Progress progress) {
         // Held while posting, so the owner cannot go in between; a call queued to an owner
         // that went afterwards is dropped with it.
         const std::lock_guard lock(channel->lock);
-        BackgroundWork* to = channel->to;
-        if (to == nullptr)
+        if (channel->to == nullptr)
             return;
-        QMetaObject::invokeMethod(
-            to,
-            [to, generation, result = std::move(result)] {
-                if (generation != to->generation_)
-                    return;  // started again or dropped since
-                to->Stopped();
-                if (result)
-                    result();
-            },
-            Qt::QueuedConnection);
+        channel->ready.emplace_back(generation, std::move(result));
+        channel->to->Wake();
     }).detach();
+}
+
+void BackgroundWork::Deliver() {
+    std::vector<std::pair<unsigned, Result>> ready;
+    {
+        const std::lock_guard lock(channel_->lock);
+        ready.swap(channel_->ready);
+    }
+    for (auto& [generation, result] : ready) {
+        if (generation != generation_)
+            continue;  // started again or dropped since
+        Stopped();
+        if (result)
+            result();
+    }
 }
 
 void BackgroundWork::Drop() {

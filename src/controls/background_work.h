@@ -7,6 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include "thread_waker.h"
 
 namespace smartcar {
 
@@ -40,14 +43,20 @@ class BackgroundWork : public QObject {
     void Progressed(qulonglong done, qulonglong total);
 
   private:
+    // On the window's thread: the results handed over since.
+    void Deliver();
     void Stopped();
 
-    // Where a worker hands its result: this object while it lives, no one after.
+    // Where a worker hands its result: this object while it lives, no one after. The
+    // results go through the channel's lock and the window is woken to take them
+    // (ThreadWaker), so what a worker made is handed over where a thread checker sees it.
     struct Channel {
         std::mutex lock;
-        BackgroundWork* to = nullptr;
+        ThreadWaker* to = nullptr;
+        std::vector<std::pair<unsigned, Result>> ready;  // by the start they came from
     };
     std::shared_ptr<Channel> channel_;
+    ThreadWaker* waker_;
     QTimer clock_;
     Progress progress_;
     unsigned generation_ = 0;

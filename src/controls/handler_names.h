@@ -26,8 +26,8 @@ inline constexpr HandlerName Link{"Link", nullptr};  // no handler in the design
 // Beyond the design: what keeps the strip of the run on the playheads.
 inline constexpr HandlerName StripPoll{"StripPoll", "运行全程"};
 
-inline constexpr HandlerName kTimers[] = {Maintimer, Timer1, Timer2,     Timer3, Timer4,    Timer5,
-                                          Timer6,    Link,   ImageTimer, StripPoll};
+inline constexpr HandlerName kTimers[] = {Maintimer, Timer1, Timer2, Timer3,     Timer4,
+                                          Timer5,    Timer6, Link,   ImageTimer, StripPoll};
 }  // namespace handlers
 
 }  // namespace smartcar

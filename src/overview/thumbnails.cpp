@@ -1,14 +1,14 @@
 #include "thumbnails.h"
 
-#include <QMetaObject>
-
 #include "images/picture_file.h"
 #include "records/error.h"
 
 namespace smartcar {
 
 Thumbnails::Thumbnails(QSize size, QObject* parent)
-    : QObject(parent), size_(size), worker_([this] { Work(); }) {}
+    : QObject(parent), size_(size), waker_(new ThreadWaker(this)), worker_([this] { Work(); }) {
+    connect(waker_, &ThreadWaker::Woken, this, &Thumbnails::TakeMade);
+}
 
 Thumbnails::~Thumbnails() {
     {
@@ -70,10 +70,21 @@ void Thumbnails::Work() {
         } catch (const Error&) {
             // A picture that does not load has no thumbnail; its lane says why.
         }
-        QMetaObject::invokeMethod(
-            this, [this, generation, field = job.first, thumb] { Take(generation, field, thumb); },
-            Qt::QueuedConnection);
+        const std::lock_guard guard(lock_);
+        made_.push_back({generation, job.first, std::move(thumb)});
+        if (made_.size() == 1)
+            waker_->Wake();
     }
+}
+
+void Thumbnails::TakeMade() {
+    std::vector<Made> made;
+    {
+        const std::lock_guard guard(lock_);
+        made.swap(made_);
+    }
+    for (Made& m : made)
+        Take(m.generation, m.field, std::move(m.image));
 }
 
 void Thumbnails::Take(unsigned generation, std::int32_t field, QImage image) {

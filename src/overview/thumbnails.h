@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/thread_waker.h"
+
 namespace smartcar {
 
 // Small copies of the field pictures for the strip, made on a thread of their own so that a
@@ -40,6 +42,8 @@ class Thumbnails : public QObject {
 
   private:
     void Work();
+    // Woken from the worker: the thumbnails made since, handed over under lock_.
+    void TakeMade();
     void Take(unsigned generation, std::int32_t field, QImage image);
 
     QSize size_;
@@ -47,7 +51,14 @@ class Thumbnails : public QObject {
     std::list<std::int32_t> order_;  // oldest first
     QHash<std::int32_t, bool> failed_;
 
+    ThreadWaker* waker_;
     std::mutex lock_;
+    struct Made {
+        unsigned generation;
+        std::int32_t field;
+        QImage image;
+    };
+    std::vector<Made> made_;
     std::condition_variable wake_;
     std::deque<std::pair<std::int32_t, std::string>> pending_;
     unsigned generation_ = 0;
