@@ -36,7 +36,6 @@ void RunModel::Begin(const std::vector<std::int32_t>& records,
     fields_.resize(capacity_);
     recordState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     pictureState_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
-    writes_ = std::make_unique<std::atomic<std::uint8_t>[]>(capacity_);
     // Both lists ascend, as the union does: one walk tells each field's files.
     auto record = records.begin();
     auto picture = pictures.begin();
@@ -68,8 +67,8 @@ bool RunModel::AddFiles(std::int32_t field, bool record, bool picture) {
     if (const auto at = IndexOf(field)) {
         // A file of a field already held: pending until it is read, unless it is already.
         if (record && Record(*at) == RecordState::Missing) {
-            recordState_[*at].store(static_cast<std::uint8_t>(RecordState::Pending),
-                                    std::memory_order_release);
+            SetRecordState(*at, RecordState::Pending,
+                           WritesOf(recordState_[*at].load(std::memory_order_relaxed)));
             MarkChanged(*at);
         }
         if (picture && Picture(*at) == PictureState::Missing) {
@@ -165,20 +164,13 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         return;
     const std::size_t i = *at;
     // Filled before: the record was rewritten. Readers see it pending while its values
-    // change, and summaries made of it are made anew.
-    const bool rewritten = [&] {
-        const RecordState before = Record(i);
-        return before != RecordState::Pending && before != RecordState::Missing;
-    }();
-    if (rewritten) {
-        recordState_[i].store(static_cast<std::uint8_t>(RecordState::Pending),
-                              std::memory_order_release);
+    // change, and summaries made of it are made anew. The write count is odd meanwhile;
+    // the stores below are releases, so a reader that sees one of them sees it odd too.
+    const std::uint8_t writes = WritesOf(recordState_[i].load(std::memory_order_relaxed));
+    const RecordState before = Record(i);
+    SetRecordState(i, RecordState::Pending, writes + 1);
+    if (before != RecordState::Pending && before != RecordState::Missing)
         MarkChanged(i);
-    }
-    // Odd while the values change; the stores below are releases, so a reader that sees
-    // one of them sees the odd count too.
-    const std::uint8_t writes = writes_[i].load(std::memory_order_relaxed);
-    writes_[i].store(static_cast<std::uint8_t>(writes + 1), std::memory_order_relaxed);
     std::uint8_t have = 0;
     const auto keep = [&have](const std::optional<std::int32_t>& value, Have flag,
                               std::vector<std::int32_t>& column, std::size_t at) {
@@ -206,14 +198,13 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     }
     Store(have_[i], have);
     Store(stage_[i], StageIndex(outcome.failedStage));
-    writes_[i].store(static_cast<std::uint8_t>(writes + 2), std::memory_order_release);
     RecordState state = RecordState::Decoded;
     if (!outcome.error.empty()) {
         state = RecordState::Failing;
     } else if (outcome.rowsInRange && !*outcome.rowsInRange) {
         state = RecordState::RowsOutOfRange;
     }
-    recordState_[i].store(static_cast<std::uint8_t>(state), std::memory_order_release);
+    SetRecordState(i, state, writes + 2);
 }
 
 void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
@@ -256,8 +247,8 @@ void RunModel::SetGone(std::int32_t field, bool picture) {
         pictureState_[*at].store(static_cast<std::uint8_t>(PictureState::Missing),
                                  std::memory_order_release);
     } else {
-        recordState_[*at].store(static_cast<std::uint8_t>(RecordState::Missing),
-                                std::memory_order_release);
+        SetRecordState(*at, RecordState::Missing,
+                       WritesOf(recordState_[*at].load(std::memory_order_relaxed)));
     }
     MarkChanged(*at);
     const std::lock_guard lock(asideLock_);
@@ -333,7 +324,7 @@ std::optional<std::int32_t> RunModel::RowValue(std::size_t i, std::size_t slot) 
 
 std::size_t RunModel::Bytes() const {
     const std::size_t n = fields_.size();
-    return n * (sizeof(std::int32_t) * 7 + 5 * sizeof(std::uint8_t) +
+    return n * (sizeof(std::int32_t) * 7 + 4 * sizeof(std::uint8_t) +
                 kSlots * sizeof(std::int16_t)) +
            wide_.size() * 32;
 }

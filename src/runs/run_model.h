@@ -41,7 +41,7 @@ enum class PictureState : std::uint8_t { Pending, Missing, Present, Refused };
 // saw the count move while it read a value takes the field as pending, as if it had
 // looked a moment earlier. ThreadSanitizer checks this in the tests.
 //
-// Compact columns: a field costs about 233 bytes with all 100 row values (two bytes each;
+// Compact columns: a field costs about 232 bytes with all 100 row values (two bytes each;
 // a value beyond that range is kept aside).
 class RunModel {
   public:
@@ -106,7 +106,7 @@ class RunModel {
     std::size_t LowerBoundFrom(std::size_t hint, std::int32_t field) const;
 
     RecordState Record(std::size_t i) const {
-        return static_cast<RecordState>(recordState_[i].load(std::memory_order_acquire));
+        return static_cast<RecordState>(recordState_[i].load(std::memory_order_acquire) & 7);
     }
     PictureState Picture(std::size_t i) const {
         return static_cast<PictureState>(pictureState_[i].load(std::memory_order_acquire));
@@ -170,11 +170,17 @@ class RunModel {
     std::size_t capacity_ = 0;
     std::size_t spareWanted_ = 0;
     std::vector<std::int32_t> fields_;
+    // A field's record state (the low three bits) and its writes, counted in the high five,
+    // odd while one goes on: a reader would have to stall for 16 rewrites of one record
+    // within one value's read to be fooled.
     std::unique_ptr<std::atomic<std::uint8_t>[]> recordState_;
+    static std::uint8_t WritesOf(std::uint8_t state) { return state >> 3; }
+    void SetRecordState(std::size_t i, RecordState state, int writes) {
+        recordState_[i].store(
+            static_cast<std::uint8_t>(static_cast<int>(state) | (writes & 31) << 3),
+            std::memory_order_release);
+    }
     std::unique_ptr<std::atomic<std::uint8_t>[]> pictureState_;
-    // Each field's writes, odd while one goes on (a byte: a reader would have to stall for
-    // 128 rewrites of one record within one value's read to be fooled).
-    std::unique_ptr<std::atomic<std::uint8_t>[]> writes_;
     std::vector<std::uint8_t> have_;
     std::vector<std::uint8_t> stage_;
     std::vector<std::int32_t> speed_, lastRow_, p_, b_, k_, sum_;
@@ -197,12 +203,12 @@ inline T RunModel::Load(const T& value) {
 
 template <class Read>
 inline auto RunModel::Stable(std::size_t i, Read read) const -> decltype(read()) {
-    const std::uint8_t before = writes_[i].load(std::memory_order_acquire);
-    if (before % 2 != 0)
+    const std::uint8_t before = recordState_[i].load(std::memory_order_acquire);
+    if (WritesOf(before) % 2 != 0)
         return {};  // being written: pending
     auto value = read();
     // The loads above are acquires: this one is not done before them.
-    if (writes_[i].load(std::memory_order_relaxed) != before)
+    if (recordState_[i].load(std::memory_order_relaxed) != before)
         return {};
     return value;
 }
