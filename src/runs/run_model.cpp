@@ -281,16 +281,16 @@ std::string RunModel::PictureMessage(std::int32_t field) const {
 }
 
 std::optional<std::int32_t> RunModel::Centre(std::size_t i, int row) const {
-    return Stable(i, [&]() -> std::optional<std::int32_t> {
-        if (row < 0 || row >= Rows(i))
+    return Stable(i, kHaveRows, [&]() -> std::optional<std::int32_t> {
+        if (row < 0 || row >= RowsFrom(Load(lastRow_[i])))
             return std::nullopt;
         return RowValue(i, static_cast<std::size_t>(row));
     });
 }
 
 std::optional<std::int32_t> RunModel::Width(std::size_t i, int row) const {
-    return Stable(i, [&]() -> std::optional<std::int32_t> {
-        if (row < 0 || row >= Rows(i))
+    return Stable(i, kHaveRows, [&]() -> std::optional<std::int32_t> {
+        if (row < 0 || row >= RowsFrom(Load(lastRow_[i])))
             return std::nullopt;
         return RowValue(i, kRows + static_cast<std::size_t>(row));
     });

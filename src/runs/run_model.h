@@ -145,10 +145,11 @@ class RunModel {
     };
     static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
     static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert
-    bool Has(std::size_t i, Have what) const;
-    // A value read whole: the field's write count the same before and after.
+    // What read() gives for a field that has `what`, read whole: the field's state and
+    // write count the same before and after.
     template <class Read>
-    auto Stable(std::size_t i, Read read) const -> decltype(read());
+    std::optional<std::int32_t> Stable(std::size_t i, Have what, Read read) const;
+    static int RowsFrom(std::int32_t last);
     std::optional<std::int32_t> Value(std::size_t i, Have what,
                                       const std::vector<std::int32_t>& column) const;
     template <class T>
@@ -202,28 +203,30 @@ inline T RunModel::Load(const T& value) {
 }
 
 template <class Read>
-inline auto RunModel::Stable(std::size_t i, Read read) const -> decltype(read()) {
+inline std::optional<std::int32_t> RunModel::Stable(std::size_t i, Have what, Read read) const {
+    // Acquire: the values below were published before the state read here. A record being
+    // written is pending meanwhile, so a field that is neither pending nor missing was
+    // whole when its state was read.
     const std::uint8_t before = recordState_[i].load(std::memory_order_acquire);
-    if (WritesOf(before) % 2 != 0)
-        return {};  // being written: pending
-    auto value = read();
-    // The loads above are acquires: this one is not done before them.
+    const auto state = static_cast<RecordState>(before & 7);
+    if (state == RecordState::Pending || state == RecordState::Missing ||
+        (Load(have_[i]) & what) == 0)
+        return std::nullopt;
+    const std::optional<std::int32_t> value = read();
+    // The loads above are acquires: this one is not done before them. The same state and
+    // write count: no write began meanwhile.
     if (recordState_[i].load(std::memory_order_relaxed) != before)
-        return {};
+        return std::nullopt;
     return value;
-}
-
-inline bool RunModel::Has(std::size_t i, Have what) const {
-    const RecordState state = Record(i);  // acquire: the values below are published
-    return state != RecordState::Pending && state != RecordState::Missing &&
-           (Load(have_[i]) & what) != 0;
 }
 
 inline std::optional<std::int32_t> RunModel::Value(std::size_t i, Have what,
                                                    const std::vector<std::int32_t>& column) const {
-    return Stable(i, [&]() -> std::optional<std::int32_t> {
-        return Has(i, what) ? std::optional(Load(column[i])) : std::nullopt;
-    });
+    return Stable(i, what, [&] { return std::optional(Load(column[i])); });
+}
+
+inline int RunModel::RowsFrom(std::int32_t last) {
+    return last >= 0 && last < kRowLimit ? last + 1 : 0;
 }
 
 inline std::optional<std::int32_t> RunModel::Speed(std::size_t i) const {
@@ -236,7 +239,7 @@ inline std::optional<std::int32_t> RunModel::RowCountValue(std::size_t i) const 
 
 inline int RunModel::Rows(std::size_t i) const {
     const std::optional<std::int32_t> last = RowCountValue(i);
-    return last && *last >= 0 && *last < kRowLimit ? *last + 1 : 0;
+    return last ? RowsFrom(*last) : 0;
 }
 
 inline std::optional<std::int32_t> RunModel::P(std::size_t i) const {
