@@ -142,8 +142,11 @@ FieldAxis RunStrip::Axis() const {
     // narrow it. The whole run is drawn as it was at the last growth; a view chosen within
     // it may already reach a field that landed since (follow mode keeps the newest in view).
     FieldAxis axis = axis_;
-    const auto now = model_ != nullptr ? model_->Ends() : std::nullopt;
-    axis.SetRun(axis_.ShowsWholeRun() && shownSize_ != SIZE_MAX ? shownEnds_ : now);
+    if (axis_.ShowsWholeRun() && shownSize_ != SIZE_MAX) {
+        axis.SetRun(shownEnds_);
+    } else {
+        axis.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
+    }
     return axis;
 }
 
