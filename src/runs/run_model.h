@@ -197,9 +197,23 @@ class RunModel {
 
 // The values are read field after field by statistics and plots: inline, so that a
 // column of them costs its reads.
+// A value read while a write may go on. Normally relaxed, the reads ordered before the
+// state's second look by a fence (on x86 no instruction, only the compiler kept from
+// moving them); ThreadSanitizer has no model of fences, so under it each read is an
+// acquire, which orders the same.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::memory_order kValueRead = std::memory_order_acquire;
+inline void ValuesRead() {}
+#else
+constexpr std::memory_order kValueRead = std::memory_order_relaxed;
+inline void ValuesRead() {
+    std::atomic_thread_fence(std::memory_order_acquire);
+}
+#endif
+
 template <class T>
 inline T RunModel::Load(const T& value) {
-    return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_acquire);
+    return std::atomic_ref<T>(const_cast<T&>(value)).load(kValueRead);
 }
 
 template <class Read>
@@ -213,8 +227,8 @@ inline std::optional<std::int32_t> RunModel::Stable(std::size_t i, Have what, Re
         (Load(have_[i]) & what) == 0)
         return std::nullopt;
     const std::optional<std::int32_t> value = read();
-    // The loads above are acquires: this one is not done before them. The same state and
-    // write count: no write began meanwhile.
+    ValuesRead();
+    // The same state and write count: no write began meanwhile.
     if (recordState_[i].load(std::memory_order_relaxed) != before)
         return std::nullopt;
     return value;
