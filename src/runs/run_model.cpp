@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "records/integer_text.h"
 
@@ -168,6 +169,11 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     // the stores below are releases, so a reader that sees one of them sees it odd too.
     const std::uint8_t writes = WritesOf(recordState_[i].load(std::memory_order_relaxed));
     const RecordState before = Record(i);
+    // Counted before the first store below; each store is a release, so a reader that
+    // reads one of them sees the count.
+    const bool rewrite = (Load(have_[i]) & kPublished) != 0;
+    if (rewrite)
+        rewritesBegun_.fetch_add(1, std::memory_order_relaxed);
     SetRecordState(i, RecordState::Pending, writes + 1);
     if (before != RecordState::Pending && before != RecordState::Missing)
         MarkChanged(i);
@@ -196,7 +202,7 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         StoreRow(i, r, r < given ? values.centres[r] : std::nullopt);
         StoreRow(i, kRows + r, r < given ? values.widths[r] : std::nullopt);
     }
-    Store(have_[i], have);
+    Store(have_[i], static_cast<std::uint8_t>(have | kPublished));
     Store(stage_[i], StageIndex(outcome.failedStage));
     RecordState state = RecordState::Decoded;
     if (!outcome.error.empty()) {
@@ -205,6 +211,8 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         state = RecordState::RowsOutOfRange;
     }
     SetRecordState(i, state, writes + 2);
+    if (rewrite)
+        rewritesEnded_.fetch_add(1, std::memory_order_release);
 }
 
 void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
@@ -320,6 +328,54 @@ std::optional<std::int32_t> RunModel::RowValue(std::size_t i, std::size_t slot) 
         return v;
     const std::lock_guard lock(asideLock_);
     return wide_.at(std::uint64_t{i} * kSlots + slot);
+}
+
+void RunModel::NumbersInto(Number which, std::size_t first, std::size_t end, double* out) const {
+    constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+    const auto [what, column] = [&]() -> std::pair<Have, const std::vector<std::int32_t>*> {
+        switch (which) {
+            case Number::Speed:
+                return {kHaveSpeed, &speed_};
+            case Number::RowCount:
+                return {kHaveRows, &lastRow_};
+            case Number::P:
+                return {kHaveP, &p_};
+            case Number::B:
+                return {kHaveB, &b_};
+            case Number::K:
+                return {kHaveK, &k_};
+            case Number::Sum:
+                break;
+        }
+        return {kHaveSum, &sum_};
+    }();
+    const std::atomic<std::uint8_t>* state = recordState_.get();
+    const std::uint8_t* have = have_.data();
+    const std::int32_t* values = column->data();
+    // A block at a time, each field's state then its value, and one look at the rewrites
+    // after: where none went on (nearly always: every rewrite begun before the block had
+    // ended and none began while it was read) the block is whole; else it is read again
+    // field by field as Stable reads one.
+    constexpr std::size_t kBlock = 256;
+    for (std::size_t at = first; at < end; at += kBlock) {
+        const std::size_t to = std::min(end, at + kBlock);
+        // Ended first: a rewrite counted ended was counted begun before.
+        const std::uint64_t ended = rewritesEnded_.load(std::memory_order_acquire);
+        const std::uint64_t begun = rewritesBegun_.load(std::memory_order_acquire);
+        for (std::size_t i = at; i < to; ++i) {
+            const auto s = static_cast<RecordState>(state[i].load(std::memory_order_acquire) & 7);
+            const bool held = s != RecordState::Pending && s != RecordState::Missing &&
+                              (Load(have[i]) & what) != 0;
+            out[i - first] = held ? Load(values[i]) : kNoValue;
+        }
+        ValuesRead();
+        if (ended == begun && rewritesBegun_.load(std::memory_order_acquire) == begun)
+            continue;
+        for (std::size_t i = at; i < to; ++i) {
+            const auto v = Stable(i, what, [&] { return std::optional(Load(values[i])); });
+            out[i - first] = v ? *v : kNoValue;
+        }
+    }
 }
 
 std::size_t RunModel::Bytes() const {

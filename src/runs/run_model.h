@@ -34,12 +34,13 @@ enum class PictureState : std::uint8_t { Pending, Missing, Present, Refused };
 // once at the start and never moves, then each field is filled by one worker and published
 // by its state, so another thread can draw what is known while the survey goes on.
 //
-// Threads: one thread fills (Begin, AddFiles, Set*), any number read. A record written
-// again is rewritten in place while readers may be reading it: every value is read and
-// written as an atomic (relaxed where it costs nothing, acquire and release where order
-// matters), and a field's write count is odd while its values change, so a reader that
-// saw the count move while it read a value takes the field as pending, as if it had
-// looked a moment earlier. ThreadSanitizer checks this in the tests.
+// Threads: Begin and AddFiles from one thread; the survey's workers fill (Set*), each
+// field from one of them at a time; any number read. A record written again is rewritten
+// in place while readers may be reading it: every value is read and written as an atomic
+// (relaxed where it costs nothing, acquire and release where order matters), and a
+// field's write count is odd while its values change, so a reader that saw the count
+// move while it read a value takes the field as pending, as if it had looked a moment
+// earlier. ThreadSanitizer checks this in the tests.
 //
 // Compact columns: a field costs about 232 bytes with all 100 row values (two bytes each;
 // a value beyond that range is kept aside).
@@ -129,6 +130,12 @@ class RunModel {
     std::optional<std::int32_t> Centre(std::size_t i, int row) const;
     std::optional<std::int32_t> Width(std::size_t i, int row) const;
 
+    // One of the record's own numbers for the fields [first, end) (end within Size()),
+    // NaN where a field has none: what the accessors above give, a block at a time, so a
+    // column costs its reads and one look at each field's state before and after.
+    enum class Number : std::uint8_t { Speed, RowCount, P, B, K, Sum };
+    void NumbersInto(Number which, std::size_t first, std::size_t end, double* out) const;
+
     // Resident bytes of the columns, for the benchmarks.
     std::size_t Bytes() const;
 
@@ -142,6 +149,9 @@ class RunModel {
         kHaveP = 8,
         kHaveB = 16,
         kHaveK = 32,
+        // Not a value: the field's values have been readable, so writing them again is a
+        // rewrite that readers of a block must hear of.
+        kPublished = 64,
     };
     static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
     static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert
@@ -164,6 +174,10 @@ class RunModel {
     std::atomic<bool> ready_{false};
     std::atomic<std::size_t> size_{0};
     std::atomic<std::uint64_t> revision_{0};
+    // Rewrites of readable values begun and ended: a block read while none went on needs
+    // no second look at its fields' states.
+    std::atomic<std::uint64_t> rewritesBegun_{0};
+    std::atomic<std::uint64_t> rewritesEnded_{0};
     std::unique_ptr<std::atomic<std::size_t>[]> changes_ =
         std::make_unique<std::atomic<std::size_t>[]>(kChangesKept);
     void MarkChanged(std::size_t i);

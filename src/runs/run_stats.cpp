@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace smartcar {
@@ -79,30 +81,35 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
         ValueStats s;
         s.value = value;
         std::vector<double> seen = value.Column(model, first, end);
+        // The values kept, their ends, sum and wholeness in one pass, without a branch on
+        // the values themselves (a car's values wander, and a mispredicted branch a field
+        // cost more than all the rest).
         std::size_t records = 0, kept = 0;
+        double low = std::numeric_limits<double>::infinity(), high = -low, sum = 0;
+        bool whole = true;
         for (std::size_t i = first; i < end; ++i) {
             if (model.Record(i) == RecordState::Missing)
                 continue;
             ++records;
-            if (const double v = seen[i - first]; !std::isnan(v)) {
-                seen[kept++] = v;
-            } else {
+            const double v = seen[i - first];
+            if (std::isnan(v)) {
                 ++s.failing;
+                continue;
             }
+            seen[kept++] = v;
+            low = std::min(low, v);
+            high = std::max(high, v);
+            sum += v;
+            // Clamped within ±2⁵³ first: the conversion is undefined past the integer's range.
+            const double near = std::clamp(v, -9.0e15, 9.0e15);
+            whole = whole & (static_cast<double>(static_cast<std::int64_t>(near)) == v);
         }
         seen.resize(kept);
         s.count = seen.size();
         s.missing = static_cast<std::size_t>(numbers) - records;
         if (!seen.empty()) {
-            const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
-            s.min = *low;
-            s.max = *high;
-            double sum = 0;
-            bool whole = true;
-            for (const double v : seen) {
-                sum += v;
-                whole = whole && v == std::floor(v);
-            }
+            s.min = low;
+            s.max = high;
             const double mean = sum / static_cast<double>(seen.size());
             s.mean = mean;
             if (seen.size() > 1) {

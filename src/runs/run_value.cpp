@@ -193,34 +193,27 @@ void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t 
             return;
         }
         default: {
-            // The kind chosen once, not once a field.
-            const auto fill = [&](auto get) {
-                for (std::size_t i = first; i < end; ++i) {
-                    const std::optional<double> v = get(i);
-                    out[i - first] = v ? *v : kNone;
-                }
-            };
+            // The record's own numbers a block at a time; the rows and their summaries
+            // field by field.
+            using N = RunModel::Number;
             switch (kind) {
                 case Kind::Speed:
-                    fill([&model](std::size_t i) { return model.Speed(i); });
-                    break;
+                    return model.NumbersInto(N::Speed, first, end, out);
                 case Kind::P:
-                    fill([&model](std::size_t i) { return model.P(i); });
-                    break;
+                    return model.NumbersInto(N::P, first, end, out);
                 case Kind::B:
-                    fill([&model](std::size_t i) { return model.B(i); });
-                    break;
+                    return model.NumbersInto(N::B, first, end, out);
                 case Kind::K:
-                    fill([&model](std::size_t i) { return model.K(i); });
-                    break;
+                    return model.NumbersInto(N::K, first, end, out);
                 case Kind::Sum:
-                    fill([&model](std::size_t i) { return model.Sum(i); });
-                    break;
+                    return model.NumbersInto(N::Sum, first, end, out);
                 case Kind::RowCount:
-                    fill([&model](std::size_t i) { return model.RowCountValue(i); });
-                    break;
+                    return model.NumbersInto(N::RowCount, first, end, out);
                 default:
-                    fill([this, &model](std::size_t i) { return Of(model, i); });
+                    for (std::size_t i = first; i < end; ++i) {
+                        const std::optional<double> v = Of(model, i);
+                        out[i - first] = v ? *v : kNone;
+                    }
             }
             return;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <thread>
@@ -106,10 +107,10 @@ TEST(RunModel, ChangesAreToldUntilTooManyToTell) {
     EXPECT_FALSE(model->ChangesSince(from, model->Revision(), [](std::size_t) {}));
 }
 
-// A writer rewrites records while readers read them, as the follower rewrites what lands
-// while the strip and the plots draw: every value read is one a version of the record
-// held, rows read never go past the row count that version had, and (under
-// ThreadSanitizer) no read races a write.
+// A writer rewrites records while readers read them, field by field and a column at a
+// time, as the follower rewrites what lands while the strip and the plots draw: every
+// value read is one a version of the record held, rows read never go past the row count that
+// version had, and (under ThreadSanitizer) no read races a write.
 TEST(RunModel, ReadersSeeWholeValuesWhileRecordsAreRewritten) {
     constexpr int kFields = 8;
     std::vector<std::int32_t> fields;
@@ -128,7 +129,14 @@ TEST(RunModel, ReadersSeeWholeValuesWhileRecordsAreRewritten) {
     std::vector<std::string> wrong;
     const auto read = [&] {
         long reads = 0;
+        double speeds[kFields];
         while (!done) {
+            // A block read, as the plots and statistics read a column.
+            model->NumbersInto(RunModel::Number::Speed, 0, kFields, speeds);
+            for (const double s : speeds) {
+                if (!std::isnan(s) && (s < 1 || s >= 3000 || s != std::floor(s)))
+                    wrong.push_back("speed in a column " + std::to_string(s));
+            }
             for (std::size_t i = 0; i < kFields; ++i) {
                 const auto speed = model->Speed(i);
                 const auto p = model->P(i);
