@@ -114,7 +114,8 @@ void TForm1::BuildPanels() {
 
     // Hidden until asked for; the strip where the window has no room for it below the form.
     PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
-    for (QDockWidget* d : {StripDock, MarksDock, StatsDock, PlotDock})
+    // (The first plot's dock is made hidden by the plot panels.)
+    for (QDockWidget* d : {StripDock, MarksDock, StatsDock})
         d->hide();
     Layout = new LayoutStore(this, Panels, PanelsBelow, Follow.get());
     Layout->KeepDefault();

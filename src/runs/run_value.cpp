@@ -133,11 +133,15 @@ void RunValue::ColumnInto(const RunModel& model, std::size_t first, std::size_t 
                 // The base from the field before, where there is one.
                 const std::size_t from = at > 0 ? at - 1 : 0;
                 base->ColumnInto(model, from, to, b.data());
+                // The first field has none before it: no field number is one past this.
+                constexpr std::int64_t kNoField = std::numeric_limits<std::int64_t>::min() / 2;
+                std::int64_t before = at > 0 ? std::int64_t{model.FieldAt(at - 1)} : kNoField;
                 for (std::size_t i = at; i < to; ++i) {
-                    out[i - first] =
-                        i > 0 && std::int64_t{model.FieldAt(i)} - model.FieldAt(i - 1) == 1
-                            ? b[i - from] - b[i - 1 - from]  // NaN when either is
-                            : kNone;
+                    const std::int64_t field = model.FieldAt(i);
+                    out[i - first] = field - before == 1
+                                         ? b[i - from] - b[i - 1 - from]  // NaN when either is
+                                         : kNone;
+                    before = field;
                 }
             }
             return;
