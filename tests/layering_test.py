@@ -19,7 +19,7 @@ ALLOWED = {
     "charts": {"controls", "records"},
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
-    "overview": {"records", "runs", "controls", "images"},
+    "overview": {"records", "runs", "controls", "images", "charts"},
     "app": {"records", "runs", "controls", "charts", "playback", "images", "overview"},
 }
 NO_QT = {"records", "runs"}

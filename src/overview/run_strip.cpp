@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "controls/utf8.h"
+#include "field_ruler.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
@@ -117,6 +118,9 @@ RunStrip::RunStrip(QWidget* parent)
     setAccessibleName(Utf8("运行全程"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // The span in words for a screen reader, as the ruler shows it.
+    connect(this, &RunStrip::ViewChanged, this,
+            [this] { setAccessibleDescription(FieldSpanText(Axis())); });
 }
 
 void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
@@ -210,7 +214,10 @@ void RunStrip::SetSetpoint(std::int32_t speed) {
 }
 
 QRect RunStrip::Plot() const {
-    return QRect(kLabelWidth, 2, std::max(1, width() - kLabelWidth - 4), std::max(1, height() - 4));
+    // The lanes above, the field ruler below them.
+    const int ruler = FieldRulerHeight(fontMetrics());
+    return QRect(kLabelWidth, 2, std::max(1, width() - kLabelWidth - 4),
+                 std::max(1, height() - 4 - ruler));
 }
 
 QRect RunStrip::LaneRect(Lane lane) const {
@@ -502,6 +509,11 @@ void RunStrip::paintEvent(QPaintEvent*) {
     };
     head(pictureHead_, kPictureHead, Qt::DashLine);
     head(dataHead_, kDataHead, Qt::SolidLine);
+    if (model_ != nullptr && model_->Ready()) {
+        p.setPen(palette().windowText().color());
+        PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1),
+                        Axis(), plot.left(), plot.width());
+    }
     if (hasFocus()) {
         p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -2,6 +2,7 @@
 
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
+#include "field_ruler.h"
 #include "runs/value_text.h"
 
 #include <QContextMenuEvent>
@@ -161,8 +162,10 @@ void ValuePlot::resizeEvent(QResizeEvent*) {
 }
 
 QRect ValuePlot::PlotRect() const {
+    // The legend above, the field ruler below.
+    const int ruler = FieldRulerHeight(fontMetrics());
     return QRect(kLeft, kLegend + 2, std::max(1, width() - kLeft - 4),
-                 std::max(1, height() - kLegend - 6));
+                 std::max(1, height() - kLegend - 6 - ruler));
 }
 
 std::int32_t ValuePlot::FieldAtX(int x) const {
@@ -279,7 +282,12 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
     p.fillRect(plot, Qt::white);
     p.setPen(QColor(160, 160, 160));
     p.drawRect(plot.adjusted(0, 0, -1, -1));
-    if (model_ == nullptr || model_->Size() == 0 || values_.empty())
+    if (model_ == nullptr || model_->Size() == 0)
+        return;
+    p.setPen(palette().windowText().color());
+    PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis_,
+                    plot.left(), plot.width());
+    if (values_.empty())
         return;
     const int columns = plot.width();
     const auto [viewFrom, viewTo] = axis_.View();
