@@ -1,5 +1,6 @@
 #include "value_plot.h"
 
+#include "charts/axis_ticks.h"
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
@@ -159,6 +160,13 @@ QRect ValuePlot::PlayheadRect(std::int32_t field) const {
 
 void ValuePlot::resizeEvent(QResizeEvent*) {
     cacheValid_ = false;
+}
+
+std::vector<double> ValuePlot::ValueTicks(double low, double high) const {
+    if (!(high > low))
+        return {};
+    const QRect plot = PlotRect();
+    return TickValues(low, high, NiceStep(high - low, plot.height(), fontMetrics().height() + 4));
 }
 
 QRect ValuePlot::PlotRect() const {
@@ -352,11 +360,20 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
                    static_cast<int>(
                        std::lround((value - low) / (high - low) * (plot.height() - 3)));
         };
-        p.setPen(palette().windowText().color());
-        p.drawText(QRect(0, plot.top(), kLeft - 4, 16), Qt::AlignRight | Qt::AlignTop,
-                   QString::fromStdString(ValueText(all->second)));
-        p.drawText(QRect(0, plot.bottom() - 16, kLeft - 4, 16), Qt::AlignRight | Qt::AlignBottom,
-                   QString::fromStdString(ValueText(all->first)));
+        // The value axis: a light line across at each tick behind the lines, its number
+        // at the left (kept within the plot's height).
+        const int textHeight = fontMetrics().height();
+        for (const double t : ValueTicks(low, high)) {
+            const int y = row(t);
+            p.setPen(GridColour());
+            p.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+            p.setPen(palette().windowText().color());
+            p.drawLine(plot.left() - 3, y, plot.left() - 1, y);
+            const int top = std::clamp(y - textHeight / 2, plot.top() - 2,
+                                       std::max(plot.top() - 2, plot.bottom() + 2 - textHeight));
+            p.drawText(QRect(0, top, kLeft - 6, textHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       FormatAxisNumber(t));
+        }
         // The comparison first, so that the run's own lines lie over it.
         std::reverse(layers.begin(), layers.end());
         for (const auto& [layer, compared] : layers) {

@@ -58,6 +58,11 @@ class ValuePlot : public QWidget {
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
     QRect PlotRect() const;
+    // The value axis's ticks for values from low to high over the plot's height (the
+    // charts' own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the
+    // colour of the grid drawn at them behind the lines.
+    std::vector<double> ValueTicks(double low, double high) const;
+    static QColor GridColour() { return QColor(228, 228, 228); }
     // The values offered in the menu: the record's own, then the derived ones.
     static std::vector<RunValue> Offered();
     static std::vector<RunValue> Derived();

@@ -76,6 +76,10 @@ inline QImage PlainPlotLines(const ValuePlot& plot, const RunModel& model, doubl
         return area.bottom() - 1 -
                static_cast<int>(std::lround((value - low) / (high - low) * (area.height() - 3)));
     };
+    // The grid behind, where the plot's value axis puts its ticks.
+    p.setPen(ValuePlot::GridColour());
+    for (const double t : plot.ValueTicks(low, high))
+        p.drawLine(area.left() + 1, row(t), area.right() - 1, row(t));
     for (std::size_t v = 0; v < values.size(); ++v) {
         p.setPen(ValuePlot::ColourOf(v));
         std::map<int, std::pair<double, double>> strokes;
