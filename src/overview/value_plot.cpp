@@ -187,17 +187,21 @@ int ValuePlot::XOfField(double field) const {
 }
 
 QString ValuePlot::LegendText() const {
+    const auto [field, values] = LegendParts();
+    return (field.isEmpty() ? values : QStringList{field} + values).join(QStringLiteral(" · "));
+}
+
+std::pair<QString, QStringList> ValuePlot::LegendParts() const {
     const std::int32_t at = hovered_.value_or(playhead_);
     const auto i = model_ != nullptr ? model_->IndexOf(at) : std::nullopt;
+    QStringList parts;
     // Before any field of the run is shown (the playhead on 0, outside the run), the
     // values' names alone.
     if (!i && !hovered_) {
-        QStringList names;
         for (const RunValue& v : values_)
-            names << QString::fromStdString(v.Name());
-        return names.join(QStringLiteral(" · "));
+            parts << QString::fromStdString(v.Name());
+        return {QString(), parts};
     }
-    QStringList parts{Utf8("第 %1 场").arg(at)};
     // The comparison's field at the same place: at - offset.
     const std::int64_t theirs = std::int64_t{at} - offset_;
     const auto j = comparison_ != nullptr && theirs >= INT32_MIN && theirs <= INT32_MAX
@@ -213,7 +217,7 @@ QString ValuePlot::LegendText() const {
             text += QStringLiteral(" (%1)").arg(shown(j ? v.Of(*comparison_, *j) : std::nullopt));
         parts << text;
     }
-    return parts.join(QStringLiteral(" · "));
+    return {Utf8("第 %1 场").arg(at), parts};
 }
 
 void ValuePlot::SetCursorA(std::optional<std::int32_t> field) {
@@ -277,9 +281,26 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
     }
     if (!r.intersects(LegendRect()))
         return;
+    // Each value after a key of its colour, as its line is drawn.
     p.setPen(palette().windowText().color());
-    p.drawText(QRect(kLeft, 0, width() - kLeft, kLegend / 2), Qt::AlignLeft | Qt::AlignVCenter,
-               LegendText());
+    const auto [field, values] = LegendParts();
+    const QFontMetrics metrics = fontMetrics();
+    const QRect line(kLeft, 0, width() - kLeft, kLegend / 2);
+    int along = line.left();
+    if (!field.isEmpty()) {
+        p.drawText(QRect(along, line.top(), line.right() - along, line.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, field);
+        along += metrics.horizontalAdvance(field) + 12;
+    }
+    const int key = std::max(6, metrics.ascent() - 4);
+    for (int v = 0; v < values.size() && along < line.right(); ++v) {
+        p.fillRect(QRect(along, line.center().y() - key / 2, key, key),
+                   ColourOf(static_cast<std::size_t>(v)));
+        along += key + 4;
+        p.drawText(QRect(along, line.top(), std::max(0, line.right() - along), line.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, values[v]);
+        along += metrics.horizontalAdvance(values[v]) + 14;
+    }
     p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
                Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }

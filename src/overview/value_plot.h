@@ -40,6 +40,9 @@ class ValuePlot : public QWidget {
 
     // The legend's text: each value at the field the legend is about.
     QString LegendText() const;
+    // The same in parts: the field (empty before any is shown), then each value's name and
+    // value, in the order of the values (each drawn after its colour's key).
+    std::pair<QString, QStringList> LegendParts() const;
     // A second run to compare: its values drawn over the plot's, lighter and dashed, its
     // field g at g + offset. Alt+drag moves it field by field.
     void SetComparison(std::shared_ptr<const RunModel> model);

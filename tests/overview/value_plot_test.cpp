@@ -188,6 +188,21 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     plot.SetView(0, 13);
     plot.SetPlayhead(7);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 7 场 · speed 61 · p 7"));
+    {
+        // Each value's name drawn after a key of its line's colour, in the values' order.
+        QImage image(plot.size(), QImage::Format_RGB32);
+        plot.render(&image);
+        const auto keyAt = [&](QColor colour) {
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < 16; ++y)
+                    if (image.pixelColor(x, y) == colour)
+                        return x;
+            return -1;
+        };
+        const int speedKey = keyAt(ValuePlot::ColourOf(0)), pKey = keyAt(ValuePlot::ColourOf(1));
+        EXPECT_GT(speedKey, 0);
+        EXPECT_GT(pKey, speedKey);
+    }
     plot.SetPlayhead(8);
     EXPECT_EQ(plot.LegendText(), QString::fromUtf8("第 8 场 · speed – · p 8"));
     plot.SetPlayhead(0);
