@@ -101,6 +101,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // run once with the field number placed before it. A playing run goes on from there,
     // a paused one stays paused. The picture player likewise for a picture.
     void GoToField(std::int32_t field);
+    // 跳到场…: asks for a field of the run and goes there as a click on the strip does.
+    void AskAndGoToField();
     void GoToPicture(std::int32_t field);
     // Puts the strip and the plots on the playheads (its poll does, after any handler).
     void PollStrip();
@@ -199,7 +201,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QDockWidget* MarksDock;
     QAction* MarksAction;
     QAction* AddMarkAction;
-    PlotPanels* Panels;  // 曲线, the first of them always there
+    QAction* GoToAction;  // 跳到场…: a field typed
+    PlotPanels* Panels;   // 曲线, the first of them always there
     ValuePlot* Plot;
     QDockWidget* PlotDock;
     StatsPanel* Stats;  // 统计

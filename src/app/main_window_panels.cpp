@@ -3,7 +3,9 @@
 // window is the design's.
 #include <QCloseEvent>
 #include <QDir>
+#include <QInputDialog>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "controls/utf8.h"
 #include "main_window.h"
@@ -53,6 +55,13 @@ void TForm1::BuildPanels() {
         });
     });
     Report->Describe("AddBookmark", Utf8("添加书签"));
+    GoToAction = new QAction(Utf8("跳到场(&G)…"), this);
+    GoToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(GoToAction);
+    connect(GoToAction, &QAction::triggered, this, [this] {
+        RunHandler("GoToTypedField", HandlerKind::Click, [this] { AskAndGoToField(); });
+    });
+    Report->Describe("GoToTypedField", Utf8("跳到场"));
     Report->Describe("RemoveBookmark", Utf8("删除书签"));
     connect(Marks, &BookmarksPanel::FieldChosen, this, &TForm1::GoToField);
     connect(Marks, &BookmarksPanel::Added, this, [this](std::int32_t field) {
@@ -139,6 +148,24 @@ void TForm1::GoToField(std::int32_t field) {
     const ErrorReport::Browsing browsing(Report);
     Maintimer->RunOnce();
     Strip->SetDataPlayhead(Playback->FieldNumber);
+}
+
+void TForm1::AskAndGoToField() {
+    const auto ends = model_ != nullptr ? model_->Ends() : std::nullopt;
+    if (!ends) {
+        statusBar()->showMessage(Utf8("没有可跳到的场：未打开运行"), 5000);
+        return;
+    }
+    // The box takes only the run's numbers; the field shown now is where it starts.
+    bool ok = false;
+    const int field = QInputDialog::getInt(
+        this, Utf8("跳到场"), Utf8("场号（%1 – %2）：").arg(ends->first).arg(ends->second),
+        std::clamp(Playback->FieldNumber, ends->first, ends->second), ends->first, ends->second, 1,
+        &ok);
+    if (!ok)
+        return;
+    GoToField(field);
+    Strip->KeepInView(field);
 }
 
 void TForm1::GoToPicture(std::int32_t field) {

@@ -55,6 +55,7 @@ void TForm1::BuildMenus() {
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     view->addAction(FollowAction);
+    view->addAction(GoToAction);
     view->addSeparator();
     for (QAction* panel : {StripAction, MarksAction, Panels->ShowAction, Panels->AddAction,
                            StatsAction, AddMarkAction, Follower->FollowNewestAction})

@@ -1,3 +1,7 @@
+#include <QInputDialog>
+#include <QTimer>
+#include <optional>
+
 #include "open_run_fixture.h"
 
 namespace smartcar {
@@ -153,6 +157,37 @@ TEST_F(OpenRun, TheStripTellsAFieldAndMovesThePicturesFromItsPictureLanes) {
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("25"));
     EXPECT_EQ(form.Pictures->ImageNumber, 25);
     form.SetPicturesFollowData(false);
+}
+
+// 跳到场… (Ctrl+G) asks for a number of the run (the box holds nothing outside it) and
+// goes there as the strip's click does; cancelled, nothing moves.
+TEST_F(OpenRun, AFieldTypedIsGoneToAsTheStripGoesToIt) {
+    OpenFirstWithTheStrip();
+    const auto answer = [](std::optional<int> value, int* low, int* high) {
+        QTimer::singleShot(0, [=] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *low = box->intMinimum();
+            *high = box->intMaximum();
+            if (value) {
+                box->setIntValue(*value);
+                box->accept();
+            } else {
+                box->reject();
+            }
+        });
+    };
+    int low = 0, high = 0;
+    answer(17, &low, &high);
+    form.GoToAction->trigger();
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 30);
+    EXPECT_EQ(form.Playback->FieldNumber, 17);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0017.txt"));
+    answer(std::nullopt, &low, &high);
+    form.GoToAction->trigger();
+    EXPECT_EQ(form.Playback->FieldNumber, 17) << "cancelled";
+    EXPECT_EQ(form.GoToAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 }  // namespace
