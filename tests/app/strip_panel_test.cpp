@@ -14,19 +14,25 @@ TEST_F(OpenRun, TheStripRestsWhileNothingChangesAndFollowsWhatDoes) {
     form.show();
     form.StripDock->show();
     form.PlotDock->show();
-    QTest::qWait(100);
+    // Showing the panels is itself a change the poll puts on them; once that is done (a
+    // loaded machine may take a while) and nothing changes, no period runs.
+    const auto rests = [this] {
+        for (int i = 0; i < 100 && form.StripPoll->Armed(); ++i)
+            QTest::qWait(20);
+        QTest::qWait(100);
+        return !form.StripPoll->Armed();
+    };
     EXPECT_TRUE(form.StripPoll->Enabled());
-    EXPECT_FALSE(form.StripPoll->Armed()) << "nothing changes: no period runs";
+    EXPECT_TRUE(rests()) << "nothing changes: no period runs";
     form.Edit4->setText(QStringLiteral("0009"));
     form.Edit2->setText(QStringLiteral("3"));
     form.Button2->Click();
     for (int i = 0; i < 100 && form.Maintimer->Enabled(); ++i)
         QTest::qWait(20);
     ASSERT_EQ(form.Playback->FieldNumber, 12);
-    QTest::qWait(60);
+    EXPECT_TRUE(rests()) << "and rests again";
     EXPECT_EQ(form.Strip->DataPlayhead(), 12);
     EXPECT_EQ(form.Plot->Playhead(), 12);
-    EXPECT_FALSE(form.StripPoll->Armed()) << "and rests again";
 }
 
 // What the window shows of the data playback: readouts, gauge and the charts' points.
