@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace smartcar {
 
@@ -23,6 +26,21 @@ namespace {
 
 constexpr int kLeft = 58;
 constexpr int kLegend = 34;  // two lines: the values, then the cursors
+
+// An axis number in `width` pixels: grouped thousands where they fit, else without the
+// separators, else in the fewest significant digits that still tell ticks `step` apart.
+QString AxisLabel(double value, double step, const QFontMetrics& metrics, int width) {
+    QString text = FormatAxisNumber(value);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    text.remove(QLocale::system().groupSeparator());
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int digits = std::clamp(
+        static_cast<int>(std::ceil(std::log10(std::max(std::fabs(value), step) / step))) + 1, 2,
+        12);
+    return QString::number(value, 'g', digits);
+}
 
 std::int32_t ClampField(double f) {
     return static_cast<std::int32_t>(std::clamp(f, -2147483648.0, 2147483647.0));
@@ -84,6 +102,7 @@ void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
 
 void ValuePlot::SetValues(std::vector<RunValue> values) {
     values_ = std::move(values);
+    fixed_.assign(LaneCount(), std::nullopt);
     ranges_.assign(values_.size(), {});
     comparisonRanges_.assign(values_.size(), {});
     Changed();
@@ -162,11 +181,76 @@ void ValuePlot::resizeEvent(QResizeEvent*) {
     cacheValid_ = false;
 }
 
-std::vector<double> ValuePlot::ValueTicks(double low, double high) const {
+std::vector<double> ValuePlot::ValueTicks(double low, double high, int pixels) const {
     if (!(high > low))
         return {};
+    // Two lines of text apart: a grid that guides the eye without crowding the lines.
+    return TickValues(low, high, NiceStep(high - low, pixels, 2 * fontMetrics().height() + 4));
+}
+
+void ValuePlot::SetLanes(bool lanes) {
+    if (lanes == lanes_)
+        return;
+    lanes_ = lanes;
+    fixed_.assign(LaneCount(), std::nullopt);
+    Changed();
+    emit LanesChanged(lanes);
+}
+
+std::vector<QRect> ValuePlot::LaneRects() const {
     const QRect plot = PlotRect();
-    return TickValues(low, high, NiceStep(high - low, plot.height(), fontMetrics().height() + 4));
+    const int n = static_cast<int>(LaneCount());
+    constexpr int kGap = 6;
+    const int each = std::max(1, (plot.height() - kGap * (n - 1)) / n);
+    std::vector<QRect> rects;
+    for (int k = 0; k < n; ++k) {
+        const int top = plot.top() + k * (each + kGap);
+        // The last lane takes what the division left over.
+        const int height = k == n - 1 ? std::max(1, plot.bottom() + 1 - top) : each;
+        rects.emplace_back(plot.left(), top, plot.width(), height);
+    }
+    return rects;
+}
+
+std::optional<std::size_t> ValuePlot::LaneAt(QPoint at) const {
+    const auto rects = LaneRects();
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        if (rects[k].contains(at))
+            return k;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<double, double>> ValuePlot::LaneRange(std::size_t lane) const {
+    if (lane >= scales_.size() || !scales_[lane].hasData)
+        return std::nullopt;
+    return std::pair(scales_[lane].low, scales_[lane].high);
+}
+
+void ValuePlot::FitValues() {
+    fixed_.assign(LaneCount(), std::nullopt);
+    Changed();
+}
+
+void ValuePlot::ZoomValues(std::size_t lane, double value, int steps) {
+    const auto range = lane < fixed_.size() && fixed_[lane] ? fixed_[lane] : LaneRange(lane);
+    if (!range || steps == 0)
+        return;
+    const double factor = std::pow(0.8, steps);
+    double low = value + (range->first - value) * factor;
+    double high = value + (range->second - value) * factor;
+    // No deeper than the axis's labels can tell apart, no wider than doubles stay exact.
+    if (high - low < 10 * kSmallestTickStep || !std::isfinite(low) || !std::isfinite(high) ||
+        high - low > 1e15)
+        return;
+    fixed_.resize(LaneCount());
+    fixed_[lane] = std::pair(low, high);
+    Changed();
+}
+
+int ValuePlot::RowIn(const QRect& lane, double low, double high, double value) {
+    return lane.bottom() - 1 -
+           static_cast<int>(std::lround((value - low) / (high - low) * (lane.height() - 3)));
 }
 
 QRect ValuePlot::PlotRect() const {
@@ -279,6 +363,7 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(x, plot.top(), x, plot.bottom());
     }
+    PaintPointer(p);
     if (!r.intersects(LegendRect()))
         return;
     // Each value after a key of its colour, as its line is drawn.
@@ -308,12 +393,18 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
 void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
     p.fillRect(rect(), palette().window());
     const QRect plot = PlotRect();
-    p.fillRect(plot, Qt::white);
-    p.setPen(QColor(160, 160, 160));
-    p.drawRect(plot.adjusted(0, 0, -1, -1));
+    const std::vector<QRect> lanes = LaneRects();
+    for (const QRect& lane : lanes) {
+        p.fillRect(lane, Qt::white);
+        p.setPen(QColor(160, 160, 160));
+        p.drawRect(lane.adjusted(0, 0, -1, -1));
+    }
+    scales_.assign(lanes.size(), {});
+    for (std::size_t k = 0; k < lanes.size(); ++k)
+        scales_[k].rect = lanes[k];
+    fixed_.resize(lanes.size());
     if (model_ == nullptr || model_->Size() == 0)
         return;
-    p.setPen(palette().windowText().color());
     PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis_,
                     plot.left(), plot.width());
     if (values_.empty())
@@ -329,7 +420,8 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
         std::vector<std::pair<std::size_t, std::size_t>> spans;
         std::vector<std::vector<ValueRanges::Extent>> extents;
     };
-    ValueRanges::Extent all;
+    // Each lane's values' extent over the view, in both runs.
+    std::vector<ValueRanges::Extent> all(lanes.size());
     const auto build = [&](const RunModel& m, std::int64_t shift,
                            std::vector<ValueRanges>& ranges) {
         Layer layer{
@@ -352,13 +444,14 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
         }
         for (std::size_t v = 0; v < values_.size(); ++v) {
             ranges[v].Refresh(m, values_[v]);
+            auto& lane = all[LaneOf(v)];
             for (const auto& [first, end] : layer.spans) {
                 layer.extents[v].push_back(ranges[v].Range(first, end));
                 const auto& e = layer.extents[v].back();
                 if (e) {
-                    all = all ? std::pair(std::min(all->first, e->first),
-                                          std::max(all->second, e->second))
-                              : e;
+                    lane = lane ? std::pair(std::min(lane->first, e->first),
+                                            std::max(lane->second, e->second))
+                                : e;
                 }
             }
         }
@@ -370,100 +463,129 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
         comparisonRanges_.resize(values_.size());
         layers.emplace_back(build(*comparison_, offset_, comparisonRanges_), true);
     }
-    if (all) {
-        double low = all->first, high = all->second;
-        if (low == high) {
+    const QFontMetrics metrics = fontMetrics();
+    const int textHeight = metrics.height();
+    for (std::size_t k = 0; k < lanes.size(); ++k) {
+        LaneScale& scale = scales_[k];
+        const QRect& lane = lanes[k];
+        if (!all[k]) {
+            // Nothing of this lane's values in view: said, not left blank.
+            p.setPen(palette().placeholderText().color());
+            p.drawText(lane, Qt::AlignCenter, Utf8("无数据"));
+            continue;
+        }
+        scale.hasData = true;
+        double low = all[k]->first, high = all[k]->second;
+        if (fixed_[k]) {
+            std::tie(low, high) = *fixed_[k];
+        } else if (low == high) {
             low -= 1;
             high += 1;
         }
-        const auto row = [&](double value) {
-            return plot.bottom() - 1 -
-                   static_cast<int>(
-                       std::lround((value - low) / (high - low) * (plot.height() - 3)));
-        };
-        // The value axis: a light line across at each tick behind the lines, its number
-        // at the left (kept within the plot's height).
-        const int textHeight = fontMetrics().height();
-        for (const double t : ValueTicks(low, high)) {
-            const int y = row(t);
+        scale.low = low;
+        scale.high = high;
+        // The value axis: a light line across at each tick behind the lines, its number at
+        // the left, kept within the lane and dropped where it would overlap the one before.
+        int lastLabelTop = std::numeric_limits<int>::max();
+        const std::vector<double> ticks = ValueTicks(low, high, lane.height());
+        const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+        for (const double t : ticks) {
+            const int y = RowIn(lane, low, high, t);
             p.setPen(GridColour());
-            p.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+            p.drawLine(lane.left() + 1, y, lane.right() - 1, y);
             p.setPen(palette().windowText().color());
-            p.drawLine(plot.left() - 3, y, plot.left() - 1, y);
-            const int top = std::clamp(y - textHeight / 2, plot.top() - 2,
-                                       std::max(plot.top() - 2, plot.bottom() + 2 - textHeight));
+            p.drawLine(lane.left() - 3, y, lane.left() - 1, y);
+            const int top = std::clamp(y - textHeight / 2, lane.top() - 2,
+                                       std::max(lane.top() - 2, lane.bottom() + 2 - textHeight));
+            if (top + textHeight > lastLabelTop)
+                continue;
+            lastLabelTop = top;
             p.drawText(QRect(0, top, kLeft - 6, textHeight), Qt::AlignRight | Qt::AlignVCenter,
-                       FormatAxisNumber(t));
-        }
-        // The comparison first, so that the run's own lines lie over it.
-        std::reverse(layers.begin(), layers.end());
-        for (const auto& [layer, compared] : layers) {
-            for (std::size_t v = 0; v < values_.size(); ++v) {
-                const ValueRanges& ranges = (*layer.ranges)[v];
-                QColor colour = ColourOf(v);
-                if (compared)
-                    colour = colour.lighter(170);
-                // A solid line's columns go straight into the image where it has one pixel a
-                // point: the same pixels a 1-pixel pen sets, at a fraction of the cost.
-                const bool solid = !compared;
-                QRgb* const bits =
-                    solid && pixels != nullptr ? reinterpret_cast<QRgb*>(pixels->bits()) : nullptr;
-                const qsizetype stride = pixels != nullptr ? pixels->bytesPerLine() / 4 : 0;
-                const QRgb rgb = colour.rgb();
-                std::vector<QLine> lines;
-                int spanTop = 0, spanBottom = -1;  // the column before's rows
-                // The column the line last ended in with a value, and that value; -2: none.
-                int endColumn = -2;
-                double endValue = 0;
-                for (int c = 0; c < columns; ++c) {
-                    const auto& e = layer.extents[v][static_cast<std::size_t>(c)];
-                    const auto [first, end] = layer.spans[static_cast<std::size_t>(c)];
-                    if (!e || first == end) {
-                        endColumn = -2;
-                        continue;
-                    }
-                    const int x = plot.left() + c;
-                    // Ordered: a plot squeezed flatter than its margins turns rows over.
-                    const auto [top, bottom] = std::minmax({row(e->second), row(e->first)});
-                    if (bits != nullptr) {
-                        // Within the image, as a painter clips (a plot squeezed flat).
-                        if (x >= 0 && x < pixels->width()) {
-                            const int last = std::min(bottom, pixels->height() - 1);
-                            for (int y = std::max(top, 0); y <= last; ++y)
-                                bits[y * stride + x] = rgb;
-                        }
-                    } else {
-                        lines.emplace_back(x, top, x, bottom);
-                    }
-                    // The line goes on from the column before only where the fields meet
-                    // with the value on both sides: a gap breaks it.
-                    const auto firstValue = ranges.At(first);
-                    if (endColumn == c - 1 && firstValue && first > 0 &&
-                        std::int64_t{layer.model->FieldAt(first)} -
-                                layer.model->FieldAt(first - 1) ==
-                            1 &&
-                        ranges.At(first - 1)) {
-                        // A one-pixel join lies within the rows of its ends in its two
-                        // columns: where both columns already cover both ends, it sets no new
-                        // pixel (a scaled pen is wider, so it is drawn then).
-                        const int from = row(endValue), to = row(*firstValue);
-                        const auto covers = [from, to](int t, int b) {
-                            return std::min(from, to) >= t && std::max(from, to) <= b;
-                        };
-                        if (bits == nullptr || !covers(spanTop, spanBottom) || !covers(top, bottom))
-                            lines.emplace_back(x - 1, from, x, to);
-                    }
-                    spanTop = top;
-                    spanBottom = bottom;
-                    const auto lastValue = ranges.At(end - 1);
-                    endColumn = lastValue ? c : -2;
-                    endValue = lastValue.value_or(0);
-                }
-                p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
-                p.drawLines(lines.data(), static_cast<int>(lines.size()));
-            }
+                       AxisLabel(t, step, metrics, kLeft - 6));
         }
     }
+    // The comparison first, so that the run's own lines lie over it.
+    std::reverse(layers.begin(), layers.end());
+    for (const auto& [layer, compared] : layers) {
+        for (std::size_t v = 0; v < values_.size(); ++v) {
+            const LaneScale& scale = scales_[LaneOf(v)];
+            if (!scale.hasData)
+                continue;
+            const QRect& lane = scale.rect;
+            const auto row = [&scale, &lane](double value) {
+                return RowIn(lane, scale.low, scale.high, value);
+            };
+            // A lane zoomed by hand cuts its lines at its edges; a fitted one holds them.
+            const bool cut = !Fitted(LaneOf(v));
+            const int cutTop = cut ? lane.top() + 1 : std::numeric_limits<int>::min();
+            const int cutBottom = cut ? lane.bottom() - 1 : std::numeric_limits<int>::max();
+            p.setClipRect(lane.adjusted(0, 1, 0, -1));
+            p.setClipping(cut);
+            const ValueRanges& ranges = (*layer.ranges)[v];
+            QColor colour = ColourOf(v);
+            if (compared)
+                colour = colour.lighter(170);
+            // A solid line's columns go straight into the image where it has one pixel a
+            // point: the same pixels a 1-pixel pen sets, at a fraction of the cost.
+            const bool solid = !compared;
+            QRgb* const bits =
+                solid && pixels != nullptr ? reinterpret_cast<QRgb*>(pixels->bits()) : nullptr;
+            const qsizetype stride = pixels != nullptr ? pixels->bytesPerLine() / 4 : 0;
+            const QRgb rgb = colour.rgb();
+            std::vector<QLine> lines;
+            int spanTop = 0, spanBottom = -1;  // the column before's rows
+            // The column the line last ended in with a value, and that value; -2: none.
+            int endColumn = -2;
+            double endValue = 0;
+            for (int c = 0; c < columns; ++c) {
+                const auto& e = layer.extents[v][static_cast<std::size_t>(c)];
+                const auto [first, end] = layer.spans[static_cast<std::size_t>(c)];
+                if (!e || first == end) {
+                    endColumn = -2;
+                    continue;
+                }
+                const int x = plot.left() + c;
+                // Ordered: a plot squeezed flatter than its margins turns rows over.
+                const auto [top, bottom] = std::minmax({row(e->second), row(e->first)});
+                if (bits != nullptr) {
+                    // Within the image, as a painter clips (a plot squeezed flat).
+                    if (x >= 0 && x < pixels->width()) {
+                        const int last = std::min({bottom, pixels->height() - 1, cutBottom});
+                        for (int y = std::max({top, 0, cutTop}); y <= last; ++y)
+                            bits[y * stride + x] = rgb;
+                    }
+                } else {
+                    lines.emplace_back(x, top, x, bottom);
+                }
+                // The line goes on from the column before only where the fields meet
+                // with the value on both sides: a gap breaks it.
+                const auto firstValue = ranges.At(first);
+                if (endColumn == c - 1 && firstValue && first > 0 &&
+                    std::int64_t{layer.model->FieldAt(first)} - layer.model->FieldAt(first - 1) ==
+                        1 &&
+                    ranges.At(first - 1)) {
+                    // A one-pixel join lies within the rows of its ends in its two
+                    // columns: where both columns already cover both ends, it sets no new
+                    // pixel (a scaled pen is wider, so it is drawn then).
+                    const int from = row(endValue), to = row(*firstValue);
+                    const auto covers = [from, to](int t, int b) {
+                        return std::min(from, to) >= t && std::max(from, to) <= b;
+                    };
+                    if (bits == nullptr || !covers(spanTop, spanBottom) || !covers(top, bottom))
+                        lines.emplace_back(x - 1, from, x, to);
+                }
+                spanTop = top;
+                spanBottom = bottom;
+                const auto lastValue = ranges.At(end - 1);
+                endColumn = lastValue ? c : -2;
+                endValue = lastValue.value_or(0);
+            }
+            p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            p.setClipping(false);
+        }
+    }
+    PaintLaneNames(p);
     for (const auto& [cursor, name] : {std::pair{cursorA_, 'A'}, std::pair{cursorB_, 'B'}}) {
         if (!cursor)
             continue;
@@ -472,8 +594,73 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
             continue;
         p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
         p.drawLine(cx, plot.top(), cx, plot.bottom());
-        p.drawText(QPoint(cx + 3, plot.top() + 12), QString(QLatin1Char(name)));
+        // The cursor's name and field at the top, on the side with room.
+        const QString label = QStringLiteral("%1 %2").arg(QLatin1Char(name)).arg(*cursor);
+        const int w = metrics.horizontalAdvance(label) + 6;
+        const int left = cx + 3 + w <= plot.right() ? cx + 3 : cx - 3 - w;
+        const QRect box(left, plot.top() + 1, w, textHeight);
+        p.fillRect(box, QColor(255, 255, 255, 220));
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(box, Qt::AlignCenter, label);
     }
+}
+
+void ValuePlot::PaintLaneNames(QPainter& p) const {
+    if (!lanes_ || values_.size() < 2)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    const std::vector<QRect> lanes = LaneRects();
+    for (std::size_t v = 0; v < values_.size() && v < lanes.size(); ++v) {
+        const QRect& lane = lanes[v];
+        if (lane.height() < metrics.height() + 4)
+            continue;
+        const QString name = QString::fromStdString(values_[v].Name());
+        const QRect box(lane.left() + 3, lane.top() + 2, metrics.horizontalAdvance(name) + 6,
+                        metrics.height());
+        p.fillRect(box, QColor(255, 255, 255, 200));
+        p.setPen(ColourOf(v));
+        p.drawText(box, Qt::AlignCenter, name);
+    }
+}
+
+void ValuePlot::PaintPointer(QPainter& p) const {
+    if (!hovered_ || model_ == nullptr)
+        return;
+    const QRect plot = PlotRect();
+    const int x = XOfField(*hovered_ + 0.5);
+    if (x < plot.left() || x > plot.right())
+        return;
+    p.setPen(QPen(QColor(40, 40, 40, 160), 1));
+    p.drawLine(x, plot.top(), x, plot.bottom());
+    const auto i = model_->IndexOf(*hovered_);
+    if (!i)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    for (std::size_t v = 0; v < values_.size(); ++v) {
+        const std::size_t lane = LaneOf(v);
+        const auto value = values_[v].Of(*model_, *i);
+        if (!value || lane >= scales_.size() || !scales_[lane].hasData)
+            continue;
+        const LaneScale& scale = scales_[lane];
+        const int y = RowIn(scale.rect, scale.low, scale.high, *value);
+        if (y < scale.rect.top() || y > scale.rect.bottom())
+            continue;
+        p.setBrush(ColourOf(v));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(x, y), 3, 3);
+        // The figure beside the dot, on the side with room, within the lane.
+        const QString text = QString::fromStdString(ValueText(*value));
+        const int w = metrics.horizontalAdvance(text) + 6;
+        const int left = x + 6 + w <= plot.right() ? x + 6 : x - 6 - w;
+        const int top =
+            std::clamp(y - metrics.height() / 2, scale.rect.top(),
+                       std::max(scale.rect.top(), scale.rect.bottom() - metrics.height()));
+        const QRect box(left, top, w, metrics.height());
+        p.fillRect(box, QColor(255, 255, 255, 225));
+        p.setPen(ColourOf(v));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+    p.setBrush(Qt::NoBrush);
 }
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
@@ -513,8 +700,17 @@ void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
         emit ViewRequested(from, to);
         return;
     }
-    hovered_ = PlotRect().contains(at) ? std::optional(FieldAtX(at.x())) : std::nullopt;
-    update(LegendRect());
+    const auto hovered = PlotRect().contains(at) ? std::optional(FieldAtX(at.x())) : std::nullopt;
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    // The pointer's line and its figures move with it, over lines drawn from the cache.
+    update();
+}
+
+void ValuePlot::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && PlotRect().contains(event->position().toPoint()))
+        FitValues();
 }
 
 void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
@@ -523,8 +719,10 @@ void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void ValuePlot::leaveEvent(QEvent*) {
+    if (!hovered_)
+        return;
     hovered_.reset();
-    update(LegendRect());
+    update();
 }
 
 void ValuePlot::wheelEvent(QWheelEvent* event) {
@@ -532,6 +730,20 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
     if (steps == 0)
         return;
     const QRect plot = PlotRect();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // The value axis of the lane under the pointer alone, about the pointer's value.
+        const QPoint at = event->position().toPoint();
+        const auto lane = LaneAt(at);
+        if (const auto range = lane ? LaneRange(*lane) : std::nullopt) {
+            const QRect& r = scales_[*lane].rect;
+            const double value = range->first + (r.bottom() - 1 - at.y()) *
+                                                    (range->second - range->first) /
+                                                    std::max(1, r.height() - 3);
+            ZoomValues(*lane, value, steps);
+        }
+        event->accept();
+        return;
+    }
     const auto [viewFrom, viewTo] = axis_.View();
     const double at =
         viewFrom + (event->position().x() - plot.left()) * (viewTo - viewFrom) / plot.width();
@@ -598,6 +810,14 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
         values.push_back(*v);
         SetValues(values);
     });
+    menu.addSeparator();
+    QAction* lanes = menu.addAction(Utf8("分轴"), this, [this] { SetLanes(true); });
+    QAction* together = menu.addAction(Utf8("同轴"), this, [this] { SetLanes(false); });
+    lanes->setCheckable(true);
+    together->setCheckable(true);
+    lanes->setChecked(lanes_);
+    together->setChecked(!lanes_);
+    menu.addAction(Utf8("适应"), this, [this] { FitValues(); });
     menu.addSeparator();
     // Saved or copied as the charts are.
     QMenu* picture = MakePictureMenu(

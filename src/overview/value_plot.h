@@ -61,11 +61,33 @@ class ValuePlot : public QWidget {
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
     QRect PlotRect() const;
-    // The value axis's ticks for values from low to high over the plot's height (the
-    // charts' own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the
-    // colour of the grid drawn at them behind the lines.
-    std::vector<double> ValueTicks(double low, double high) const;
+
+    // Lanes (分轴): each value in a band of its own, one above the other, with its own value
+    // axis; or all on one axis (同轴). Each lane's axis fits the values in view until a
+    // Ctrl+wheel zooms it; a double click (or 适应) fits them all again.
+    void SetLanes(bool lanes);
+    bool Lanes() const { return lanes_; }
+    std::size_t LaneCount() const { return lanes_ ? std::max<std::size_t>(values_.size(), 1) : 1; }
+    std::size_t LaneOf(std::size_t value) const { return lanes_ ? value : 0; }
+    std::vector<QRect> LaneRects() const;
+    // The lane at a point of the plot; none between lanes and outside.
+    std::optional<std::size_t> LaneAt(QPoint at) const;
+    // The value range a lane was last drawn over; none before a drawing or without data.
+    std::optional<std::pair<double, double>> LaneRange(std::size_t lane) const;
+    bool Fitted(std::size_t lane) const { return lane >= fixed_.size() || !fixed_[lane]; }
+    void FitValues();
+    // The lane's value axis zoomed by 0.8^steps about `value` (which stays where it is).
+    void ZoomValues(std::size_t lane, double value, int steps);
+    // The row of a value in a lane, as its line is drawn, and the value at a row.
+    static int RowIn(const QRect& lane, double low, double high, double value);
+
+    // The value axis's ticks for values from low to high over `pixels` rows (the charts'
+    // own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the colour of
+    // the grid drawn at them behind the lines.
+    std::vector<double> ValueTicks(double low, double high, int pixels) const;
     static QColor GridColour() { return QColor(228, 228, 228); }
+    // Each lane's value named at its top left, in its colour, when lanes part the values.
+    void PaintLaneNames(QPainter& p) const;
     // The values offered in the menu: the record's own, then the derived ones.
     static std::vector<RunValue> Offered();
     static std::vector<RunValue> Derived();
@@ -82,6 +104,8 @@ class ValuePlot : public QWidget {
 
   signals:
     void ValuesChanged();
+    // 分轴 or 同轴 chosen.
+    void LanesChanged(bool lanes);
     // 关闭对比运行 in the menu: the window takes the second run away from every panel.
     void ComparisonCloseRequested();
     void ViewRequested(double from, double to);
@@ -96,6 +120,7 @@ class ValuePlot : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
@@ -106,6 +131,19 @@ class ValuePlot : public QWidget {
     void Changed();
     QRect LegendRect() const;
     QRect PlayheadRect(std::int32_t field) const;
+    // The pointer's line and each value's figure beside it, over the cached lines.
+    void PaintPointer(QPainter& p) const;
+
+    // A lane as last drawn: where, over which values, and whether any value had data.
+    struct LaneScale {
+        QRect rect;
+        double low = 0, high = 1;
+        bool hasData = false;
+    };
+    std::vector<LaneScale> scales_;
+    bool lanes_ = true;
+    // Each lane's value range zoomed by hand; none: fitted to the values in view.
+    std::vector<std::optional<std::pair<double, double>>> fixed_;
 
     QImage cache_;
     bool cacheValid_ = false;

@@ -76,26 +76,153 @@ TEST(ValuePlot, LinesEqualThePlainDrawingFieldByField) {
     plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum},
                     RunValue::Of(RunValue::Kind::Difference, RunValue{RunValue::Kind::Speed})});
     plot.SetPlayhead(-1000000);
-    for (const auto& [from, to] :
-         {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0}, std::pair{-50.5, 1234.25},
-          std::pair{1480.3, 1541.7}, std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
-        // Views that reach past the run are shown within it.
-        plot.SetView(from, to);
-        const auto [shownFrom, shownTo] = plot.View();
-        EXPECT_GE(shownFrom, 1);
-        EXPECT_LE(shownTo, 3001);
+    for (const bool lanes : {true, false}) {
+        for (const auto& [from, to] :
+             {std::pair{0.0, 3001.0}, std::pair{1.0, 601.0}, std::pair{-50.5, 1234.25},
+              std::pair{1480.3, 1541.7}, std::pair{2990.0, 3100.0}, std::pair{96.6, 98.9}}) {
+            plot.SetLanes(lanes);
+            // Views that reach past the run are shown within it.
+            plot.SetView(from, to);
+            const auto [shownFrom, shownTo] = plot.View();
+            EXPECT_GE(shownFrom, 1);
+            EXPECT_LE(shownTo, 3001);
+            QImage image(plot.size(), QImage::Format_RGB32);
+            plot.render(&image);
+            const QImage plain = test::PlainPlotLines(plot, *model, shownFrom, shownTo);
+            // Something to compare: every value's colour shows.
+            for (std::size_t v = 0; v < 3; ++v) {
+                int seen = 0;
+                for (int x = plot.PlotRect().left(); x <= plot.PlotRect().right(); ++x)
+                    seen += Painted(image, x, plot.PlotRect(), ValuePlot::ColourOf(v));
+                EXPECT_GT(seen, 10) << "value " << v << ", view " << from << " .. " << to;
+            }
+            EXPECT_EQ(test::DifferingPixels(image, plain, plot.PlotRect()), 0)
+                << "view " << from << " .. " << to << (lanes ? ", lanes" : ", one axis");
+        }
+    }
+}
+
+// In lanes each value keeps a scale of its own: speed (0 .. 130) and sum (-100 .. 99) each
+// fill their lane, where on one axis they share the widest range. A Ctrl+wheel zooms the
+// lane under the pointer alone; a double click fits it again.
+TEST(ValuePlot, LanesScaleEachValueAndCtrlWheelZoomsOneLane) {
+    const auto model = WalkingRun();
+    ValuePlot plot;
+    plot.resize(600, 300);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum}});
+    plot.SetView(1, 3001);
+    const auto draw = [&plot] {
         QImage image(plot.size(), QImage::Format_RGB32);
         plot.render(&image);
-        const QImage plain = test::PlainPlotLines(plot, *model, shownFrom, shownTo);
-        // Something to compare: every value's colour shows.
-        for (std::size_t v = 0; v < 3; ++v) {
-            int seen = 0;
-            for (int x = plot.PlotRect().left(); x <= plot.PlotRect().right(); ++x)
-                seen += Painted(image, x, plot.PlotRect(), ValuePlot::ColourOf(v));
-            EXPECT_GT(seen, 10) << "value " << v << ", view " << from << " .. " << to;
+        return image;
+    };
+    ASSERT_TRUE(plot.Lanes()) << "values part into lanes unless the user puts them together";
+    draw();
+    const auto rects = plot.LaneRects();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_LT(rects[0].bottom(), rects[1].top());
+    EXPECT_EQ(rects[1].bottom(), plot.PlotRect().bottom());
+    const auto speed = plot.LaneRange(0), sum = plot.LaneRange(1);
+    ASSERT_TRUE(speed && sum);
+    EXPECT_GE(speed->first, 0);
+    EXPECT_LE(speed->second, 130);
+    EXPECT_EQ(sum->first, -100);
+    EXPECT_EQ(sum->second, 99);
+
+    QWheelEvent wheel(QPointF(rects[1].center()), QPointF(rects[1].center()), QPoint(),
+                      QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+    QApplication::sendEvent(&plot, &wheel);
+    EXPECT_EQ(asked.count(), 0) << "the field axis stays";
+    draw();
+    EXPECT_EQ(plot.LaneRange(0), speed) << "the other lane stays fitted";
+    EXPECT_TRUE(plot.Fitted(0));
+    EXPECT_FALSE(plot.Fitted(1));
+    const auto zoomed = plot.LaneRange(1);
+    ASSERT_TRUE(zoomed);
+    EXPECT_NEAR(zoomed->second - zoomed->first, 199 * 0.64, 1e-6);
+    // A zoomed lane cuts its line at its edges: nothing of sum's colour outside its lane.
+    const QImage image = draw();
+    int inside = 0;
+    for (int y = plot.PlotRect().top(); y <= plot.PlotRect().bottom(); ++y) {
+        for (int x = rects[1].left(); x <= rects[1].right(); ++x) {
+            if (image.pixelColor(x, y) != ValuePlot::ColourOf(1))
+                continue;
+            ASSERT_TRUE(y > rects[1].top() && y < rects[1].bottom()) << x << ", " << y;
+            ++inside;
         }
-        EXPECT_EQ(test::DifferingPixels(image, plain, plot.PlotRect()), 0)
-            << "view " << from << " .. " << to;
+    }
+    EXPECT_GT(inside, 100);
+    QTest::mouseDClick(&plot, Qt::LeftButton, Qt::NoModifier, rects[1].center());
+    draw();
+    EXPECT_TRUE(plot.Fitted(1));
+    EXPECT_EQ(plot.LaneRange(1), sum);
+
+    // On one axis both share the range that holds both.
+    plot.SetLanes(false);
+    draw();
+    ASSERT_EQ(plot.LaneCount(), 1u);
+    EXPECT_EQ(plot.LaneRange(0), std::pair(-100.0, std::max(99.0, speed->second)));
+}
+
+// A value with nothing in view leaves its lane saying so, and the other lanes drawn; a
+// constant value and values near the ends of 32 bits get ticks that are whole steps within
+// the range, without overflow or division by zero; a lane squeezed to a few rows keeps
+// labels apart by dropping them.
+TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
+    const auto model = WalkingRun();
+    ValuePlot plot;
+    plot.resize(400, 240);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Centre, 3}});
+    plot.SetView(1, 3001);
+    QImage image(plot.size(), QImage::Format_RGB32);
+    plot.render(&image);
+    EXPECT_TRUE(plot.LaneRange(0).has_value());
+    EXPECT_FALSE(plot.LaneRange(1).has_value()) << "no record of this run has rows";
+
+    // Every tick a whole multiple of a step of 1, 2 or 5 times a power of ten, within the
+    // range, at least a label's height apart; as many as fit, one at the least where the
+    // range holds a multiple of the step; the constant's and the reversed range's none.
+    struct Case {
+        double low, high;
+        int pixels;
+        std::size_t fewest;
+    };
+    const double big = 2147483647.0;
+    const int label = plot.fontMetrics().height();
+    for (const Case& c : std::vector<Case>{
+             {0, 100, 200, 3},
+             {-302.6, 299.3, 200, 3},
+             {41, 43, 200, 3},
+             {0.00001, 0.00009, 200, 0},
+             {big - 1, big + 1, 200, 3},
+             {-big - 2, -big, 100, 2},
+             {-big, big, 200, 3},
+             {5, 5, 200, 0},
+             {6, 5, 200, 0},
+             {0, 100, 10, 1},
+         }) {
+        const auto ticks = plot.ValueTicks(c.low, c.high, c.pixels);
+        SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << " over " << c.pixels);
+        EXPECT_GE(ticks.size(), c.fewest);
+        if (ticks.size() < 2)
+            continue;
+        const double step = ticks[1] - ticks[0];
+        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double factor = step / power;
+        EXPECT_TRUE(std::fabs(factor - 1) < 1e-6 || std::fabs(factor - 2) < 1e-6 ||
+                    std::fabs(factor - 5) < 1e-6)
+            << step;
+        EXPECT_GE(step / (c.high - c.low) * c.pixels, label);
+        for (const double t : ticks) {
+            EXPECT_GE(t, c.low);
+            EXPECT_LE(t, c.high);
+            EXPECT_NEAR(t / step, std::round(t / step), 1e-6);
+        }
+        for (std::size_t k = 1; k < ticks.size(); ++k)
+            EXPECT_NEAR(ticks[k] - ticks[k - 1], step, step * 1e-6);
     }
 }
 

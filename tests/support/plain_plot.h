@@ -4,7 +4,8 @@
 // one by one, no summaries. A field meets the pixel columns that its [f, f + 1) overlaps;
 // a column is one stroke from the least to the greatest value of the fields meeting it,
 // and two neighbouring fields that both have the value are joined where the first one's
-// last column lies just left of the second one's first.
+// last column lies just left of the second one's first. Each lane is scaled to its own
+// values in view.
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -45,7 +46,8 @@ inline QImage PlainPlotLines(const ValuePlot& plot, const RunModel& model, doubl
     };
     const auto& values = plot.Values();
     std::vector<std::vector<Point>> points(values.size());
-    std::optional<std::pair<double, double>> all;
+    const std::vector<QRect> lanes = plot.LaneRects();
+    std::vector<std::optional<std::pair<double, double>>> all(lanes.size());
     for (std::int64_t f = static_cast<std::int64_t>(std::floor(from)) - 1;
          f <= static_cast<std::int64_t>(std::ceil(to)); ++f) {
         const auto i = model.IndexOf(static_cast<std::int32_t>(f));
@@ -55,50 +57,64 @@ inline QImage PlainPlotLines(const ValuePlot& plot, const RunModel& model, doubl
         for (std::size_t v = 0; v < values.size(); ++v) {
             if (const auto value = values[v].Of(model, *i)) {
                 points[v].push_back({f, *value, cols->first, cols->second});
-                all = all ? std::pair(std::min(all->first, *value), std::max(all->second, *value))
-                          : std::pair(*value, *value);
+                auto& lane = all[plot.LaneOf(v)];
+                lane =
+                    lane ? std::pair(std::min(lane->first, *value), std::max(lane->second, *value))
+                         : std::pair(*value, *value);
             }
         }
     }
     QImage image(plot.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(plot.palette().window().color());
     QPainter p(&image);
     p.setPen(QColor(160, 160, 160));
-    p.drawRect(area.adjusted(0, 0, -1, -1));
-    if (!all)
-        return image;
-    double low = all->first, high = all->second;
-    if (low == high) {
-        low -= 1;
-        high += 1;
+    for (const QRect& lane : lanes) {
+        p.fillRect(lane, Qt::white);
+        p.drawRect(lane.adjusted(0, 0, -1, -1));
     }
-    const auto row = [&](double value) {
-        return area.bottom() - 1 -
-               static_cast<int>(std::lround((value - low) / (high - low) * (area.height() - 3)));
-    };
-    // The grid behind, where the plot's value axis puts its ticks.
-    p.setPen(ValuePlot::GridColour());
-    for (const double t : plot.ValueTicks(low, high))
-        p.drawLine(area.left() + 1, row(t), area.right() - 1, row(t));
-    for (std::size_t v = 0; v < values.size(); ++v) {
-        p.setPen(ValuePlot::ColourOf(v));
-        std::map<int, std::pair<double, double>> strokes;
-        for (const Point& point : points[v]) {
-            for (int c = point.first; c <= point.last; ++c) {
-                auto [at, fresh] = strokes.try_emplace(c, point.value, point.value);
-                at->second = {std::min(at->second.first, point.value),
-                              std::max(at->second.second, point.value)};
+    for (std::size_t k = 0; k < lanes.size(); ++k) {
+        if (!all[k])
+            continue;
+        const QRect& lane = lanes[k];
+        double low = all[k]->first, high = all[k]->second;
+        if (low == high) {
+            low -= 1;
+            high += 1;
+        }
+        const auto row = [&](double value) {
+            return lane.bottom() - 1 -
+                   static_cast<int>(
+                       std::lround((value - low) / (high - low) * (lane.height() - 3)));
+        };
+        // The grid behind, where the plot's value axis puts its ticks.
+        p.setPen(ValuePlot::GridColour());
+        for (const double t : plot.ValueTicks(low, high, lane.height()))
+            p.drawLine(lane.left() + 1, row(t), lane.right() - 1, row(t));
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            if (plot.LaneOf(v) != k)
+                continue;
+            p.setPen(ValuePlot::ColourOf(v));
+            std::map<int, std::pair<double, double>> strokes;
+            for (const Point& point : points[v]) {
+                for (int c = point.first; c <= point.last; ++c) {
+                    auto [at, fresh] = strokes.try_emplace(c, point.value, point.value);
+                    at->second = {std::min(at->second.first, point.value),
+                                  std::max(at->second.second, point.value)};
+                }
+            }
+            for (const auto& [c, extent] : strokes)
+                p.drawLine(area.left() + c, row(extent.second), area.left() + c, row(extent.first));
+            for (std::size_t k2 = 1; k2 < points[v].size(); ++k2) {
+                const Point& a = points[v][k2 - 1];
+                const Point& b = points[v][k2];
+                if (b.field == a.field + 1 && b.first == a.last + 1)
+                    p.drawLine(area.left() + a.last, row(a.value), area.left() + b.first,
+                               row(b.value));
             }
         }
-        for (const auto& [c, extent] : strokes)
-            p.drawLine(area.left() + c, row(extent.second), area.left() + c, row(extent.first));
-        for (std::size_t k = 1; k < points[v].size(); ++k) {
-            const Point& a = points[v][k - 1];
-            const Point& b = points[v][k];
-            if (b.field == a.field + 1 && b.first == a.last + 1)
-                p.drawLine(area.left() + a.last, row(a.value), area.left() + b.first, row(b.value));
-        }
     }
+    // The lanes' names are the plot's own words over the lines, not what is checked here.
+    plot.PaintLaneNames(p);
     return image;
 }
 
