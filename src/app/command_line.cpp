@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <tuple>
 
 #include "runs/run_folder.h"
+#include "runs/run_value.h"
 
 namespace smartcar {
 
@@ -70,6 +72,75 @@ QString RunOfFile(const QFileInfo& file) {
     return QFileInfo(folder.absolutePath()).absolutePath();
 }
 
+// Why a name is not a value, in English for the command line.
+QString WhyNotAValue(const QString& name) {
+    const ValueParse parse = ParseRunValueExplained(name.toStdString());
+    const QString part = QString::fromStdString(parse.part);
+    switch (parse.refusal) {
+        case ValueRefusal::None:
+            return {};
+        case ValueRefusal::TooLong:
+            return QStringLiteral("'%1' is longer than %2 characters")
+                .arg(name.left(40))
+                .arg(kLongestValueName);
+        case ValueRefusal::TooDeep:
+            return QStringLiteral("'%1' nests deeper than %2")
+                .arg(name.left(40))
+                .arg(kMostValueNesting);
+        case ValueRefusal::WindowRange:
+            return QStringLiteral("'%1': the fields averaged must be 1 to %2")
+                .arg(part)
+                .arg(kWidestAverage);
+        case ValueRefusal::RowRange:
+            return QStringLiteral("'%1': rows are 0 to 49").arg(part);
+        case ValueRefusal::Unknown:
+            break;
+    }
+    return part.isEmpty() ? QStringLiteral("an empty value name")
+                          : QStringLiteral("no value is named '%1'").arg(part);
+}
+
+CommandLine PlotLine(CommandLine line, const QString& values, const QString& output,
+                     const std::optional<QString>& from, const std::optional<QString>& to,
+                     bool lanes) {
+    if (line.runFolder.isEmpty())
+        return Refuse(QStringLiteral("--plot needs a RUN_FOLDER"));
+    for (const QString& name : values.split(u',')) {
+        const QString why = WhyNotAValue(name.trimmed());
+        if (!why.isEmpty())
+            return Refuse(QStringLiteral("--plot: ") + why);
+        line.plotValues << name.trimmed();
+    }
+    const auto field = [](const QString& text) -> std::optional<std::int32_t> {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok || n < INT32_MIN || n > INT32_MAX)
+            return std::nullopt;
+        return static_cast<std::int32_t>(n);
+    };
+    for (const auto& [given, into, name] :
+         {std::tuple{&from, &line.from, "--from"}, std::tuple{&to, &line.to, "--to"}}) {
+        if (!*given)
+            continue;
+        *into = field(**given);
+        if (!*into)
+            return Refuse(QStringLiteral("%1: not a field number: %2")
+                              .arg(QLatin1String(name), given->value().left(40)));
+    }
+    if (line.from && line.to && *line.from > *line.to)
+        return Refuse(
+            QStringLiteral("--from %1 comes after --to %2").arg(*line.from).arg(*line.to));
+    if (output.isEmpty())
+        return Refuse(QStringLiteral("--plot needs --output FILE.svg or FILE.png"));
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix != QStringLiteral("svg") && suffix != QStringLiteral("png"))
+        return Refuse(QStringLiteral("--output: the file must end in .svg or .png: ") + output);
+    line.action = CommandLine::Action::WritePlot;
+    line.output = output;
+    line.lanes = lanes;
+    return line;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -87,8 +158,35 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption plot(
+        QStringLiteral("plot"),
+        QStringLiteral("Draw VALUES (comma-separated, named as the plots name them: speed, p, "
+                       "centre_3, avg10(d(speed)), ...) over the run's fields into the --output "
+                       "file, with no window, and exit."),
+        QStringLiteral("VALUES"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("With --plot: the first field drawn (default: "
+                                                 "the run's first)."),
+                                  QStringLiteral("FIELD"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("With --plot: the last field drawn (default: the "
+                                               "run's last)."),
+                                QStringLiteral("FIELD"));
+    const QCommandLineOption lanes(
+        QStringLiteral("lanes"),
+        QStringLiteral("With --plot: each value in a lane with its own value axis."));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("With --plot: the file to write, FILE.svg (vector, its labels text) or "
+                       "FILE.png. Written whole or not at all."),
+        QStringLiteral("FILE"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(plot);
+    parser.addOption(from);
+    parser.addOption(to);
+    parser.addOption(lanes);
+    parser.addOption(output);
     if (!parser.parse(WithoutQtOptions(arguments))) {
         return Refuse(parser.errorText() +
                       QStringLiteral("\nTry 'smartcar-replay --help' for more information."));
@@ -126,6 +224,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             return Refuse(QString::fromStdString(problem));
         line.runFolder = folder;
     }
+    for (const auto* withPlot : {&from, &to, &lanes, &output}) {
+        if (parser.isSet(*withPlot) && !parser.isSet(plot))
+            return Refuse(QStringLiteral("--%1 goes with --plot").arg(withPlot->names().front()));
+    }
+    if (parser.isSet(plot))
+        return PlotLine(std::move(line), parser.value(plot), parser.value(output),
+                        parser.isSet(from) ? std::optional(parser.value(from)) : std::nullopt,
+                        parser.isSet(to) ? std::optional(parser.value(to)) : std::nullopt,
+                        parser.isSet(lanes));
     return line;
 }
 

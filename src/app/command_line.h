@@ -2,21 +2,29 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 namespace smartcar {
 
 // What the command line asks of smartcar-replay.
 struct CommandLine {
-    enum class Action { OpenWindow, PrintAndExit };
+    enum class Action { OpenWindow, PrintAndExit, WritePlot };
     Action action = Action::OpenWindow;
     QString runFolder;  // empty: the folder drive d: stands for by default
-    QString output;     // for PrintAndExit: what goes to standard output
+    QString output;     // for PrintAndExit: what goes to standard output; WritePlot: the file
     QString error;      // for PrintAndExit: one line for standard error
     int exitCode = 0;
+    // For WritePlot: the values' names, the fields (none: the run's ends), lanes or one
+    // axis, and the file (.svg or .png) to write.
+    QStringList plotValues;
+    std::optional<std::int32_t> from, to;
+    bool lanes = false;
 };
 
-// smartcar-replay [RUN_FOLDER], --help, --version. A folder that does not exist, or is not
-// a folder, is refused with exit status 2 before any window opens, as are bad options.
+// smartcar-replay [RUN_FOLDER], --help, --version, --plot VALUES --output FILE RUN_FOLDER. A folder
+// that does not exist, or is not a folder, is refused with exit status 2 before any window opens,
+// as are bad options.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 }  // namespace smartcar

@@ -6,6 +6,7 @@
 #include "command_line.h"
 
 #include "main_window.h"
+#include "plot_file.h"
 #include "qt_translations.h"
 #include "report_text.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
         return line.exitCode;
     }
 
+    if (line.action == smartcar::CommandLine::Action::WritePlot) {
+        // A drawing for a file needs no screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // The design asks for these faces by name; where they are missing, the nearest face
     // that can draw the Chinese captions stands in.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -33,7 +38,6 @@ int main(int argc, char** argv) {
     smartcar::InstallQtTranslations(QLocale::system());
     const QString title = smartcar::ApplicationTitle(QApplication::applicationFilePath());
     smartcar::SetApplicationIdentity();
-    smartcar::CarryOverOldSettings(title);
     // The same icon as the desktop's, made from the one SVG in packaging/.
     QIcon icon;
     for (const char* size : {"16", "32", "64", "256"})
@@ -43,6 +47,15 @@ int main(int argc, char** argv) {
     font.setPixelSize(11);
     QApplication::setFont(font);
 
+    if (line.action == smartcar::CommandLine::Action::WritePlot) {
+        QString error;
+        const int status = smartcar::WritePlotFile(line, &error);
+        if (!error.isEmpty())
+            std::fprintf(stderr, "smartcar-replay: %s\n", error.toLocal8Bit().constData());
+        return status;
+    }
+
+    smartcar::CarryOverOldSettings(title);
     smartcar::TForm1 form1(title);
     if (line.runFolder.isEmpty()) {
         form1.SurveyRunFolder();

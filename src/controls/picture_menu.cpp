@@ -27,7 +27,7 @@ QString SavePng(const QImage& picture, const QString& path) {
 }
 
 QMenu* MakePictureMenu(QWidget* owner, std::function<QImage(qreal ratio)> picture,
-                       bool offerPrintSize) {
+                       bool offerPrintSize, std::function<QString(const QString& path)> saveSvg) {
     auto* menu = new QMenu(owner);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto save = [owner, picture](qreal ratio) {
@@ -47,6 +47,20 @@ QMenu* MakePictureMenu(QWidget* owner, std::function<QImage(qreal ratio)> pictur
                     [save, screenRatio] { save(screenRatio); });
     if (offerPrintSize)
         menu->addAction(QString::fromUtf8("保存图片（2 倍，打印用）…"), owner, [save] { save(2); });
+    if (saveSvg) {
+        menu->addAction(QString::fromUtf8("保存为 SVG…"), owner, [owner, saveSvg] {
+            const QString path = QFileDialog::getSaveFileName(
+                owner, QString::fromUtf8("保存为 SVG"), QStringLiteral("chart.svg"),
+                QString::fromUtf8("SVG 矢量图 (*.svg)"));
+            if (path.isEmpty())
+                return;
+            const QString error = saveSvg(path);
+            if (!error.isEmpty()) {
+                QMessageBox::warning(owner, QString::fromUtf8("保存为 SVG"),
+                                     QString::fromUtf8("无法保存到 %1：%2").arg(path, error));
+            }
+        });
+    }
     menu->addAction(QString::fromUtf8("复制图片"), owner, [picture, screenRatio] {
         QApplication::clipboard()->setImage(picture(screenRatio));
     });

@@ -4,8 +4,11 @@
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
+#include "records/error.h"
+#include "records/output_file.h"
 #include "runs/value_text.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLocale>
@@ -14,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -351,7 +355,7 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
             cache_ = QImage(pixels, QImage::Format_RGB32);  // opaque: copied out as it is
         cache_.setDevicePixelRatio(ratio);
         QPainter into(&cache_);
-        PaintLines(into, ratio == 1 ? &cache_ : nullptr);
+        PaintLines(into, ratio == 1 ? &cache_ : nullptr, false);
         cacheValid_ = true;
     }
     QPainter p(this);
@@ -366,6 +370,10 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
     PaintPointer(p);
     if (!r.intersects(LegendRect()))
         return;
+    PaintLegend(p, false);
+}
+
+void ValuePlot::PaintLegend(QPainter& p, bool forFile) const {
     // Each value after a key of its colour, as its line is drawn.
     p.setPen(palette().windowText().color());
     const auto [field, values] = LegendParts();
@@ -386,11 +394,13 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
                    Qt::AlignLeft | Qt::AlignVCenter, values[v]);
         along += metrics.horizontalAdvance(values[v]) + 14;
     }
-    p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
-               Qt::AlignLeft | Qt::AlignVCenter, CursorText());
+    // A picture for a report holds the cursors where there are some, not the hint.
+    if (!forFile || cursorA_ || cursorB_)
+        p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
+                   Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
-void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
+void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
     p.fillRect(rect(), palette().window());
     const QRect plot = PlotRect();
     const std::vector<QRect> lanes = LaneRects();
@@ -525,6 +535,16 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
             QColor colour = ColourOf(v);
             if (compared)
                 colour = colour.lighter(170);
+            if (vector) {
+                p.setClipRect(lane);
+                p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
+                PaintFieldByField(
+                    p, *layer.model, ranges, layer.spans.front().first, layer.spans.back().second,
+                    layer.model == comparison_.get() ? static_cast<double>(offset_) : 0.0,
+                    scale.low, scale.high, lane);
+                p.setClipping(false);
+                continue;
+            }
             // A solid line's columns go straight into the image where it has one pixel a
             // point: the same pixels a 1-pixel pen sets, at a fraction of the cost.
             const bool solid = !compared;
@@ -603,6 +623,88 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels) {
         p.setPen(QColor(60, 60, 60));
         p.drawText(box, Qt::AlignCenter, label);
     }
+}
+
+void ValuePlot::PaintFieldByField(QPainter& p, const RunModel& model, const ValueRanges& ranges,
+                                  std::size_t first, std::size_t end, double shift, double low,
+                                  double high, const QRect& lane) const {
+    // A point at each field's middle, joined to the field before where both have the value:
+    // what a vector picture is scaled from, not the screen's columns.
+    const QRect plot = PlotRect();
+    const auto [viewFrom, viewTo] = axis_.View();
+    const double per = plot.width() / (viewTo - viewFrom);
+    const double span = high - low;
+    QPolygonF line;
+    // A field alone between gaps is a dot: a line of one point shows nothing.
+    const auto flush = [&p, &line] {
+        if (line.size() == 1) {
+            p.setBrush(p.pen().color());
+            p.drawEllipse(line.front(), 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+        } else if (line.size() > 1) {
+            p.drawPolyline(line);
+        }
+        line.clear();
+    };
+    std::int64_t before = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = first; i < end; ++i) {
+        const auto value = ranges.At(i);
+        const std::int64_t field = model.FieldAt(i);
+        if (!value || field != before + 1)
+            flush();
+        before = value ? field : std::numeric_limits<std::int64_t>::min();
+        if (!value)
+            continue;
+        const double x = plot.left() + (static_cast<double>(field) + shift + 0.5 - viewFrom) * per;
+        const double y = lane.bottom() - 1 - (*value - low) / span * (lane.height() - 3);
+        line << QPointF(x, y);
+    }
+    flush();
+}
+
+QImage ValuePlot::Picture(qreal ratio) {
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    PaintLines(p, ratio == 1 ? &image : nullptr, false);
+    PaintLegend(p, true);
+    return image;
+}
+
+QString ValuePlot::SaveSvg(const QString& path) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(Utf8("曲线"));
+    svg.setDescription(QStringList([this] {
+                           QStringList names;
+                           for (const RunValue& v : values_)
+                               names << QString::fromStdString(v.Name());
+                           return names;
+                       }())
+                           .join(QStringLiteral(", ")) +
+                       QStringLiteral(" · ") + FieldSpanText(axis_));
+    {
+        QPainter p(&svg);
+        // The face the screen draws with, by its own name: a reader of the file has no
+        // substitutions of ours.
+        QFont face = font();
+        face.setFamily(QFontInfo(face).family());
+        p.setFont(face);
+        PaintLines(p, nullptr, true);
+        PaintLegend(p, true);
+    }
+    // The file gets its name only when written whole; the reason when it cannot be.
+    try {
+        WriteWholeFile(path.toStdString(),
+                       std::string_view(buffer.data().constData(), buffer.data().size()));
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
 }
 
 void ValuePlot::PaintLaneNames(QPainter& p) const {
@@ -821,15 +923,8 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     // Saved or copied as the charts are.
     QMenu* picture = MakePictureMenu(
-        this,
-        [this](qreal ratio) {
-            QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::white);
-            render(&image);
-            return image;
-        },
-        true);
+        this, [this](qreal ratio) { return Picture(ratio); }, true,
+        [this](const QString& path) { return SaveSvg(path); });
     picture->setTitle(Utf8("图片"));
     menu.addMenu(picture);
     menu.addSeparator();

@@ -81,6 +81,12 @@ class ValuePlot : public QWidget {
     // The row of a value in a lane, as its line is drawn, and the value at a row.
     static int RowIn(const QRect& lane, double low, double high, double value);
 
+    // The plot as a picture, without the playhead and the pointer: pixels at a ratio, or a
+    // vector SVG file (its lines a point a field, its labels text) written whole or not at
+    // all; the reason when it cannot be written, else an empty text.
+    QImage Picture(qreal ratio);
+    QString SaveSvg(const QString& path);
+
     // The value axis's ticks for values from low to high over `pixels` rows (the charts'
     // own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the colour of
     // the grid drawn at them behind the lines.
@@ -126,7 +132,13 @@ class ValuePlot : public QWidget {
   private:
     // Everything but the playhead and the legend, drawn into the cache; `pixels`: the image
     // `p` paints on, when one of its pixels is one of the plot's.
-    void PaintLines(QPainter& p, QImage* pixels);
+    // `vector`: each field a point (for a vector picture) instead of the screen's columns.
+    void PaintLines(QPainter& p, QImage* pixels, bool vector);
+    void PaintFieldByField(QPainter& p, const RunModel& model, const ValueRanges& ranges,
+                           std::size_t first, std::size_t end, double shift, double low,
+                           double high, const QRect& lane) const;
+    // `forFile`: a picture saved, without the hint of how to place cursors.
+    void PaintLegend(QPainter& p, bool forFile) const;
     // What changed needs the lines drawn again.
     void Changed();
     QRect LegendRect() const;

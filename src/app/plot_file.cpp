@@ -1,0 +1,71 @@
+#include "plot_file.h"
+
+#include <QFileInfo>
+#include <limits>
+#include <memory>
+
+#include "controls/picture_menu.h"
+#include "overview/value_plot.h"
+#include "records/error.h"
+#include "runs/run_folder.h"
+#include "runs/run_model.h"
+#include "runs/run_survey.h"
+#include "runs/run_value.h"
+
+namespace smartcar {
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kOneAxisHeight = 420;
+constexpr int kLaneHeight = 170;
+
+}  // namespace
+
+int WritePlotFile(const CommandLine& line, QString* error) {
+    const std::string folder = line.runFolder.toStdString();
+    auto model = std::make_shared<RunModel>();
+    try {
+        SurveyRun(LocateRun(folder).path, nullptr, model.get());
+    } catch (const Error& e) {
+        *error = QString::fromStdString(e.what());
+        return 2;
+    }
+    const auto ends = model->Ends();
+    if (!ends) {
+        *error = QStringLiteral("the run has no fields: ") + line.runFolder;
+        return 2;
+    }
+    const std::int32_t from = line.from.value_or(ends->first);
+    const std::int32_t to = line.to.value_or(ends->second);
+    if (from > to || to < ends->first || from > ends->second) {
+        *error = QStringLiteral("fields %1 to %2 are outside the run's %3 to %4")
+                     .arg(from)
+                     .arg(to)
+                     .arg(ends->first)
+                     .arg(ends->second);
+        return 2;
+    }
+    std::vector<RunValue> values;
+    for (const QString& name : line.plotValues)
+        values.push_back(*ParseRunValue(name.toStdString()));
+    ValuePlot plot;
+    plot.resize(kWidth,
+                line.lanes ? 70 + kLaneHeight * static_cast<int>(values.size()) : kOneAxisHeight);
+    plot.SetModel(model);
+    plot.SetValues(values);
+    plot.SetLanes(line.lanes);
+    plot.SetView(from, static_cast<double>(to) + 1);
+    // Outside the run, so that the legend names the values rather than one field's.
+    plot.SetPlayhead(std::numeric_limits<std::int32_t>::min());
+    const bool svg =
+        QFileInfo(line.output).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
+    *error = svg ? plot.SaveSvg(line.output) : SavePng(plot.Picture(1), line.output);
+    if (!error->isEmpty()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(line.output, *error);
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace smartcar
