@@ -37,6 +37,7 @@
 #include "playback/playback_charts.h"
 #include "playhead_poll.h"
 #include "plot_panels.h"
+#include "range_choice.h"
 #include "range_playing.h"
 #include "replay_charts.h"
 #include "run_follower.h"
@@ -201,8 +202,9 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QDockWidget* MarksDock;
     QAction* MarksAction;
     QAction* AddMarkAction;
-    QAction* GoToAction;  // 跳到场…: a field typed
-    PlotPanels* Panels;   // 曲线, the first of them always there
+    QAction* GoToAction;       // 跳到场…: a field typed
+    RangeChoice* TypedRanges;  // 选择范围…, 统计此段, 缩放到此段
+    PlotPanels* Panels;        // 曲线, the first of them always there
     ValuePlot* Plot;
     QDockWidget* PlotDock;
     StatsPanel* Stats;  // 统计

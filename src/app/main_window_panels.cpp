@@ -39,7 +39,9 @@ void TForm1::BuildPanels() {
                               {[this, first, last](bool loop) { PlayFields(first, last, loop); },
                                [this, first, last](const QString& path) {
                                    ExportRunTo(path, ExportFormat::Csv, NumberRange{first, last});
-                               }});
+                               },
+                               [this, first, last] { TypedRanges->ShowStatistics(first, last); },
+                               [this, first, last] { TypedRanges->ZoomTo(first, last); }});
             });
     Marks = new BookmarksPanel;
     MarksDock = dock(Marks, "书签", "MarksDock", "书签面板", Qt::RightDockWidgetArea);
@@ -75,6 +77,19 @@ void TForm1::BuildPanels() {
     StatsAction = StatsDock->toggleViewAction();
     StatsAction->setText(Utf8("统计(&T)"));
     connect(Survey, &SurveyJob::Finished, Stats, &StatsPanel::RefreshSoon);
+    TypedRanges = new RangeChoice(this, Strip, Stats, StatsDock, [this] {
+        return model_ != nullptr ? model_->Ends() : std::nullopt;
+    });
+    addAction(TypedRanges->SelectAction);
+    connect(TypedRanges->SelectAction, &QAction::triggered, this, [this] {
+        RunHandler("SelectTypedRange", HandlerKind::Click, [this] { TypedRanges->Ask(); });
+    });
+    Report->Describe("SelectTypedRange", Utf8("选择范围"));
+    connect(TypedRanges, &RangeChoice::Said, this,
+            [this](const QString& message) { statusBar()->showMessage(message, 5000); });
+    // The strip's own menu offers the typed ways there.
+    Strip->addAction(GoToAction);
+    Strip->addAction(TypedRanges->SelectAction);
 
     Panels = new PlotPanels(this, Strip);
     Plot = Panels->First();

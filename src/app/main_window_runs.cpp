@@ -56,6 +56,7 @@ void TForm1::BuildMenus() {
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     view->addAction(FollowAction);
     view->addAction(GoToAction);
+    view->addAction(TypedRanges->SelectAction);
     view->addSeparator();
     for (QAction* panel : {StripAction, MarksAction, Panels->ShowAction, Panels->AddAction,
                            StatsAction, AddMarkAction, Follower->FollowNewestAction})

@@ -16,6 +16,8 @@ void ShowRangeMenu(QWidget* parent, const QString& runFolder, std::int32_t first
     menu->addSection(Utf8("第 %1 – %2 场").arg(first).arg(last));
     menu->addAction(Utf8("播放此段(&P)"), parent, [play = uses.play] { play(false); });
     menu->addAction(Utf8("循环播放此段(&L)"), parent, [play = uses.play] { play(true); });
+    menu->addAction(Utf8("统计此段(&S)"), parent, uses.statistics);
+    menu->addAction(Utf8("缩放到此段(&Z)"), parent, uses.zoom);
     menu->addAction(
         Utf8("导出此段为 CSV(&E)…"), parent,
         [parent, runFolder, first, last, exportCsv = uses.exportCsv] {

@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -12,12 +14,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "strip_columns.h"
+#include "svg_file.h"
 
 namespace smartcar {
 
@@ -539,6 +543,7 @@ void RunStrip::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
         panFrom_ = at;
+        panMoved_ = false;
         const auto [from, to] = View();
         SetView(from, to);
         panViewFrom_ = from;
@@ -564,17 +569,59 @@ void RunStrip::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!panFrom_)
         return;
+    if ((event->position().toPoint() - *panFrom_).manhattanLength() < 4 && !panMoved_)
+        return;
+    panMoved_ = true;
     const auto [from, to] =
         Axis().PannedFrom(panViewFrom_, event->position().x() - panFrom_->x(), Plot().width());
     SetView(from, to);
 }
 
 void RunStrip::mouseReleaseEvent(QMouseEvent* event) {
+    const bool menu = event->button() == Qt::RightButton && panFrom_ && !panMoved_;
     panFrom_.reset();
+    if (menu) {
+        ShowMenu(event->globalPosition().toPoint());
+        return;
+    }
     if (selectFrom_ && selection_) {
         selectFrom_.reset();
         emit RangeChosen(selection_->first, selection_->second, event->globalPosition().toPoint());
     }
+}
+
+void RunStrip::contextMenuEvent(QContextMenuEvent* event) {
+    // The mouse's right button drags the view; its menu comes on a release without a drag.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        ShowMenu(event->globalPos());
+}
+
+void RunStrip::ShowMenu(QPoint global) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("StripMenu"));
+    menu->addActions(actions());
+    if (!actions().isEmpty())
+        menu->addSeparator();
+    QMenu* picture = MakePictureMenu(
+        this, [this](qreal ratio) { return Picture(ratio); }, true,
+        [this](const QString& path) { return SaveSvg(path); });
+    picture->setTitle(Utf8("图片"));
+    menu->addMenu(picture);
+    menu->popup(global);
+}
+
+QImage RunStrip::Picture(qreal ratio) {
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    render(&image);
+    return image;
+}
+
+QString RunStrip::SaveSvg(const QString& path) {
+    return WriteSvg(path, size(), Utf8("运行全程"), FieldSpanText(Axis()), font(),
+                    [this](QPainter& p) { render(&p); });
 }
 
 void RunStrip::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -90,6 +90,12 @@ class RunStrip : public QWidget {
     QSize minimumSizeHint() const override { return {200, 150}; }
     const Thumbnails& Pictures() const { return *thumbnails_; }
 
+    // The strip's menu (a right click without a drag, or the menu key): the actions the
+    // window put on the strip (QWidget::addAction), then 图片 (PNG 1x or 2x, SVG, copy).
+    void ShowMenu(QPoint global);
+    QImage Picture(qreal ratio);
+    QString SaveSvg(const QString& path);
+
   signals:
     void FieldChosen(std::int32_t field);
     void PictureChosen(std::int32_t field);
@@ -106,6 +112,7 @@ class RunStrip : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -149,6 +156,7 @@ class RunStrip : public QWidget {
     std::int32_t setpoint_ = 0;
     std::vector<Bookmark> bookmarks_;
     std::optional<QPoint> panFrom_;
+    bool panMoved_ = false;  // the right button dragged: a pan, not a menu
     std::optional<std::int32_t> selectFrom_;
     std::optional<std::pair<std::int32_t, std::int32_t>> selection_;
     double panViewFrom_ = 0;

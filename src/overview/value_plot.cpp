@@ -4,11 +4,9 @@
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
-#include "records/error.h"
-#include "records/output_file.h"
 #include "runs/value_text.h"
+#include "svg_file.h"
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLocale>
@@ -17,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -672,39 +669,15 @@ QImage ValuePlot::Picture(qreal ratio) {
 }
 
 QString ValuePlot::SaveSvg(const QString& path) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size());
-    svg.setViewBox(rect());
-    svg.setTitle(Utf8("曲线"));
-    svg.setDescription(QStringList([this] {
-                           QStringList names;
-                           for (const RunValue& v : values_)
-                               names << QString::fromStdString(v.Name());
-                           return names;
-                       }())
-                           .join(QStringLiteral(", ")) +
-                       QStringLiteral(" · ") + FieldSpanText(axis_));
-    {
-        QPainter p(&svg);
-        // The face the screen draws with, by its own name: a reader of the file has no
-        // substitutions of ours.
-        QFont face = font();
-        face.setFamily(QFontInfo(face).family());
-        p.setFont(face);
-        PaintLines(p, nullptr, true);
-        PaintLegend(p, true);
-    }
-    // The file gets its name only when written whole; the reason when it cannot be.
-    try {
-        WriteWholeFile(path.toStdString(),
-                       std::string_view(buffer.data().constData(), buffer.data().size()));
-    } catch (const Error& e) {
-        return QString::fromStdString(e.what());
-    }
-    return {};
+    QStringList names;
+    for (const RunValue& v : values_)
+        names << QString::fromStdString(v.Name());
+    return WriteSvg(path, size(), Utf8("曲线"),
+                    names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + FieldSpanText(axis_),
+                    font(), [this](QPainter& p) {
+                        PaintLines(p, nullptr, true);
+                        PaintLegend(p, true);
+                    });
 }
 
 void ValuePlot::PaintLaneNames(QPainter& p) const {

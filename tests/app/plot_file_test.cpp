@@ -87,8 +87,7 @@ TEST(PlotFile, AnSvgHoldsItsLabelsAsTextAndAPointAFieldWithAValue) {
         sizes.push_back(l.size());
     EXPECT_EQ(sizes, (std::vector<std::size_t>{4, 2, 2}));
     // 9 alone: a dot of the line's colour.
-    const QRegularExpression dot(
-        QStringLiteral("<g [^>]*fill=\"#dc0000\"[^>]*>\\s*<circle"));
+    const QRegularExpression dot(QStringLiteral("<g [^>]*fill=\"#dc0000\"[^>]*>\\s*<circle"));
     EXPECT_EQ(svg.count(dot), 1);
     // Left to right a field at a time, higher speed higher up.
     for (const auto& l : lines)

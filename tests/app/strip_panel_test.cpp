@@ -2,6 +2,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "app/range_dialog.h"
 #include "open_run_fixture.h"
 
 namespace smartcar {
@@ -194,6 +195,80 @@ TEST_F(OpenRun, AFieldTypedIsGoneToAsTheStripGoesToIt) {
     form.GoToAction->trigger();
     EXPECT_EQ(form.Playback->FieldNumber, 17) << "cancelled";
     EXPECT_EQ(form.GoToAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+// What is typed in 选择范围… is a range of the run or the reason it is not, said beside the
+// boxes; the buttons wait until it is one.
+TEST(RangeDialog, SaysWhyWhatIsTypedIsNotARangeOfTheRun) {
+    struct Row {
+        const char* from;
+        const char* to;
+        const char* problem;
+    };
+    const Row table[] = {
+        {"10", "20", ""},
+        {" 1", "30 ", ""},
+        {"7", "7", ""},
+        {"20", "10", "起始场号 20 大于结束场号 10"},
+        {"0", "10", "超出运行的场号 1 – 30"},
+        {"10", "31", "超出运行的场号 1 – 30"},
+        {"-99999999999", "10", "超出运行的场号 1 – 30"},
+        {"ten", "20", "起始场号不是整数"},
+        {"10", "2.5", "结束场号不是整数"},
+        {"", "20", "请填写起始场号"},
+        {"10", " ", "请填写结束场号"},
+    };
+    for (const Row& row : table) {
+        EXPECT_EQ(RangeProblem(QString::fromUtf8(row.from), QString::fromUtf8(row.to), {1, 30}),
+                  QString::fromUtf8(row.problem))
+            << row.from << " .. " << row.to;
+    }
+    RangeDialog dialog({1, 30}, {5, 9});
+    EXPECT_TRUE(dialog.Select()->isEnabled());
+    dialog.To()->setText(QStringLiteral("3"));
+    EXPECT_FALSE(dialog.Select()->isEnabled());
+    EXPECT_FALSE(dialog.Statistics()->isEnabled());
+    EXPECT_EQ(dialog.Problem()->text(), QString::fromUtf8("起始场号 5 大于结束场号 3"));
+}
+
+// 选择范围… selects what is typed and zooms the strip and the plots to it; its 统计此段
+// switches 统计 to the selection and shows it, with the figures `smartcar-records stats
+// --from --to` gives; the strip's range menu does the same from a Shift+drag.
+TEST_F(OpenRun, ATypedRangeIsSelectedZoomedToAndItsStatisticsShown) {
+    OpenFirstWithTheStrip();
+    form.Panels->First()->parentWidget()->show();
+    const auto answer = [](const char* from, const char* to, bool statistics) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<RangeDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->From()->setText(QString::fromLatin1(from));
+            dialog->To()->setText(QString::fromLatin1(to));
+            (statistics ? dialog->Statistics() : dialog->Select())->click();
+        });
+    };
+    answer("12", "19", false);
+    form.TypedRanges->SelectAction->trigger();
+    EXPECT_EQ(form.Strip->Selection(), std::pair(12, 19));
+    EXPECT_EQ(form.Strip->View(), std::pair(12.0, 20.0));
+    EXPECT_EQ(form.Plot->View(), std::pair(12.0, 20.0)) << "the plots follow the strip";
+    EXPECT_TRUE(form.StatsDock->isHidden()) << "statistics only when asked";
+
+    QSignalSpy shown(form.Stats, &StatsPanel::Shown);
+    answer("3", "17", true);
+    form.TypedRanges->SelectAction->trigger();
+    EXPECT_FALSE(form.StatsDock->isHidden());
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(form.Stats->Range(), (NumberRange{3, 17}));
+    EXPECT_EQ(
+        form.Stats->Tsv().toStdString(),
+        StatsText(RunStatistics(*form.Model(), {3, 17}, form.Stats->Values()), {3, 17}, true));
+
+    // The strip's menu offers both typed ways.
+    const auto offered = form.Strip->actions();
+    EXPECT_TRUE(offered.contains(form.GoToAction));
+    EXPECT_TRUE(offered.contains(form.TypedRanges->SelectAction));
+    EXPECT_EQ(form.TypedRanges->SelectAction->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
 }
 
 }  // namespace

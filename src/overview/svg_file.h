@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPainter>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+namespace smartcar {
+
+// Writes what `paint` draws as an SVG file `size` across (its text as text, in the face the
+// screen draws with, by its own name), whole under the name or not at all; the reason it
+// could not be written, else an empty text.
+QString WriteSvg(const QString& path, QSize size, const QString& title, const QString& description,
+                 const QFont& font, const std::function<void(QPainter&)>& paint);
+
+}  // namespace smartcar
