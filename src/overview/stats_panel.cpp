@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
+#include "charts/axis_ticks.h"
 #include "controls/utf8.h"
 #include "runs/value_text.h"
 
@@ -21,51 +23,131 @@ namespace smartcar {
 
 namespace {
 
-constexpr int kBins = 30;
-
-// Bars of a histogram, its least and greatest value under them.
+// The whole run's histogram and, over it in a stronger colour, the range's on the same bins;
+// a value axis of ticks under them and a count axis at their left, and the bin rule named.
 class HistogramView : public QWidget {
   public:
-    HistogramView(const std::optional<ValueHistogram>& histogram, QWidget* parent)
-        : QWidget(parent), histogram_(histogram) {
-        setMinimumHeight(90);
+    HistogramView(const std::optional<ValueHistogram>& whole,
+                  const std::optional<ValueHistogram>& range, QWidget* parent)
+        : QWidget(parent), whole_(whole), range_(range) {
+        setMinimumHeight(120);
         setAccessibleName(QString::fromUtf8("直方图"));
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        if (!histogram_)
+        p.fillRect(rect(), palette().window());
+        const QFontMetrics metrics = fontMetrics();
+        const int line = metrics.height();
+        const QRect bars(44, line + 6, std::max(10, width() - 52),
+                         std::max(10, height() - 2 * line - 14));
+        p.fillRect(bars, Qt::white);
+        if (!whole_)
             return;
-        const auto& counts = histogram_->counts;
+        const auto& counts = whole_->counts;
         const std::size_t most = *std::max_element(counts.begin(), counts.end());
-        const QRect bars = rect().adjusted(4, 4, -4, -18);
-        const double w = static_cast<double>(bars.width()) / static_cast<double>(counts.size());
-        for (std::size_t k = 0; k < counts.size(); ++k) {
-            const int h =
-                most == 0
-                    ? 0
-                    : static_cast<int>(std::lround(static_cast<double>(counts[k]) /
-                                                   static_cast<double>(most) * bars.height()));
-            const int x = bars.left() + static_cast<int>(std::lround(k * w));
-            const int next = bars.left() + static_cast<int>(std::lround((k + 1) * w));
-            p.fillRect(QRect(x, bars.bottom() - h + 1, std::max(1, next - x - 1), h),
-                       QColor(80, 130, 200));
-        }
+        const double span = whole_->high - whole_->low;
+        const double binWidth = span / static_cast<double>(counts.size());
+        // The range's own bars where it is less than the whole run.
+        const bool part = range_ && range_->counts != counts;
         p.setPen(palette().windowText().color());
-        p.drawText(QRect(4, height() - 16, width() / 2, 14), Qt::AlignLeft,
-                   QString::fromStdString(ValueText(histogram_->low)));
-        p.drawText(QRect(width() / 2, height() - 16, width() / 2 - 4, 14), Qt::AlignRight,
-                   QString::fromStdString(ValueText(histogram_->high)));
+        p.drawText(QRect(4, 2, width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8("Freedman–Diaconis 规则：%1 格，每格 %2%3")
+                       .arg(counts.size())
+                       .arg(QString::fromStdString(ValueText(binWidth)))
+                       .arg(part
+                                ? QString::fromUtf8("；浅色为整个运行，深色为所选范围")
+                                : QString()));
+        const auto yOf = [&](double count) {
+            return bars.bottom() - static_cast<int>(std::lround(
+                                       count / static_cast<double>(std::max<std::size_t>(most, 1)) *
+                                       (bars.height() - 1)));
+        };
+        const auto xOf = [&](double value) {
+            return bars.left() + static_cast<int>(std::lround(
+                                     span > 0 ? (value - whole_->low) / span * bars.width() : 0));
+        };
+        // The count axis: its grid behind the bars.
+        const auto countTicks =
+            TickValues(0, static_cast<double>(most),
+                       std::max(1.0, NiceStep(static_cast<double>(most), bars.height(), line + 6)));
+        for (const double t : countTicks) {
+            const int y = yOf(t);
+            p.setPen(QColor(228, 228, 228));
+            p.drawLine(bars.left(), y, bars.right(), y);
+            p.setPen(palette().windowText().color());
+            p.drawText(QRect(0, y - line / 2, bars.left() - 4, line),
+                       Qt::AlignRight | Qt::AlignVCenter, FormatAxisNumber(t));
+        }
+        const auto drawBars = [&](const ValueHistogram& h, QColor colour) {
+            const double w =
+                static_cast<double>(bars.width()) / static_cast<double>(h.counts.size());
+            for (std::size_t k = 0; k < h.counts.size(); ++k) {
+                if (h.counts[k] == 0)
+                    continue;
+                const int top = yOf(static_cast<double>(h.counts[k]));
+                const int x = bars.left() + static_cast<int>(std::lround(k * w));
+                const int next = bars.left() + static_cast<int>(std::lround((k + 1) * w));
+                p.fillRect(QRect(x, top, std::max(1, next - x - 1), bars.bottom() - top + 1),
+                           colour);
+            }
+        };
+        drawBars(*whole_, part ? QColor(185, 205, 235) : QColor(80, 130, 200));
+        if (part)
+            drawBars(*range_, QColor(30, 80, 170));
+        p.setPen(QColor(160, 160, 160));
+        p.drawRect(bars.adjusted(0, 0, -1, -1));
+        // The value axis: ticks on the charts' rule, a label's width apart.
+        p.setPen(palette().windowText().color());
+        if (span > 0) {
+            const double step = NiceStep(
+                span, bars.width(), metrics.horizontalAdvance(FormatAxisNumber(whole_->high)) + 16);
+            int lastRight = std::numeric_limits<int>::min();
+            for (const double t : TickValues(whole_->low, whole_->high, step)) {
+                const int x = xOf(t);
+                p.drawLine(x, bars.bottom() + 1, x, bars.bottom() + 4);
+                const QString label = FormatAxisNumber(t);
+                const int w = metrics.horizontalAdvance(label);
+                const int left = std::clamp(x - w / 2, 0, width() - w);
+                if (left <= lastRight + 4)
+                    continue;
+                lastRight = left + w;
+                p.drawText(QRect(left, bars.bottom() + 5, w, line), Qt::AlignCenter, label);
+            }
+        } else {
+            p.drawText(QRect(bars.left(), bars.bottom() + 5, bars.width(), line), Qt::AlignCenter,
+                       QString::fromStdString(ValueText(whole_->low)));
+        }
     }
 
   private:
-    const std::optional<ValueHistogram>& histogram_;
+    const std::optional<ValueHistogram>& whole_;
+    const std::optional<ValueHistogram>& range_;
 };
 
-QString Figure(const std::optional<double>& v) {
-    return v ? QString::fromStdString(ValueText(*v)) : QStringLiteral("–");
+// The decimals a value's figures are shown with: four significant digits of its largest
+// magnitude, so that a row's numbers line up on their point (the copied text keeps them
+// whole).
+int DecimalsOf(const ValueStats& s) {
+    if (!s.min || !s.max)
+        return 0;
+    const double m = std::max(std::fabs(*s.min), std::fabs(*s.max));
+    if (m == 0)
+        return 0;
+    const int digits = static_cast<int>(std::floor(std::log10(m))) + 1;
+    return std::clamp(4 - digits, 0, 6);
+}
+
+QString Figure(const std::optional<double>& v, int decimals) {
+    if (!v)
+        return QStringLiteral("–");
+    if (!std::isfinite(*v) || std::fabs(*v) >= 1e12)
+        return QString::fromStdString(ValueText(*v));
+    QString text = QString::number(*v, 'f', decimals);
+    return text == QStringLiteral("-0") || (text.startsWith(u'-') && text.toDouble() == 0)
+               ? text.mid(1)
+               : text;
 }
 
 }  // namespace
@@ -90,25 +172,30 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
     scope_->addItems({Utf8("整个运行"), Utf8("可见范围"), Utf8("选中段")});
     what_ = new QLabel(this);
     what_->setObjectName(QStringLiteral("StatsRange"));
+    what_->setAccessibleName(Utf8("统计的范围"));
+    QFont heading = what_->font();
+    heading.setBold(true);
+    what_->setFont(heading);
     auto* copy = new QPushButton(Utf8("复制"), this);
     copy->setObjectName(QStringLiteral("StatsCopy"));
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("StatsTable"));
     table_->setAccessibleName(Utf8("统计"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setColumnCount(11);
-    table_->setHorizontalHeaderLabels({Utf8("值"), Utf8("数量"), Utf8("缺失"), Utf8("失败"),
-                                       Utf8("最小"), Utf8("最大"), Utf8("平均"), Utf8("标准差"),
-                                       Utf8("中位数"), QStringLiteral("5%"),
-                                       QStringLiteral("95%")});
-    table_->verticalHeader()->hide();
+    // The values' names are the rows' heads: they stay in sight as the figures scroll.
+    table_->setColumnCount(10);
+    table_->setHorizontalHeaderLabels({Utf8("数量"), Utf8("缺失"), Utf8("失败"), Utf8("最小"),
+                                       Utf8("最大"), Utf8("平均"), Utf8("标准差"), Utf8("中位数"),
+                                       QStringLiteral("5%"), QStringLiteral("95%")});
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     histogramValue_ = new QComboBox(this);
     histogramValue_->setObjectName(QStringLiteral("HistogramValue"));
     histogramValue_->setAccessibleName(Utf8("直方图的值"));
     for (const RunValue& v : values_)
         histogramValue_->addItem(QString::fromStdString(v.Name()));
-    histogramView_ = new HistogramView(histogram_, this);
+    histogramView_ = new HistogramView(wholeHistogram_, histogram_, this);
     auto* histogramRow = new QHBoxLayout;
     histogramRow->addWidget(new QLabel(Utf8("直方图"), this));
     histogramRow->addWidget(histogramValue_, 1);
@@ -210,6 +297,7 @@ void StatsPanel::Refresh() {
         table_->setRowCount(0);
         shownRange_.reset();
         histogram_.reset();
+        wholeHistogram_.reset();
         histogramView_->update();
         return;
     }
@@ -238,8 +326,10 @@ void StatsPanel::Refresh() {
             };
             *theirs = RunStatistics(*comparison, {moved(range.first), moved(range.last)}, values);
         }
-        auto histogram = std::make_shared<std::optional<ValueHistogram>>(
-            MakeHistogram(*model, range, shownValue, kBins));
+        const auto ends = model->Ends();
+        auto histogram = std::make_shared<std::optional<HistogramPair>>(
+            ends ? MakeHistograms(*model, {ends->first, ends->second}, range, shownValue)
+                 : std::nullopt);
         // On the window's thread, while the panel lives.
         return [this, generation, range, stats, theirs, histogram] {
             if (std::exchange(again_, false)) {
@@ -252,39 +342,44 @@ void StatsPanel::Refresh() {
 }
 
 void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-                      std::vector<ValueStats> theirs, std::optional<ValueHistogram> histogram) {
+                      std::vector<ValueStats> theirs, std::optional<HistogramPair> histogram) {
     if (generation != generation_)
         return;
     stats_ = std::move(stats);
     theirs_ = std::move(theirs);
-    histogram_ = std::move(histogram);
+    wholeHistogram_ = histogram ? std::optional(histogram->whole) : std::nullopt;
+    histogram_ = histogram ? histogram->range : std::nullopt;
     histogramView_->update();
     shownRange_ = range;
+    const QString span = Utf8("%1：第 %2 – %3 场 · %4 场")
+                             .arg(scope_->currentText())
+                             .arg(range.first)
+                             .arg(range.last)
+                             .arg(std::int64_t{range.last} - range.first + 1);
     if (theirs_.empty()) {
-        what_->setText(Utf8("第 %1 – %2 场").arg(range.first).arg(range.last));
+        what_->setText(span);
     } else {
-        what_->setText(Utf8("第 %1 – %2 场；对比运行偏移 %3 场，差 = 本运行 − 对比运行")
-                           .arg(range.first)
-                           .arg(range.last)
-                           .arg(offset_));
+        what_->setText(span + Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset_));
     }
-    const auto cellsOf = [](const QString& name, const ValueStats& s) {
+    const auto cellsOf = [](const QString& name, const ValueStats& s, int decimals) {
         return QStringList{name,
                            QString::number(s.count),
                            QString::number(s.missing),
                            QString::number(s.failing),
-                           Figure(s.min),
-                           Figure(s.max),
-                           Figure(s.mean),
-                           Figure(s.sd),
-                           Figure(s.median),
-                           Figure(s.p5),
-                           Figure(s.p95)};
+                           Figure(s.min, decimals),
+                           Figure(s.max, decimals),
+                           Figure(s.mean, decimals),
+                           Figure(s.sd, decimals),
+                           Figure(s.median, decimals),
+                           Figure(s.p5, decimals),
+                           Figure(s.p95, decimals)};
     };
     // A figure's difference where both runs have it; counts as signed numbers.
-    const auto differenceOf = [](const QString& name, const ValueStats& a, const ValueStats& b) {
-        const auto less = [](const std::optional<double>& x, const std::optional<double>& y) {
-            return x && y ? Figure(*x - *y) : QStringLiteral("–");
+    const auto differenceOf = [](const QString& name, const ValueStats& a, const ValueStats& b,
+                                 int decimals) {
+        const auto less = [decimals](const std::optional<double>& x,
+                                     const std::optional<double>& y) {
+            return x && y ? Figure(*x - *y, decimals) : QStringLiteral("–");
         };
         const auto count = [](std::size_t x, std::size_t y) {
             return QString::number(static_cast<long long>(x) - static_cast<long long>(y));
@@ -304,17 +399,24 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueS
     std::vector<QStringList> rows;
     for (std::size_t k = 0; k < stats_.size(); ++k) {
         const QString name = QString::fromStdString(stats_[k].value.Name());
-        rows.push_back(cellsOf(name, stats_[k]));
+        int decimals = DecimalsOf(stats_[k]);
+        if (k < theirs_.size())
+            decimals = std::max(decimals, DecimalsOf(theirs_[k]));
+        rows.push_back(cellsOf(name, stats_[k], decimals));
         if (k < theirs_.size()) {
-            rows.push_back(cellsOf(Utf8("%1（对比）").arg(name), theirs_[k]));
-            rows.push_back(differenceOf(Utf8("%1 差").arg(name), stats_[k], theirs_[k]));
+            rows.push_back(cellsOf(Utf8("%1（对比）").arg(name), theirs_[k], decimals));
+            rows.push_back(differenceOf(Utf8("%1 差").arg(name), stats_[k], theirs_[k], decimals));
         }
     }
     table_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QStringList& cells = rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < cells.size(); ++c)
-            table_->setItem(r, c, new QTableWidgetItem(cells[c]));
+        table_->setVerticalHeaderItem(r, new QTableWidgetItem(cells.front()));
+        for (int c = 1; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table_->setItem(r, c - 1, item);
+        }
     }
     emit Shown();
 }
@@ -328,7 +430,7 @@ QString StatsPanel::Tsv() const {
     QString text =
         QStringLiteral("value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n");
     for (int r = 0; r < table_->rowCount(); ++r) {
-        QStringList cells;
+        QStringList cells{table_->verticalHeaderItem(r)->text()};
         for (int c = 0; c < table_->columnCount(); ++c)
             cells << table_->item(r, c)->text();
         text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');

@@ -34,11 +34,14 @@ class StatsPanel : public QWidget {
     void RefreshSoon();
 
     QTableWidget* Table() const { return table_; }
-    // The histogram shown of the value chosen under the table; none while there is none.
+    // The histograms shown of the value chosen under the table: the range's, on the bins of
+    // the whole run's; none while there is none.
     const std::optional<ValueHistogram>& Histogram() const { return histogram_; }
+    const std::optional<ValueHistogram>& WholeHistogram() const { return wholeHistogram_; }
     void SetHistogramValue(int row);
     // The values shown: the record's own, then those of the plots not among them.
     void SetValues(std::vector<RunValue> values);
+    const std::vector<RunValue>& Values() const { return values_; }
     // A second run, its field g at g + offset: each value's figures over the same stretch of
     // that run follow the run's own, then the differences (this run's less the other's).
     void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
@@ -55,7 +58,7 @@ class StatsPanel : public QWidget {
   private:
     std::optional<NumberRange> WantedRange() const;
     void Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-              std::vector<ValueStats> theirs, std::optional<ValueHistogram> histogram);
+              std::vector<ValueStats> theirs, std::optional<HistogramPair> histogram);
 
     RunStrip* strip_;
     QComboBox* scope_;
@@ -64,6 +67,7 @@ class StatsPanel : public QWidget {
     QComboBox* histogramValue_;
     QWidget* histogramView_;
     std::optional<ValueHistogram> histogram_;
+    std::optional<ValueHistogram> wholeHistogram_;
     std::vector<ValueStats> stats_;
     std::vector<ValueStats> theirs_;
     std::vector<RunValue> values_ = StandardValues();

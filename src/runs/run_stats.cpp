@@ -148,9 +148,11 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
     return out;
 }
 
-std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
-                                            const RunValue& value, int bins) {
-    // A column at a time: a derived value reads its bases once, not once a field.
+namespace {
+
+// The value's figures over a range, a column at a time: a derived value reads its bases
+// once, not once a field.
+std::vector<double> ValuesIn(const RunModel& model, NumberRange range, const RunValue& value) {
     std::vector<double> seen;
     const std::size_t first = model.LowerBound(range.first);
     const std::size_t end =
@@ -162,19 +164,71 @@ std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange r
                 seen.push_back(v);
         }
     }
-    if (seen.empty() || bins < 1)
-        return std::nullopt;
+    return seen;
+}
+
+ValueHistogram CountOn(const std::vector<double>& seen, double low, double high, int bins) {
     ValueHistogram h;
-    const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
-    h.low = *low;
-    h.high = *high;
+    h.low = low;
+    h.high = high;
     h.counts.assign(static_cast<std::size_t>(bins), 0);
     const double width = (h.high - h.low) / bins;
     for (const double v : seen) {
-        const auto bin = width > 0 ? static_cast<std::size_t>((v - h.low) / width) : 0;
-        ++h.counts[std::min(bin, h.counts.size() - 1)];
+        const double at = width > 0 ? std::max(0.0, (v - h.low) / width) : 0;
+        const auto bin = static_cast<std::size_t>(std::min(at, static_cast<double>(bins - 1)));
+        ++h.counts[bin];
     }
     return h;
+}
+
+}  // namespace
+
+std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
+                                            const RunValue& value, int bins) {
+    const std::vector<double> seen = ValuesIn(model, range, value);
+    if (seen.empty() || bins < 1)
+        return std::nullopt;
+    const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
+    return CountOn(seen, *low, *high, bins);
+}
+
+int FreedmanDiaconisBins(std::vector<double> values) {
+    const std::size_t n = values.size();
+    if (n < 2)
+        return 1;
+    std::sort(values.begin(), values.end());
+    const double span = values.back() - values.front();
+    if (!(span > 0))
+        return 1;
+    const auto quantile = [&values, n](double q) {
+        const double at = q * static_cast<double>(n - 1);
+        const auto below = static_cast<std::size_t>(at);
+        const double part = at - static_cast<double>(below);
+        return below + 1 < n ? values[below] + part * (values[below + 1] - values[below])
+                             : values[below];
+    };
+    const double iqr = quantile(0.75) - quantile(0.25);
+    double bins = 0;
+    if (iqr > 0) {
+        bins = std::ceil(span / (2 * iqr / std::cbrt(static_cast<double>(n))));
+    } else {
+        bins = std::ceil(std::log2(static_cast<double>(n)) + 1);
+    }
+    return static_cast<int>(std::clamp(bins, 1.0, static_cast<double>(kMostBins)));
+}
+
+std::optional<HistogramPair> MakeHistograms(const RunModel& model, NumberRange whole,
+                                            NumberRange range, const RunValue& value) {
+    const std::vector<double> all = ValuesIn(model, whole, value);
+    if (all.empty())
+        return std::nullopt;
+    const auto [low, high] = std::minmax_element(all.begin(), all.end());
+    const int bins = FreedmanDiaconisBins(all);
+    HistogramPair pair{CountOn(all, *low, *high, bins), std::nullopt};
+    const std::vector<double> part = ValuesIn(model, range, value);
+    if (!part.empty())
+        pair.range = CountOn(part, *low, *high, bins);
+    return pair;
 }
 
 }  // namespace smartcar

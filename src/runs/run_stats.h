@@ -35,4 +35,19 @@ struct ValueHistogram {
 std::optional<ValueHistogram> MakeHistogram(const RunModel& model, NumberRange range,
                                             const RunValue& value, int bins);
 
+// The number of bins the Freedman-Diaconis rule gives for values (bins 2 IQR / cbrt(n)
+// wide over their span), Sturges' (log2 n + 1) where the quartiles coincide; 1 .. kMostBins.
+inline constexpr int kMostBins = 200;
+int FreedmanDiaconisBins(std::vector<double> values);
+
+// A range's histogram on the bins of the whole run's, so that the two can be laid over each
+// other: the whole run's bins by the Freedman-Diaconis rule; the range's none when no field
+// of it has the value.
+struct HistogramPair {
+    ValueHistogram whole;
+    std::optional<ValueHistogram> range;
+};
+std::optional<HistogramPair> MakeHistograms(const RunModel& model, NumberRange whole,
+                                            NumberRange range, const RunValue& value);
+
 }  // namespace smartcar

@@ -68,8 +68,12 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
                   .find("对比运行第 105 场"),
               std::string::npos);
     ASSERT_TRUE(shown.wait(5000));
+    // The value's name heads its row; the figures follow.
     const auto cell = [&](int row, int column) {
-        return form.Stats->Table()->item(row, column)->text().toStdString();
+        return (column == 0 ? form.Stats->Table()->verticalHeaderItem(row)
+                            : form.Stats->Table()->item(row, column - 1))
+            ->text()
+            .toStdString();
     };
     // Fields 1 .. 30 here against 91 .. 120 there, of which 101 .. 120 exist: speed 90.
     ASSERT_GE(form.Stats->Table()->rowCount(), 3);
@@ -77,11 +81,11 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
     EXPECT_EQ(cell(1, 0), "speed（对比）");
     EXPECT_EQ(cell(1, 1), "20");
     EXPECT_EQ(cell(1, 2), "10") << "91 .. 100 are missing there";
-    EXPECT_EQ(cell(1, 6), "90");
+    EXPECT_EQ(cell(1, 6), "90.00");
     EXPECT_EQ(cell(2, 0), "speed 差");
     EXPECT_EQ(cell(2, 1), "10");
-    EXPECT_EQ(cell(2, 6), "-64.5");
-    EXPECT_NE(form.Stats->Tsv().toStdString().find("speed（对比）\t20\t10\t0\t90\t90\t90"),
+    EXPECT_EQ(cell(2, 6), "-64.50");
+    EXPECT_NE(form.Stats->Tsv().toStdString().find("speed（对比）\t20\t10\t0\t90.00\t90.00\t90.00"),
               std::string::npos)
         << form.Stats->Tsv().toStdString();
 

@@ -53,24 +53,35 @@ TEST_F(OpenRun, StatisticsShowTheFiguresOfTheRunOrOfTheSelectedRange) {
     ASSERT_TRUE(shown.wait(5000));
     // Speeds 11 .. 40 over fields 1 .. 30.
     ASSERT_EQ(form.Stats->Table()->rowCount(), 6);
+    // The value's name heads its row, where it stays in sight as the figures scroll; the
+    // figures right-aligned, with the value's decimals (four significant digits of 40).
     const auto cell = [&](int row, int column) {
-        return form.Stats->Table()->item(row, column)->text().toStdString();
+        return (column == 0 ? form.Stats->Table()->verticalHeaderItem(row)
+                            : form.Stats->Table()->item(row, column - 1))
+            ->text()
+            .toStdString();
     };
     EXPECT_EQ(cell(0, 0), "speed");
     EXPECT_EQ(cell(0, 1), "30");
-    EXPECT_EQ(cell(0, 4), "11");
-    EXPECT_EQ(cell(0, 5), "40");
-    EXPECT_EQ(cell(0, 6), "25.5");
+    EXPECT_EQ(cell(0, 4), "11.00");
+    EXPECT_EQ(cell(0, 5), "40.00");
+    EXPECT_EQ(cell(0, 6), "25.50");
+    EXPECT_EQ(form.Stats->Table()->item(0, 5)->textAlignment(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_TRUE(form.Stats->findChild<QLabel*>(QStringLiteral("StatsRange"))
+                    ->text()
+                    .contains(QString::fromUtf8("第 1 – 30 场 · 30 场")));
     EXPECT_EQ(form.Stats->Tsv().toStdString(),
               StatsText(RunStatistics(*form.Model(), {1, 30}, StandardValues()), {1, 30}, true));
 
-    // A histogram of the chosen value: 30 speeds 11 .. 40 in 30 bins, one in each.
+    // A histogram of the chosen value: 30 speeds 11 .. 40 in the Freedman-Diaconis rule's
+    // bins (quartiles 18.25 and 32.75: bins 2 x 14.5 / cbrt(30) wide, 4 over 29), 8, 7, 7
+    // and 8 in them; over the whole run it is the whole run's.
     ASSERT_TRUE(form.Stats->Histogram().has_value());
     EXPECT_EQ(form.Stats->Histogram()->low, 11);
     EXPECT_EQ(form.Stats->Histogram()->high, 40);
-    EXPECT_EQ(std::count(form.Stats->Histogram()->counts.begin(),
-                         form.Stats->Histogram()->counts.end(), 1u),
-              30);
+    EXPECT_EQ(form.Stats->Histogram()->counts, (std::vector<std::size_t>{8, 7, 7, 8}));
+    EXPECT_EQ(form.Stats->WholeHistogram()->counts, form.Stats->Histogram()->counts);
 
     form.Stats->SetScope(StatsPanel::Scope::Selection);
     EXPECT_EQ(form.Stats->Table()->rowCount(), 0) << "nothing selected";
@@ -79,8 +90,13 @@ TEST_F(OpenRun, StatisticsShowTheFiguresOfTheRunOrOfTheSelectedRange) {
     ASSERT_TRUE(shown.wait(5000));
     EXPECT_EQ(form.Stats->Range(), (NumberRange{10, 21}));
     EXPECT_EQ(cell(0, 1), "12");
-    EXPECT_EQ(cell(0, 4), "20");
-    EXPECT_EQ(cell(0, 5), "31");
+    EXPECT_EQ(cell(0, 4), "20.00");
+    EXPECT_EQ(cell(0, 5), "31.00");
+    // The selection's histogram on the whole run's bins: 20 .. 31 in its second and third.
+    ASSERT_TRUE(form.Stats->Histogram().has_value());
+    EXPECT_EQ(form.Stats->Histogram()->low, 11);
+    EXPECT_EQ(form.Stats->Histogram()->counts, (std::vector<std::size_t>{0, 6, 6, 0}));
+    EXPECT_EQ(form.Stats->WholeHistogram()->counts, (std::vector<std::size_t>{8, 7, 7, 8}));
 }
 
 }  // namespace

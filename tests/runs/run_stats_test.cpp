@@ -226,6 +226,50 @@ TEST_F(KnownValues, AHistogramCountsEachValueInItsBin) {
     EXPECT_FALSE(MakeHistogram(model, {9, 9}, RunValue{RunValue::Kind::Centre, 0}, 4).has_value());
 }
 
+// The Freedman-Diaconis rule's bins: span over 2 IQR / cbrt(n), Sturges' where the quartiles
+// coincide, one for fewer than two values or no span, never more than kMostBins.
+TEST(Histograms, FreedmanDiaconisBinsAndARangeOnTheWholeRunsBins) {
+    std::vector<double> uniform;
+    for (int v = 1; v <= 1000; ++v)
+        uniform.push_back(v);
+    // IQR 499.5, width 2 x 499.5 / 10 = 99.9, span 999: 10 bins.
+    EXPECT_EQ(FreedmanDiaconisBins(uniform), 10);
+    std::vector<double> spiky(100, 5.0);
+    spiky.push_back(6);
+    spiky.push_back(100);
+    EXPECT_EQ(FreedmanDiaconisBins(spiky), 8) << "Sturges: ceil(log2 102 + 1)";
+    EXPECT_EQ(FreedmanDiaconisBins({}), 1);
+    EXPECT_EQ(FreedmanDiaconisBins({3}), 1);
+    EXPECT_EQ(FreedmanDiaconisBins({3, 3, 3}), 1);
+    std::vector<double> farOut(1000, 0.0);
+    for (int k = 0; k < 1000; ++k)
+        farOut[static_cast<std::size_t>(k)] = k % 2;
+    farOut.push_back(1e9);
+    EXPECT_EQ(FreedmanDiaconisBins(farOut), kMostBins);
+}
+
+TEST_F(KnownValues, ARangesHistogramLiesOnTheWholeRunsBins) {
+    // Speeds 10, 20, 30, 50, 60, 80, 90, 100 over 1 .. 10.
+    const auto pair = MakeHistograms(model, {1, 10}, {2, 4}, RunValue{RunValue::Kind::Speed});
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->whole.low, 10);
+    EXPECT_EQ(pair->whole.high, 100);
+    ASSERT_TRUE(pair->range.has_value());
+    EXPECT_EQ(pair->range->low, 10);
+    EXPECT_EQ(pair->range->counts.size(), pair->whole.counts.size());
+    std::size_t inRange = 0, inWhole = 0;
+    for (const auto c : pair->range->counts)
+        inRange += c;
+    for (const auto c : pair->whole.counts)
+        inWhole += c;
+    EXPECT_EQ(inWhole, 8u);
+    const auto stats = RunStatistics(model, {2, 4}, {RunValue{RunValue::Kind::Speed}});
+    EXPECT_EQ(inRange, stats[0].count);
+    const auto none = MakeHistograms(model, {1, 10}, {40, 50}, RunValue{RunValue::Kind::Speed});
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->range.has_value()) << "no field of the range has the value";
+}
+
 TEST_F(KnownValues, TheReportsSayTheSame) {
     const auto stats =
         RunStatistics(model, {5, 5}, {{RunValue::Kind::Speed}, {RunValue::Kind::Centre, 1}});
