@@ -51,7 +51,7 @@ RangeDialog::RangeDialog(std::pair<std::int32_t, std::int32_t> run,
     auto* buttons = new QDialogButtonBox(this);
     select_ = buttons->addButton(Utf8("选择并缩放(&S)"), QDialogButtonBox::AcceptRole);
     stats_ = buttons->addButton(Utf8("统计此段(&A)"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(Utf8("取消"), QDialogButtonBox::RejectRole);
     select_->setAccessibleName(Utf8("选择并缩放"));
     stats_->setAccessibleName(Utf8("统计此段"));
     select_->setDefault(true);

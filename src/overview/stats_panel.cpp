@@ -53,11 +53,11 @@ class HistogramView : public QWidget {
         const bool part = range_ && range_->counts != counts;
         p.setPen(palette().windowText().color());
         p.drawText(QRect(4, 2, width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8("Freedman–Diaconis 规则：%1 格，每格 %2%3")
+                   QString::fromUtf8("Freedman–Diaconis：%1 格 × %2%3")
                        .arg(counts.size())
                        .arg(QString::fromStdString(ValueText(binWidth)))
                        .arg(part
-                                ? QString::fromUtf8("；浅色为整个运行，深色为所选范围")
+                                ? QString::fromUtf8("；浅：整个运行，深：本范围")
                                 : QString()));
         const auto yOf = [&](double count) {
             return bars.bottom() - static_cast<int>(std::lround(
