@@ -1,17 +1,20 @@
 // 曲线 (the value plot) against its goals, and against QCustomPlot drawing the same line at
 // the same size with its own adaptive sampling where that library is installed (the
 // program does not link it):
-// - one line of 1,000,000 and of 10,000 points at 800 x 240: our paint at least 5 times
-//   faster than the peer's, and pixel-identical to the plain drawing of every field
-//   (checked before timing; the benchmark fails otherwise);
+// - one line of 1,000,000 and of 10,000 points at 800 x 240 (and 1,000,000 at 1,600), axes,
+//   grid and legend drawn: our paint at least 5 times faster than the peer's, and pixel-identical
+//   to the plain drawing of every field (checked before timing; the benchmark fails otherwise);
 // - four plots of six values each over 1,000,000 fields: a zoom repaints all within 16 ms,
 //   the playhead moving one field within 2 ms;
-// - a derived value over 1,000,000 fields within 20 ms.
+// - a derived value over 1,000,000 fields within 20 ms;
+// - a typed range: the four plots drawn and its statistics within 50 ms.
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "overview/value_plot.h"
 #include "qt_bench_main.h"
+#include "runs/run_stats.h"
 #include "support/plain_plot.h"
 #include "walk_model.h"
 
@@ -29,9 +32,10 @@ constexpr int kHeight = 240;
 
 void OurLine(benchmark::State& state) {
     const int fields = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
     const auto model = smartcar::bench::WalkModel(fields);
     ValuePlot plot;
-    plot.resize(kWidth, kHeight);
+    plot.resize(width, kHeight);
     plot.SetModel(model);
     plot.SetView(1, fields + 1);
     plot.SetPlayhead(-1000000);
@@ -51,11 +55,47 @@ void OurLine(benchmark::State& state) {
     }
     state.counters["identical"] = 1;
 }
-BENCHMARK(OurLine)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OurLine)
+    ->Args({10000, kWidth})
+    ->Args({1000000, kWidth})
+    ->Args({1000000, 1600})
+    ->Unit(benchmark::kMillisecond);
+
+// Three values in lanes, each with its value axis, grid and legend, at 1,600 x 480: the
+// lines pixel-identical to the plain drawing (lane by lane), timed as above.
+void OurLanes(benchmark::State& state) {
+    const int fields = static_cast<int>(state.range(0));
+    const auto model = smartcar::bench::WalkModel(fields);
+    ValuePlot plot;
+    plot.resize(1600, 480);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum},
+                    RunValue{RunValue::Kind::P}});
+    plot.SetLanes(true);
+    plot.SetView(1, fields + 1);
+    plot.SetPlayhead(-1000000);
+    QImage image(plot.size(), QImage::Format_RGB32);
+    plot.render(&image);
+    const QImage plain = smartcar::test::PlainPlotLines(plot, *model, 1, fields + 1);
+    const int differing = smartcar::test::DifferingPixels(image, plain, plot.PlotRect());
+    if (differing != 0) {
+        state.SkipWithError(
+            ("differs from the plain drawing in " + std::to_string(differing) + " pixels").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        plot.ModelGrew();
+        plot.render(&image);
+        benchmark::ClobberMemory();
+    }
+    state.counters["identical"] = 1;
+}
+BENCHMARK(OurLanes)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef SMARTCAR_HAVE_QCUSTOMPLOT
 void QCustomPlotLine(benchmark::State& state) {
     const int fields = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
     const std::vector<int> speeds = smartcar::bench::SpeedWalk(fields);
     QVector<double> keys, values;
     for (int f = 1; f <= fields; ++f) {
@@ -63,22 +103,26 @@ void QCustomPlotLine(benchmark::State& state) {
         values.push_back(speeds[static_cast<std::size_t>(f - 1)]);
     }
     QCustomPlot plot;
-    plot.resize(kWidth, kHeight);
+    plot.resize(width, kHeight);
     QCPGraph* graph = plot.addGraph();
     graph->setData(keys, values, true);
     graph->setAdaptiveSampling(true);
     plot.xAxis->setRange(1, fields + 1);
     plot.yAxis->setRange(0, 130);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(width, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
         QCPPainter painter(&image);
-        plot.toPainter(&painter, kWidth, kHeight);
+        plot.toPainter(&painter, width, kHeight);
         painter.end();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(QCustomPlotLine)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(QCustomPlotLine)
+    ->Args({10000, kWidth})
+    ->Args({1000000, kWidth})
+    ->Args({1000000, 1600})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // Four plots of six values each, as a user comparing a run might have them.
@@ -131,6 +175,32 @@ void FourPlotsZoom(benchmark::State& state) {
     }
 }
 BENCHMARK(FourPlotsZoom)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A typed range (缩放到此段, 选择范围…): every plot shows a range of 100,000 fields somewhere in
+// the run and draws it all, lanes, axes and legend; and the statistics 统计此段 works out
+// for it (off the window's thread in the window). Together within 50 ms.
+void TypedRange(benchmark::State& state) {
+    const int fields = static_cast<int>(state.range(0));
+    FourPlots four(fields);
+    QImage image(four.plots[0]->size(), QImage::Format_RGB32);
+    std::vector<RunValue> values = smartcar::StandardValues();
+    for (const auto& plot : four.plots)
+        for (const RunValue& v : plot->Values())
+            if (std::find(values.begin(), values.end(), v) == values.end())
+                values.push_back(v);
+    std::int32_t first = 1;
+    for (auto _ : state) {
+        first = (first + 377777) % (fields - 100000) + 1;
+        for (const auto& plot : four.plots) {
+            plot->SetView(first, first + 100000);
+            plot->render(&image);
+        }
+        benchmark::DoNotOptimize(
+            smartcar::RunStatistics(*four.model, {first, first + 99999}, values));
+    }
+    state.counters["values"] = static_cast<double>(values.size());
+}
+BENCHMARK(TypedRange)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The playhead one field on, as the playback's step moves it: each plot shown repaints what
 // it asked to (the old and new place and the legend) through its window's backing store.

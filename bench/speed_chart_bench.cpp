@@ -1,6 +1,7 @@
 // Chart1 in real-time mode after a long run (Series4 1,000,000 points, Series1 300,000)
 // beside a short one (1,000 and 300): the long run should paint within 2x of the short.
-// And one playback step as the window shows it, beside reading and decoding its record.
+// And one playback step as the window shows it, beside reading and decoding its record;
+// and a history-mode line of 1,000,000 points beside QCustomPlot's.
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QImage>
@@ -17,6 +18,10 @@
 #include "playback/data_playback.h"
 #include "qt_bench_main.h"
 #include "records/record_file.h"
+
+#ifdef SMARTCAR_HAVE_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
 
 namespace {
 
@@ -53,6 +58,53 @@ void PaintAfterRun(benchmark::State& state) {
     state.counters["Series4"] = static_cast<double>(rig.speed.Series4->Count());
 }
 BENCHMARK(PaintAfterRun)->Arg(300)->Arg(300000)->Unit(benchmark::kMicrosecond);
+
+// Chart1 in history mode at 800 x 240 holding one speed line of `points` points (the trace
+// with its markers, the setpoint's points beside it as playback adds them), the whole
+// line in view as the automatic axis puts it; beside QCustomPlot drawing a line of as many
+// points at the same size with its own axes (where installed).
+void HistoryLine(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    SpeedRig rig;
+    rig.history.setChecked(true);
+    rig.speed.Chart1->setGeometry(0, 0, 800, 240);
+    for (int field = 1; field <= points; ++field)
+        rig.speed.PlotSpeedPoint(field, 40 + (field * 7919) % 31, 50);
+    QImage image(800, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        rig.speed.Chart1->Render(painter);
+    }
+    state.counters["Series1"] = static_cast<double>(rig.speed.Series1->Count());
+}
+BENCHMARK(HistoryLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+#ifdef SMARTCAR_HAVE_QCUSTOMPLOT
+void QCustomPlotHistoryLine(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    QVector<double> keys, values;
+    for (int field = 1; field <= points; ++field) {
+        keys.push_back(field);
+        values.push_back(40 + (field * 7919) % 31);
+    }
+    QCustomPlot plot;
+    plot.resize(800, 240);
+    QCPGraph* graph = plot.addGraph();
+    graph->setData(keys, values, true);
+    graph->setAdaptiveSampling(true);
+    plot.xAxis->setRange(1, points);
+    plot.yAxis->setRange(0, 130);
+    QImage image(800, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, 800, 240);
+        painter.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(QCustomPlotHistoryLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
+#endif
 
 std::string TypicalLine(int shift) {
     std::string line = "  52  49";

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "overview/run_strip.h"
-#include "runs/value_ranges.h"
 #include "qt_bench_main.h"
 #include "runs/record_outcome.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
+#include "runs/value_ranges.h"
 
 namespace {
 

@@ -20,7 +20,11 @@ struct PlotMapping {
     // Points this far outside the plot are drawn as if here; no line from them can reach it.
     static constexpr double kFarPixels = 1e6;
     static int Pixel(double value) {
-        return static_cast<int>(std::floor(std::clamp(value, -kFarPixels, kFarPixels) + 0.5));
+        // floor(v + 0.5) by truncation: within the clamp an int holds it, and a line of a
+        // million points maps every one of them (floor is a library call on a baseline x86).
+        const double v = std::clamp(value, -kFarPixels, kFarPixels) + 0.5;
+        const int truncated = static_cast<int>(v);
+        return truncated - (v < truncated ? 1 : 0);
     }
 
     double PixelX(double x) const { return left + (x - xmin) * sx; }

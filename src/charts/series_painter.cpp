@@ -212,7 +212,7 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
                 columns.emplace_back(at, exit);
             }
         };
-        for (auto p = first; p != last; ++p) {
+        const auto onePoint = [&](std::vector<ChartPoint>::const_iterator p) {
             const int c = column(*p);
             const int row = map.Row(p->y);
             if (count > 0 && c == at) {
@@ -234,6 +234,41 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
                     exit = map.Row(line.PassPoint(*repeat, repeat->phase - 1).y);
                 ++repeat;
             }
+        };
+        // A column at a time: its points end where the column does (a few steps, then a
+        // search where it holds many). Without a repetition among them, its rows come from
+        // the least and greatest y alone, the row being monotonic in y: the same pixels as
+        // point by point, without mapping every point of a long run.
+        for (auto p = first; p != last;) {
+            const int c = column(*p);
+            auto end = std::next(p);
+            for (int steps = 0; end != last && steps < 8 && column(*end) == c; ++steps)
+                ++end;
+            if (end != last && column(*end) == c) {
+                end = std::partition_point(end, last,
+                                           [&](const ChartPoint& q) { return column(q) <= c; });
+            }
+            const auto endIndex = static_cast<std::size_t>(end - points.begin());
+            const bool repeated = repeat != repeats.end() && repeat->last < endIndex;
+            if (repeated || (count > 0 && c == at)) {
+                for (; p != end; ++p)
+                    onePoint(p);
+                continue;
+            }
+            double low = p->y, high = p->y;
+            for (auto q = std::next(p); q != end; ++q) {
+                low = std::min(low, q->y);
+                high = std::max(high, q->y);
+            }
+            if (count > 0)
+                flush();
+            at = c;
+            entry = map.Row(p->y);
+            exit = map.Row(std::prev(end)->y);
+            top = map.Row(high);
+            bottom = map.Row(low);
+            count = static_cast<std::size_t>(end - p);
+            p = end;
         }
         if (count > 0)
             flush();
@@ -262,9 +297,36 @@ void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const P
     auto repeat = std::lower_bound(
         repeats.begin(), repeats.end(), static_cast<std::size_t>(from - points.begin()),
         [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
+    // The points themselves only where their marks need their x; else just where they go.
+    const bool withMarks = series.Look.MarksVisible;
+    const auto to = std::upper_bound(from, points.end(), map.xmax,
+                                     [](double x, const ChartPoint& p) { return x < p.x; });
+    if (!withMarks && (repeat == repeats.end() ||
+                       repeat->last >= static_cast<std::size_t>(to - points.begin()))) {
+        // No repetition to replay: the last marker at each pixel, found walking back, without
+        // holding every point's place first.
+        Occupancy drawn(map.plot);
+        std::vector<QPoint> kept;
+        for (auto p = to; p != from;) {
+            --p;
+            if (!map.Inside(p->x, p->y))
+                continue;
+            const QPoint centre = map.At(p->x, p->y);
+            if (drawn.Claim(centre))
+                kept.push_back(centre);
+        }
+        std::reverse(kept.begin(), kept.end());
+        DrawMarkerSet(painter, series.Look, kept);
+        return;
+    }
     std::vector<ChartPoint> shown;
-    const auto show = [&shown, &map](const ChartPoint& p) {
-        if (map.Inside(p.x, p.y))
+    std::vector<QPoint> centres;
+    centres.reserve(static_cast<std::size_t>(points.end() - from));
+    const auto show = [&](const ChartPoint& p) {
+        if (!map.Inside(p.x, p.y))
+            return;
+        centres.push_back(map.At(p.x, p.y));
+        if (withMarks)
             shown.push_back(p);
     };
     for (auto p = from; p != points.end() && p->x <= map.xmax; ++p) {
@@ -276,12 +338,8 @@ void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const P
             ++repeat;
         }
     }
-    std::vector<QPoint> centres;
-    centres.reserve(shown.size());
-    for (const ChartPoint& p : shown)
-        centres.push_back(map.At(p.x, p.y));
     DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
-    if (!series.Look.MarksVisible)
+    if (!withMarks)
         return;
     // Marks sit centred above their point, lower edge on it, and may leave the plot. A
     // mark covers an earlier one with the same text at the same place exactly.
