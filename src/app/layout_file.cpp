@@ -60,11 +60,14 @@ PlotsReading ReadPlots(const std::vector<std::vector<std::string>>& names) {
 
 QByteArray LayoutJson(const WindowLayout& layout) {
     QJsonArray plots;
-    for (const auto& values : layout.plots) {
+    for (std::size_t k = 0; k < layout.plots.size(); ++k) {
         QJsonArray names;
-        for (const RunValue& v : values)
+        for (const RunValue& v : layout.plots[k])
             names.append(QString::fromStdString(v.Name()));
-        plots.append(QJsonObject{{QStringLiteral("values"), names}});
+        const bool one = k < layout.oneAxis.size() && layout.oneAxis[k];
+        plots.append(QJsonObject{
+            {QStringLiteral("values"), names},
+            {QStringLiteral("axes"), one ? QStringLiteral("one") : QStringLiteral("lanes")}});
     }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("version"), kVersion},
@@ -105,6 +108,8 @@ LayoutReading ReadLayoutJson(const QByteArray& json) {
         // Only as many as could be taken are looked at.
         if (names.size() > kMostPlots)
             continue;
+        layout.oneAxis.push_back(plot.toObject().value(QStringLiteral("axes")).toString() ==
+                                 QStringLiteral("one"));
         for (const QJsonValue& name : plot.toObject().value(QStringLiteral("values")).toArray())
             names.back().push_back(name.toString().toStdString());
     }

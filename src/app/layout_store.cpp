@@ -72,11 +72,12 @@ void LayoutStore::KeepDefault() {
 }
 
 WindowLayout LayoutStore::Current() const {
-    return {window_->saveState(kStateVersion), plots_->ValuesByPlot()};
+    return {window_->saveState(kStateVersion), plots_->ValuesByPlot(), plots_->OneAxisByPlot()};
 }
 
 bool LayoutStore::Apply(const WindowLayout& layout) {
     plots_->SetPlots(layout.plots);
+    plots_->SetOneAxis(layout.oneAxis);
     return layout.docks.isEmpty() || window_->restoreState(layout.docks, kStateVersion);
 }
 
@@ -88,7 +89,7 @@ void LayoutStore::Restore() {
             reading.layout)
             Apply(*reading.layout);
     } else if (settings.contains(kOldStateKey) || settings.contains(kOldPlotsKey)) {
-        WindowLayout layout{settings.value(kOldStateKey).toByteArray(), {}};
+        WindowLayout layout{settings.value(kOldStateKey).toByteArray(), {}, {}};
         std::vector<std::vector<std::string>> names;
         for (const QVariant& plot : settings.value(kOldPlotsKey).toList()) {
             names.emplace_back();
@@ -112,7 +113,7 @@ void LayoutStore::Remember() const {
 }
 
 void LayoutStore::RestoreDefault() {
-    Apply({default_, {{RunValue{RunValue::Kind::Speed}}}});
+    Apply({default_, {{RunValue{RunValue::Kind::Speed}}}, {}});
     below_->Forget();
     QSettings settings;
     for (const QString& key : {kLayoutKey, kOldStateKey, kOldPlotsKey, kFollowKey})

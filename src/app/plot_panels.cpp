@@ -128,6 +128,18 @@ std::vector<std::vector<RunValue>> PlotPanels::ValuesByPlot() const {
     return out;
 }
 
+std::vector<bool> PlotPanels::OneAxisByPlot() const {
+    std::vector<bool> out;
+    for (const ValuePlot* plot : plots_)
+        out.push_back(!plot->Lanes());
+    return out;
+}
+
+void PlotPanels::SetOneAxis(const std::vector<bool>& oneAxis) {
+    for (std::size_t k = 0; k < plots_.size(); ++k)
+        plots_[k]->SetLanes(k >= oneAxis.size() || !oneAxis[k]);
+}
+
 std::vector<RunValue> PlotPanels::AllValues() const {
     std::vector<RunValue> values;
     for (const ValuePlot* plot : plots_)

@@ -31,6 +31,9 @@ class PlotPanels : public QObject {
     QDockWidget* FirstDock() const { return docks_.front(); }
     // Each plot's values, and all of them in one list.
     std::vector<std::vector<RunValue>> ValuesByPlot() const;
+    // Each plot on one axis (同轴) or in lanes; a plot beyond the list gets lanes.
+    std::vector<bool> OneAxisByPlot() const;
+    void SetOneAxis(const std::vector<bool>& oneAxis);
     std::vector<RunValue> AllValues() const;
     bool AnyShown() const;
 

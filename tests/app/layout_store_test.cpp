@@ -82,7 +82,9 @@ TEST(WindowLayout, SeveralPlotsAreRememberedFromOneStartToTheNext) {
         TForm1 a(QStringLiteral("smartcar-replay"));
         a.ShowAsDesigned();
         a.Panels->Add({p});
-        a.Panels->Add({width, p})->parentWidget()->show();
+        ValuePlot* together = a.Panels->Add({width, p});
+        together->parentWidget()->show();
+        together->SetLanes(false);
         a.close();
     }
     TForm1 b(QStringLiteral("smartcar-replay"));
@@ -90,9 +92,13 @@ TEST(WindowLayout, SeveralPlotsAreRememberedFromOneStartToTheNext) {
     ASSERT_EQ(b.Panels->Plots().size(), 3u);
     EXPECT_EQ(b.Panels->Plots()[1]->Values(), std::vector<RunValue>{p});
     EXPECT_EQ(b.Panels->Plots()[2]->Values(), (std::vector<RunValue>{width, p}));
+    // Each plot's choice of lanes or one axis comes back with it.
+    EXPECT_TRUE(b.Panels->Plots()[1]->Lanes());
+    EXPECT_FALSE(b.Panels->Plots()[2]->Lanes());
     EXPECT_TRUE(b.Panels->Docks()[2]->isVisible());
     b.Layout->RestoreDefault();
     EXPECT_EQ(b.Panels->Plots().size(), 1u);
+    EXPECT_TRUE(b.Panels->Plots()[0]->Lanes());
     b.close();
 }
 
@@ -105,7 +111,7 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
     TForm1 form(QStringLiteral("smartcar-replay"));
     form.ShowAsDesigned();
     form.Plot->SetValues({sum});
-    form.Panels->Add({centre, sum});
+    form.Panels->Add({centre, sum})->SetLanes(false);
     form.StatsDock->show();
     form.Layout->SaveTo(path);
 
@@ -116,6 +122,8 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
     ASSERT_EQ(form.Panels->Plots().size(), 2u);
     EXPECT_EQ(form.Panels->Plots()[0]->Values(), std::vector<RunValue>{sum});
     EXPECT_EQ(form.Panels->Plots()[1]->Values(), (std::vector<RunValue>{centre, sum}));
+    EXPECT_TRUE(form.Panels->Plots()[0]->Lanes());
+    EXPECT_FALSE(form.Panels->Plots()[1]->Lanes()) << "同轴 kept in the file";
     EXPECT_TRUE(form.StatsDock->isVisible());
 
     struct Case {
