@@ -30,12 +30,10 @@ using smartcar::ValuePlot;
 constexpr int kWidth = 800;
 constexpr int kHeight = 240;
 
-void OurLine(benchmark::State& state) {
-    const int fields = static_cast<int>(state.range(0));
-    const int width = static_cast<int>(state.range(1));
-    const auto model = smartcar::bench::WalkModel(fields);
-    ValuePlot plot;
-    plot.resize(width, kHeight);
+// The plot's whole paint over the run, timed once its lines are checked pixel for pixel
+// against the plain drawing of every field (the benchmark fails otherwise).
+void TimePlot(benchmark::State& state, ValuePlot& plot,
+              const std::shared_ptr<smartcar::RunModel>& model, int fields) {
     plot.SetModel(model);
     plot.SetView(1, fields + 1);
     plot.SetPlayhead(-1000000);
@@ -55,6 +53,13 @@ void OurLine(benchmark::State& state) {
     }
     state.counters["identical"] = 1;
 }
+
+void OurLine(benchmark::State& state) {
+    const int fields = static_cast<int>(state.range(0));
+    ValuePlot plot;
+    plot.resize(static_cast<int>(state.range(1)), kHeight);
+    TimePlot(state, plot, smartcar::bench::WalkModel(fields), fields);
+}
 BENCHMARK(OurLine)
     ->Args({10000, kWidth})
     ->Args({1000000, kWidth})
@@ -65,30 +70,12 @@ BENCHMARK(OurLine)
 // lines pixel-identical to the plain drawing (lane by lane), timed as above.
 void OurLanes(benchmark::State& state) {
     const int fields = static_cast<int>(state.range(0));
-    const auto model = smartcar::bench::WalkModel(fields);
     ValuePlot plot;
     plot.resize(1600, 480);
-    plot.SetModel(model);
     plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum},
                     RunValue{RunValue::Kind::P}});
     plot.SetLanes(true);
-    plot.SetView(1, fields + 1);
-    plot.SetPlayhead(-1000000);
-    QImage image(plot.size(), QImage::Format_RGB32);
-    plot.render(&image);
-    const QImage plain = smartcar::test::PlainPlotLines(plot, *model, 1, fields + 1);
-    const int differing = smartcar::test::DifferingPixels(image, plain, plot.PlotRect());
-    if (differing != 0) {
-        state.SkipWithError(
-            ("differs from the plain drawing in " + std::to_string(differing) + " pixels").c_str());
-        return;
-    }
-    for (auto _ : state) {
-        plot.ModelGrew();
-        plot.render(&image);
-        benchmark::ClobberMemory();
-    }
-    state.counters["identical"] = 1;
+    TimePlot(state, plot, smartcar::bench::WalkModel(fields), fields);
 }
 BENCHMARK(OurLanes)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
