@@ -79,6 +79,27 @@ void HistoryLine(benchmark::State& state) {
 }
 BENCHMARK(HistoryLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The chart component's line alone (no markers), as QCustomPlot's below draws it: one line
+// of `points` points at 800 x 240 on automatic axes.
+void ChartLine(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    smartcar::ChartWidget chart(QStringLiteral("line"), 3, 4, smartcar::Axis(0, 25, true),
+                                smartcar::Axis(0, 130, false));
+    chart.setGeometry(0, 0, 800, 240);
+    smartcar::SeriesLook look;
+    look.Color = QColor(255, 0, 0);
+    look.Pointer = smartcar::PointerStyle::None;
+    smartcar::Series& line = chart.AddSeries(smartcar::SeriesKind::Line, look);
+    for (int field = 1; field <= points; ++field)
+        line.Add(field, 40 + (field * 7919) % 31);
+    QImage image(800, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        chart.Render(painter);
+    }
+}
+BENCHMARK(ChartLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 #ifdef SMARTCAR_HAVE_QCUSTOMPLOT
 void QCustomPlotHistoryLine(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

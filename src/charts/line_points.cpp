@@ -64,6 +64,8 @@ void LinePoints::Add(double x, double y) {
 }
 
 void LinePoints::Insert(std::size_t at, const std::vector<ChartPoint>& points) {
+    // The blocks from the one it lands in onward hold other points now.
+    blocks_.resize(std::min(blocks_.size(), at / kBlock));
     points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(at), points.begin(), points.end());
     auto moved = std::lower_bound(repeats_.begin(), repeats_.end(), at,
                                   [](const Repeat& r, std::size_t i) { return r.last < i; });
@@ -73,8 +75,53 @@ void LinePoints::Insert(std::size_t at, const std::vector<ChartPoint>& points) {
 
 void LinePoints::Clear() {
     points_.clear();
+    blocks_.clear();
     repeats_.clear();
     count_ = 0;
+}
+
+std::pair<double, double> YExtentOf(const ChartPoint* points, std::size_t n) {
+    // Four independent lanes: each comparison waits on its own lane's last, not on every
+    // one before it.
+    double lo[4], hi[4];
+    for (int k = 0; k < 4; ++k)
+        lo[k] = hi[k] = points[0].y;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double y = points[i + static_cast<std::size_t>(k)].y;
+            lo[k] = y < lo[k] ? y : lo[k];
+            hi[k] = hi[k] < y ? y : hi[k];
+        }
+    }
+    for (; i < n; ++i) {
+        lo[0] = points[i].y < lo[0] ? points[i].y : lo[0];
+        hi[0] = hi[0] < points[i].y ? points[i].y : hi[0];
+    }
+    return {std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]})};
+}
+
+std::pair<double, double> LinePoints::StoredYExtent(std::size_t first, std::size_t end) const {
+    const std::size_t firstWhole = (first + kBlock - 1) / kBlock;
+    const std::size_t endWhole = end / kBlock;
+    if (firstWhole >= endWhole)
+        return YExtentOf(points_.data() + first, end - first);
+    while (blocks_.size() < endWhole) {
+        const std::size_t b = blocks_.size();
+        blocks_.push_back(YExtentOf(points_.data() + b * kBlock, kBlock));
+    }
+    std::pair<double, double> extent = blocks_[firstWhole];
+    const auto take = [&extent](std::pair<double, double> e) {
+        extent.first = std::min(extent.first, e.first);
+        extent.second = std::max(extent.second, e.second);
+    };
+    for (std::size_t b = firstWhole + 1; b < endWhole; ++b)
+        take(blocks_[b]);
+    if (first < firstWhole * kBlock)
+        take(YExtentOf(points_.data() + first, firstWhole * kBlock - first));
+    if (endWhole * kBlock < end)
+        take(YExtentOf(points_.data() + endWhole * kBlock, end - endWhole * kBlock));
+    return extent;
 }
 
 std::vector<ChartPoint> LinePoints::SpeltOut() const {

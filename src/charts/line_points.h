@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "chart_point.h"
@@ -13,6 +14,9 @@ namespace smartcar {
 // centre line at every playback step); a point that carries on a repetition at the end of
 // its x (the same point again, or the last two alternating) is counted, not stored, so a
 // run's history costs its distinct points and such an add never moves the array.
+// The least and greatest y of n > 0 points.
+std::pair<double, double> YExtentOf(const ChartPoint* points, std::size_t n);
+
 class LinePoints {
   public:
     // After the `period` stored points ending at `last` (all of one x) come `times` more
@@ -39,10 +43,17 @@ class LinePoints {
     // Every point as added, repetitions spelt out.
     std::vector<ChartPoint> SpeltOut() const;
 
+    // The least and greatest y of the stored points first .. end - 1 (end > first): whole
+    // blocks of kBlock from their summaries, kept until a point is inserted before their end,
+    // so that a long history's pixel columns cost their blocks, not their points.
+    static constexpr std::size_t kBlock = 64;
+    std::pair<double, double> StoredYExtent(std::size_t first, std::size_t end) const;
+
   private:
     void Insert(std::size_t at, const std::vector<ChartPoint>& points);
 
     std::vector<ChartPoint> points_;
+    mutable std::vector<std::pair<double, double>> blocks_;  // block b: b * kBlock onward
     std::vector<Repeat> repeats_;
     std::size_t count_ = 0;
 };

@@ -255,11 +255,8 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
                     onePoint(p);
                 continue;
             }
-            double low = p->y, high = p->y;
-            for (auto q = std::next(p); q != end; ++q) {
-                low = std::min(low, q->y);
-                high = std::max(high, q->y);
-            }
+            const auto [low, high] =
+                line.StoredYExtent(static_cast<std::size_t>(p - points.begin()), endIndex);
             if (count > 0)
                 flush();
             at = c;

@@ -5,6 +5,7 @@
 
 #include "charts/axis.h"
 #include "charts/chart_widget.h"
+#include "charts/line_points.h"
 #include "charts/series.h"
 #include "records/error.h"
 #include "support/failure_of.h"
@@ -97,6 +98,47 @@ TEST(Series, AHistoryOfRepeatedPointsStoresEachOnce) {
     EXPECT_EQ(centre.Points().size(), 2001u);
     EXPECT_EQ(centre.Points().back(), (ChartPoint{0, 7}));
     EXPECT_EQ(centre.Points()[1998], (ChartPoint{0, 0}));
+}
+
+// The extent of y over stored points, from block summaries where whole blocks lie within,
+// equals the points' own least and greatest, also after a point is put in among the blocks
+// already summarised (a history whose x went back) and after a clear.
+TEST(Series, TheExtentOfStoredPointsFollowsInsertsAmongSummarisedBlocks) {
+    LinePoints line;
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i)
+        line.Add(i, std::uniform_real_distribution<>(-50, 50)(random));
+    const auto plain = [&line](std::size_t first, std::size_t end) {
+        const auto& p = line.Stored();
+        double lo = p[first].y, hi = p[first].y;
+        for (std::size_t i = first; i < end; ++i) {
+            lo = std::min(lo, p[i].y);
+            hi = std::max(hi, p[i].y);
+        }
+        return std::pair(lo, hi);
+    };
+    const auto check = [&](const char* when) {
+        const std::size_t n = line.Stored().size();
+        for (const auto& [first, end] : {std::pair<std::size_t, std::size_t>{0, n},
+                                         {1, n - 1},
+                                         {63, 65},
+                                         {64, 128},
+                                         {100, 1900},
+                                         {n - 1, n},
+                                         {500, 501}}) {
+            EXPECT_EQ(line.StoredYExtent(first, end), plain(first, end))
+                << when << ": " << first << " .. " << end;
+        }
+    };
+    check("appended");
+    line.Add(700.5, 1000);  // lands among summarised blocks
+    line.Add(10.5, -1000);
+    check("inserted");
+    EXPECT_EQ(line.StoredYExtent(0, line.Stored().size()), std::pair(-1000.0, 1000.0));
+    line.Clear();
+    for (int i = 0; i < 300; ++i)
+        line.Add(i, i % 7);
+    check("cleared and filled again");
 }
 
 TEST(Series, CountsAndClears) {
