@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <fstream>
 #include <tuple>
 
 #include "overview/strip_columns.h"
@@ -292,6 +294,62 @@ TEST(RunStrip, EmptyAndOneSidedRunsDrawAndAnswer) {
             EXPECT_EQ(image.pixelColor(records.center()), QColor(150, 150, 150)) << run;
         }
     }
+}
+
+// The strip's picture as SVG holds its lanes' names and the ruler's numbers as text; a path
+// that cannot be written says why and leaves nothing under the name.
+TEST(RunStrip, ItsSvgHoldsItsWordsAsTextAndABadPathWritesNothing) {
+    auto model = std::make_shared<RunModel>();
+    std::vector<std::int32_t> fields;
+    for (std::int32_t f = 1; f <= 300; ++f)
+        fields.push_back(f);
+    model->Begin(fields, fields, 0);
+    RunStrip strip;
+    strip.resize(800, 190);
+    strip.SetModel(model);
+    strip.ModelGrew();
+    test::TempDir dir;
+    const std::string path = (dir.Path() / "strip.svg").string();
+    EXPECT_EQ(strip.SaveSvg(QString::fromStdString(path)), QString());
+    std::ifstream in(path);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* word : {">记录</text>", ">图像</text>", ">100</text>", ">300</text>"})
+        EXPECT_NE(svg.find(word), std::string::npos) << word;
+    const std::string bad = (dir.Path() / "no/such/folder/strip.svg").string();
+    EXPECT_FALSE(strip.SaveSvg(QString::fromStdString(bad)).isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// The right button drags the view; released where it was pressed, it opens the strip's menu
+// with the actions put on the strip, then 图片.
+TEST(RunStrip, ARightClickWithoutADragOpensItsMenuAndADragPans) {
+    auto model = std::make_shared<RunModel>();
+    std::vector<std::int32_t> fields;
+    for (std::int32_t f = 1; f <= 300; ++f)
+        fields.push_back(f);
+    model->Begin(fields, {}, 0);
+    RunStrip strip;
+    strip.resize(800, 190);
+    strip.SetModel(model);
+    strip.ModelGrew();
+    strip.SetView(100, 200);
+    QAction put(QStringLiteral("put"));
+    strip.addAction(&put);
+    const QPoint at = strip.LaneRect(RunStrip::Lane::Records).center();
+    const auto menu = [&strip] { return strip.findChild<QMenu*>(QStringLiteral("StripMenu")); };
+    QTest::mousePress(&strip, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseMove(&strip, at + QPoint(60, 0));
+    QTest::mouseRelease(&strip, Qt::RightButton, Qt::NoModifier, at + QPoint(60, 0));
+    EXPECT_LT(strip.View().first, 100) << "a drag to the right shows earlier fields";
+    EXPECT_EQ(menu(), nullptr) << "a drag opens no menu";
+    QTest::mousePress(&strip, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&strip, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_NE(menu(), nullptr);
+    const auto actions = menu()->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.front(), &put);
+    EXPECT_EQ(actions.back()->text(), QString::fromUtf8("图片"));
+    menu()->close();
 }
 
 }  // namespace
