@@ -283,74 +283,58 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
 }
 
 void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const PlotMapping& map) {
-    // The points in the horizontal range in the order drawn. A repetition's passes draw the
-    // same markers and marks at the same places, so its last pass is all that shows: the
-    // pass stored, then the part of a pass it left off with.
+    // The points in the horizontal range, walked back from the last drawn: a later marker
+    // at a pixel covers an earlier one exactly, and a later mark one with the same text at
+    // the same place, so the first met of each is all that shows. A repetition's passes draw
+    // the same at the same places, so its last pass stands for them: the part of a pass it
+    // left off with, after the pass stored.
     const LinePoints& line = series.Line();
     const auto& points = line.Stored();
     const auto& repeats = line.Repeats();
     const auto from = std::lower_bound(points.begin(), points.end(), map.xmin,
                                        [](const ChartPoint& p, double x) { return p.x < x; });
-    auto repeat = std::lower_bound(
-        repeats.begin(), repeats.end(), static_cast<std::size_t>(from - points.begin()),
-        [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
-    // The points themselves only where their marks need their x; else just where they go.
-    const bool withMarks = series.Look.MarksVisible;
     const auto to = std::upper_bound(from, points.end(), map.xmax,
                                      [](double x, const ChartPoint& p) { return x < p.x; });
-    if (!withMarks && (repeat == repeats.end() ||
-                       repeat->last >= static_cast<std::size_t>(to - points.begin()))) {
-        // No repetition to replay: the last marker at each pixel, found walking back, without
-        // holding every point's place first.
-        Occupancy drawn(map.plot);
-        std::vector<QPoint> kept;
-        for (auto p = to; p != from;) {
-            --p;
-            if (!map.Inside(p->x, p->y))
-                continue;
-            const QPoint centre = map.At(p->x, p->y);
-            if (drawn.Claim(centre))
-                kept.push_back(centre);
-        }
-        std::reverse(kept.begin(), kept.end());
-        DrawMarkerSet(painter, series.Look, kept);
-        return;
-    }
-    std::vector<ChartPoint> shown;
-    std::vector<QPoint> centres;
-    centres.reserve(static_cast<std::size_t>(points.end() - from));
-    const auto show = [&](const ChartPoint& p) {
-        if (!map.Inside(p.x, p.y))
-            return;
-        centres.push_back(map.At(p.x, p.y));
-        if (withMarks)
-            shown.push_back(p);
-    };
-    for (auto p = from; p != points.end() && p->x <= map.xmax; ++p) {
-        show(*p);
-        if (repeat != repeats.end() &&
-            repeat->last == static_cast<std::size_t>(p - points.begin())) {
-            for (std::uint32_t k = 0; k < repeat->phase; ++k)
-                show(line.PassPoint(*repeat, k));
-            ++repeat;
-        }
-    }
-    DrawMarkerSet(painter, series.Look, LastAtEachPixel(centres, map.plot));
-    if (!withMarks)
-        return;
-    // Marks sit centred above their point, lower edge on it, and may leave the plot. A
-    // mark covers an earlier one with the same text at the same place exactly.
+    // The repetitions ending before `to`, taken from the last.
+    auto repeat = std::lower_bound(
+        repeats.begin(), repeats.end(), static_cast<std::size_t>(to - points.begin()),
+        [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
+    const bool withMarks = series.Look.MarksVisible;
     struct Mark {
         QPoint at;
         QString text;
     };
+    Occupancy drawn(map.plot);
+    std::vector<QPoint> kept;
     std::vector<Mark> marks;
     std::set<std::tuple<int, int, QString>> seen;
-    for (std::size_t i = shown.size(); i-- > 0;) {
-        QString text = FormatAxisNumber(shown[i].x);
-        if (seen.emplace(centres[i].x(), centres[i].y(), text).second)
-            marks.push_back({centres[i], std::move(text)});
+    const auto show = [&](const ChartPoint& p) {
+        if (!map.Inside(p.x, p.y))
+            return;
+        const QPoint centre = map.At(p.x, p.y);
+        if (drawn.Claim(centre))
+            kept.push_back(centre);
+        if (!withMarks)
+            return;
+        QString text = FormatAxisNumber(p.x);
+        if (seen.emplace(centre.x(), centre.y(), text).second)
+            marks.push_back({centre, std::move(text)});
+    };
+    for (auto p = to; p != from;) {
+        --p;
+        const auto at = static_cast<std::size_t>(p - points.begin());
+        if (repeat != repeats.begin() && std::prev(repeat)->last == at) {
+            --repeat;
+            for (std::uint32_t k = repeat->phase; k-- > 0;)
+                show(line.PassPoint(*repeat, k));
+        }
+        show(*p);
     }
+    std::reverse(kept.begin(), kept.end());
+    DrawMarkerSet(painter, series.Look, kept);
+    if (!withMarks)
+        return;
+    // Marks sit centred above their point, lower edge on it, and may leave the plot.
     std::reverse(marks.begin(), marks.end());
     painter.save();
     painter.setClipping(false);

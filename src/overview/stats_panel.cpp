@@ -56,9 +56,7 @@ class HistogramView : public QWidget {
                    QString::fromUtf8("Freedman–Diaconis：%1 格 × %2%3")
                        .arg(counts.size())
                        .arg(QString::fromStdString(ValueText(binWidth)))
-                       .arg(part
-                                ? QString::fromUtf8("；浅：整个运行，深：本范围")
-                                : QString()));
+                       .arg(part ? QString::fromUtf8("；浅：整个运行，深：本范围") : QString()));
         const auto yOf = [&](double count) {
             return bars.bottom() - static_cast<int>(std::lround(
                                        count / static_cast<double>(std::max<std::size_t>(most, 1)) *
@@ -144,10 +142,9 @@ QString Figure(const std::optional<double>& v, int decimals) {
         return QStringLiteral("–");
     if (!std::isfinite(*v) || std::fabs(*v) >= 1e12)
         return QString::fromStdString(ValueText(*v));
-    QString text = QString::number(*v, 'f', decimals);
-    return text == QStringLiteral("-0") || (text.startsWith(u'-') && text.toDouble() == 0)
-               ? text.mid(1)
-               : text;
+    // A small negative rounds to "-0.00": shown without the sign.
+    const QString text = QString::number(*v, 'f', decimals);
+    return text.startsWith(u'-') && text.toDouble() == 0 ? text.mid(1) : text;
 }
 
 }  // namespace

@@ -195,7 +195,6 @@ void ValuePlot::SetLanes(bool lanes) {
     lanes_ = lanes;
     fixed_.assign(LaneCount(), std::nullopt);
     Changed();
-    emit LanesChanged(lanes);
 }
 
 std::vector<QRect> ValuePlot::LaneRects() const {
@@ -234,7 +233,10 @@ void ValuePlot::FitValues() {
 }
 
 void ValuePlot::ZoomValues(std::size_t lane, double value, int steps) {
-    const auto range = lane < fixed_.size() && fixed_[lane] ? fixed_[lane] : LaneRange(lane);
+    if (lane >= fixed_.size())
+        return;
+    // The range zoomed last, which the next paint draws; else the one fitted at the last.
+    const auto range = fixed_[lane] ? fixed_[lane] : LaneRange(lane);
     if (!range || steps == 0)
         return;
     const double factor = std::pow(0.8, steps);
@@ -244,7 +246,6 @@ void ValuePlot::ZoomValues(std::size_t lane, double value, int steps) {
     if (high - low < 10 * kSmallestTickStep || !std::isfinite(low) || !std::isfinite(high) ||
         high - low > 1e15)
         return;
-    fixed_.resize(LaneCount());
     fixed_[lane] = std::pair(low, high);
     Changed();
 }
@@ -409,7 +410,6 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
     scales_.assign(lanes.size(), {});
     for (std::size_t k = 0; k < lanes.size(); ++k)
         scales_[k].rect = lanes[k];
-    fixed_.resize(lanes.size());
     if (model_ == nullptr || model_->Size() == 0)
         return;
     PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis_,
@@ -537,8 +537,7 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
                 p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
                 PaintFieldByField(
                     p, *layer.model, ranges, layer.spans.front().first, layer.spans.back().second,
-                    layer.model == comparison_.get() ? static_cast<double>(offset_) : 0.0,
-                    scale.low, scale.high, lane);
+                    compared ? static_cast<double>(offset_) : 0.0, scale.low, scale.high, lane);
                 p.setClipping(false);
                 continue;
             }

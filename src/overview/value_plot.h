@@ -110,8 +110,6 @@ class ValuePlot : public QWidget {
 
   signals:
     void ValuesChanged();
-    // 分轴 or 同轴 chosen.
-    void LanesChanged(bool lanes);
     // 关闭对比运行 in the menu: the window takes the second run away from every panel.
     void ComparisonCloseRequested();
     void ViewRequested(double from, double to);

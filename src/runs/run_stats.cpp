@@ -225,6 +225,11 @@ std::optional<HistogramPair> MakeHistograms(const RunModel& model, NumberRange w
     const auto [low, high] = std::minmax_element(all.begin(), all.end());
     const int bins = FreedmanDiaconisBins(all);
     HistogramPair pair{CountOn(all, *low, *high, bins), std::nullopt};
+    // A range over the whole run is the whole run's: not read again.
+    if (range.first <= whole.first && range.last >= whole.last) {
+        pair.range = pair.whole;
+        return pair;
+    }
     const std::vector<double> part = ValuesIn(model, range, value);
     if (!part.empty())
         pair.range = CountOn(part, *low, *high, bins);
