@@ -66,6 +66,11 @@ void LinePoints::Add(double x, double y) {
 void LinePoints::Insert(std::size_t at, const std::vector<ChartPoint>& points) {
     // The blocks from the one it lands in onward hold other points now.
     blocks_.resize(std::min(blocks_.size(), at / kBlock));
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        Distinct& d = distinct_[level];
+        d.counts.resize(std::min(d.counts.size(), at / SpanSize(level)));
+        d.latest.resize(d.counts.size() * Cap(level));
+    }
     points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(at), points.begin(), points.end());
     auto moved = std::lower_bound(repeats_.begin(), repeats_.end(), at,
                                   [](const Repeat& r, std::size_t i) { return r.last < i; });
@@ -76,6 +81,10 @@ void LinePoints::Insert(std::size_t at, const std::vector<ChartPoint>& points) {
 void LinePoints::Clear() {
     points_.clear();
     blocks_.clear();
+    for (Distinct& d : distinct_) {
+        d.latest.clear();
+        d.counts.clear();
+    }
     repeats_.clear();
     count_ = 0;
 }
@@ -122,6 +131,59 @@ std::pair<double, double> LinePoints::StoredYExtent(std::size_t first, std::size
     if (endWhole * kBlock < end)
         take(YExtentOf(points_.data() + endWhole * kBlock, end - endWhole * kBlock));
     return extent;
+}
+
+std::span<const std::uint32_t> LinePoints::LatestOfEachY(std::size_t level,
+                                                         std::size_t span) const {
+    Distinct& d = distinct_[level];
+    while (d.counts.size() <= span)
+        Summarize(level, d.counts.size());
+    if (d.counts[span] == kMany)
+        return {};
+    return {d.latest.data() + span * Cap(level), d.counts[span]};
+}
+
+void LinePoints::Summarize(std::size_t level, std::size_t span) const {
+    const std::size_t cap = Cap(level);
+    std::vector<std::uint32_t> latest;
+    std::vector<double> ys;
+    latest.reserve(cap + 1);
+    ys.reserve(cap + 1);
+    // False once more than the cap differ.
+    const auto take = [&](std::size_t i) {
+        const double y = points_[i].y;
+        if (std::find(ys.begin(), ys.end(), y) != ys.end())
+            return true;
+        ys.push_back(y);
+        latest.push_back(static_cast<std::uint32_t>(i));
+        return ys.size() <= cap;
+    };
+    bool few = true;
+    const std::size_t first = span * SpanSize(level);
+    if (level == 0) {
+        for (std::size_t i = first + kBlock; few && i-- > first;)
+            few = take(i);
+    } else {
+        // From the parts' own summaries, latest part first: a later point of a y hides
+        // every earlier one.
+        const std::size_t parts = SpanSize(level) / SpanSize(level - 1);
+        for (std::size_t part = first / SpanSize(level - 1) + parts;
+             few && part-- > first / SpanSize(level - 1);) {
+            const auto inPart = LatestOfEachY(level - 1, part);
+            few = !inPart.empty();
+            for (std::size_t k = 0; few && k < inPart.size(); ++k)
+                few = take(inPart[k]);
+        }
+    }
+    Distinct& d = distinct_[level];
+    d.latest.resize((span + 1) * cap);
+    if (!few) {
+        d.counts.push_back(kMany);
+        return;
+    }
+    std::copy(latest.begin(), latest.end(),
+              d.latest.begin() + static_cast<std::ptrdiff_t>(span * cap));
+    d.counts.push_back(static_cast<std::uint16_t>(latest.size()));
 }
 
 std::vector<ChartPoint> LinePoints::SpeltOut() const {

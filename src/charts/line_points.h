@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -49,11 +51,31 @@ class LinePoints {
     static constexpr std::size_t kBlock = 64;
     std::pair<double, double> StoredYExtent(std::size_t first, std::size_t end) const;
 
+    // The stored indices of the latest point of each distinct y among the stored points of
+    // one aligned span, latest first; empty where more differ than Cap(level). A span of
+    // one pixel column draws a marker at each of them alone, so a long history's columns
+    // cost their distinct values. Spans at level 1 hold 16 of level 0; both are kept as
+    // the extents are. The span must be stored whole.
+    static constexpr std::size_t kLevels = 2;
+    static constexpr std::size_t SpanSize(std::size_t level) {
+        return level == 0 ? kBlock : 16 * kBlock;
+    }
+    static constexpr std::size_t Cap(std::size_t level) { return level == 0 ? kBlock / 2 : kBlock; }
+    std::span<const std::uint32_t> LatestOfEachY(std::size_t level, std::size_t span) const;
+
   private:
+    struct Distinct {
+        std::vector<std::uint32_t> latest;  // Cap(level) slots per span
+        std::vector<std::uint16_t> counts;  // kMany where more differ
+    };
+    static constexpr std::uint16_t kMany = 0xffff;
+    void Summarize(std::size_t level, std::size_t span) const;
+
     void Insert(std::size_t at, const std::vector<ChartPoint>& points);
 
     std::vector<ChartPoint> points_;
     mutable std::vector<std::pair<double, double>> blocks_;  // block b: b * kBlock onward
+    mutable std::array<Distinct, kLevels> distinct_;
     std::vector<Repeat> repeats_;
     std::size_t count_ = 0;
 };

@@ -3,11 +3,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 #include "axis_ticks.h"
+#include "gallop.h"
+#include "pixel_claims.h"
 #include "pixel_lines.h"
+#include "shown_markers.h"
 
 namespace smartcar {
 
@@ -15,35 +16,11 @@ namespace {
 
 const QColor kMarkFill(255, 255, 128);
 
-// Marks a pixel of the plot as drawn; true the first time.
-class Occupancy {
-  public:
-    explicit Occupancy(const QRect& area)
-        : area_(area),
-          bits_(static_cast<std::size_t>(std::max(area.width(), 0)) *
-                static_cast<std::size_t>(std::max(area.height(), 0))) {}
-    bool Claim(QPoint at) {
-        if (!area_.contains(at))
-            return false;
-        auto cell = bits_.begin() +
-                    static_cast<std::ptrdiff_t>(at.y() - area_.top()) * area_.width() +
-                    (at.x() - area_.left());
-        if (*cell)
-            return false;
-        *cell = true;
-        return true;
-    }
-
-  private:
-    QRect area_;
-    std::vector<bool> bits_;
-};
-
 // Of markers drawn one over another, a later one at the same pixel covers an earlier one
 // exactly (the same opaque shape), so only the last at each pixel needs drawing, in the
 // order of those last ones: the same pixels as drawing them all.
 std::vector<QPoint> LastAtEachPixel(const std::vector<QPoint>& centres, const QRect& plot) {
-    Occupancy drawn(plot);
+    PixelClaims drawn(plot);
     std::vector<QPoint> kept;
     for (auto at = centres.rbegin(); at != centres.rend(); ++at) {
         if (drawn.Claim(*at))
@@ -85,7 +62,7 @@ void SeriesPainter::DrawBands(QPainter& painter, const Series& series, const Plo
     // one marker per distinct pixel, and a run whose neighbouring points are at most a
     // pixel apart (every column between its ends holds one) becomes one bar.
     const SeriesLook& look = series.Look;
-    Occupancy drawn(map.plot);
+    PixelClaims drawn(map.plot);
     std::vector<QRect> rects;
     const auto marker = [&look](int px, int py, int right) {
         return QRect(QPoint(px - look.HorizSize, py - look.VertSize),
@@ -245,8 +222,7 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
             for (int steps = 0; end != last && steps < 8 && column(*end) == c; ++steps)
                 ++end;
             if (end != last && column(*end) == c) {
-                end = std::partition_point(end, last,
-                                           [&](const ChartPoint& q) { return column(q) <= c; });
+                end = GallopForward(end, last, [&](const ChartPoint& q) { return column(q) <= c; });
             }
             const auto endIndex = static_cast<std::size_t>(end - points.begin());
             const bool repeated = repeat != repeats.end() && repeat->last < endIndex;
@@ -283,65 +259,18 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
 }
 
 void SeriesPainter::DrawMarkers(QPainter& painter, const Series& series, const PlotMapping& map) {
-    // The points in the horizontal range, walked back from the last drawn: a later marker
-    // at a pixel covers an earlier one exactly, and a later mark one with the same text at
-    // the same place, so the first met of each is all that shows. A repetition's passes draw
-    // the same at the same places, so its last pass stands for them: the part of a pass it
-    // left off with, after the pass stored.
-    const LinePoints& line = series.Line();
-    const auto& points = line.Stored();
-    const auto& repeats = line.Repeats();
-    const auto from = std::lower_bound(points.begin(), points.end(), map.xmin,
-                                       [](const ChartPoint& p, double x) { return p.x < x; });
-    const auto to = std::upper_bound(from, points.end(), map.xmax,
-                                     [](double x, const ChartPoint& p) { return x < p.x; });
-    // The repetitions ending before `to`, taken from the last.
-    auto repeat = std::lower_bound(
-        repeats.begin(), repeats.end(), static_cast<std::size_t>(to - points.begin()),
-        [](const LinePoints::Repeat& r, std::size_t i) { return r.last < i; });
     const bool withMarks = series.Look.MarksVisible;
-    struct Mark {
-        QPoint at;
-        QString text;
-    };
-    Occupancy drawn(map.plot);
-    std::vector<QPoint> kept;
-    std::vector<Mark> marks;
-    std::set<std::tuple<int, int, QString>> seen;
-    const auto show = [&](const ChartPoint& p) {
-        if (!map.Inside(p.x, p.y))
-            return;
-        const QPoint centre = map.At(p.x, p.y);
-        if (drawn.Claim(centre))
-            kept.push_back(centre);
-        if (!withMarks)
-            return;
-        QString text = FormatAxisNumber(p.x);
-        if (seen.emplace(centre.x(), centre.y(), text).second)
-            marks.push_back({centre, std::move(text)});
-    };
-    for (auto p = to; p != from;) {
-        --p;
-        const auto at = static_cast<std::size_t>(p - points.begin());
-        if (repeat != repeats.begin() && std::prev(repeat)->last == at) {
-            --repeat;
-            for (std::uint32_t k = repeat->phase; k-- > 0;)
-                show(line.PassPoint(*repeat, k));
-        }
-        show(*p);
-    }
-    std::reverse(kept.begin(), kept.end());
-    DrawMarkerSet(painter, series.Look, kept);
+    const ShownMarkers shown = ShownMarkersOf(series.Line(), map, withMarks);
+    DrawMarkerSet(painter, series.Look, shown.markers);
     if (!withMarks)
         return;
     // Marks sit centred above their point, lower edge on it, and may leave the plot.
-    std::reverse(marks.begin(), marks.end());
     painter.save();
     painter.setClipping(false);
     painter.setPen(Qt::black);
     painter.setBrush(kMarkFill);
     const QFontMetrics fm = painter.fontMetrics();
-    for (const Mark& mark : marks) {
+    for (const MarkAt& mark : shown.marks) {
         const int w = fm.horizontalAdvance(mark.text) + 4;
         const int h = fm.height() + 2;
         const QRect box(mark.at.x() - w / 2, mark.at.y() - h, w, h);
