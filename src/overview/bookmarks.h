@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "run_side_file.h"
 #include "runs/run_export.h"
 
 namespace smartcar {
@@ -29,6 +30,7 @@ inline QString IsolatedText(const QString& text) {
 // happened.
 class BookmarkStore {
   public:
+    BookmarkStore();
     static constexpr int kVersion = 1;
     static QString FileName() { return QStringLiteral("smartcar-bookmarks.json"); }
 
@@ -46,20 +48,17 @@ class BookmarkStore {
     void Add(std::int32_t field, const QString& note);
     void Remove(std::int32_t field);
     // The file they are kept in; empty while no run is open.
-    QString Where() const { return path_; }
-    bool Beside() const { return beside_; }     // in the run folder itself
-    QString Folder() const { return folder_; }  // the run folder open; empty when none
+    QString Where() const { return file_.Where(); }
+    bool Beside() const { return file_.Beside(); }     // in the run folder itself
+    QString Folder() const { return file_.Folder(); }  // the run folder open; empty when none
 
     // The user's own copy for a run folder that cannot be written.
     static QString FallbackPath(const QString& runFolder);
 
   private:
-    QString Load(const QString& path);
     void Save();
 
-    QString folder_;
-    QString path_;
-    bool beside_ = true;
+    RunSideFile file_;
     std::vector<Bookmark> bookmarks_;
 };
 

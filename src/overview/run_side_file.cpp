@@ -1,0 +1,124 @@
+#include "run_side_file.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "controls/utf8.h"
+#include "records/error.h"
+#include "records/output_file.h"
+
+namespace smartcar {
+
+namespace {
+
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+
+}  // namespace
+
+RunSideFile::RunSideFile(QString fileName, QString fallbackFolder, QString noun)
+    : fileName_(std::move(fileName)),
+      fallbackFolder_(std::move(fallbackFolder)),
+      noun_(std::move(noun)) {}
+
+QString RunSideFile::FallbackPath(const QString& runFolder) const {
+    const QByteArray key = QCryptographicHash::hash(
+        QFileInfo(runFolder).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/") +
+           fallbackFolder_ + QStringLiteral("/") + QString::fromLatin1(key.toHex()) +
+           QStringLiteral(".json");
+}
+
+QString RunSideFile::Open(const QString& runFolder, const Parse& parse) {
+    folder_ = runFolder;
+    const QString beside = QDir(runFolder).filePath(fileName_);
+    const QString fallback = FallbackPath(runFolder);
+    // Once kept aside, it stays there: that copy is the newer.
+    const bool writable = QFileInfo(runFolder).isWritable();
+    if (QFileInfo::exists(fallback) || !writable) {
+        path_ = fallback;
+        beside_ = false;
+        if (QFileInfo::exists(fallback))
+            return Load(fallback, parse);
+        // A folder that cannot be written may still carry a file of its own.
+        if (QFileInfo::exists(beside))
+            return Load(beside, parse);
+        return {};
+    }
+    // A link in the run's place could send every save to a file outside the run: never
+    // read or written through; the user's own copy is kept instead.
+    if (QFileInfo(beside).isSymLink()) {
+        path_ = fallback;
+        beside_ = false;
+        return Utf8("%1文件 %2 是一个符号链接，不会经由它读写；%1保存在 %3")
+            .arg(noun_, QDir::toNativeSeparators(beside), QDir::toNativeSeparators(fallback));
+    }
+    path_ = beside;
+    beside_ = true;
+    return QFileInfo::exists(beside) ? Load(beside, parse) : QString();
+}
+
+void RunSideFile::Close() {
+    folder_.clear();
+    path_.clear();
+}
+
+QString RunSideFile::Load(const QString& path, const Parse& parse) {
+    QFile file(path);
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = Utf8("无法打开（%1）").arg(file.errorString());
+    } else if (file.size() > kLargestFile) {
+        problem = Utf8("文件过大");
+    } else {
+        problem = parse(file.readAll());
+    }
+    file.close();
+    if (problem.isEmpty())
+        return {};
+    // Set aside, never overwritten: the next save starts a new file.
+    const QString aside = path + QStringLiteral(".") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                          QStringLiteral(".bad");
+    if (QFile::rename(path, aside))
+        return Utf8("%1文件 %2 %3，已另存为 %4").arg(noun_, path, problem, aside);
+    // It cannot be moved either: leave it, and keep what is new aside.
+    path_ = FallbackPath(folder_);
+    beside_ = false;
+    return Utf8("%1文件 %2 %3；新的%1保存在 %4").arg(noun_, path, problem, path_);
+}
+
+void RunSideFile::Save(const QByteArray& bytes) {
+    QString failure;
+    const auto write = [this, &bytes, &failure](const QString& path) {
+        // The run folder is never made anew: gone, it is gone.
+        if (!beside_)
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        // Written whole, synced and renamed over the old file: a full disk keeps the old
+        // one and says so, and a link put in its place is replaced, not written through.
+        try {
+            WriteWholeFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+            return true;
+        } catch (const Error& e) {
+            failure = QString::fromStdString(e.what());
+            return false;
+        }
+    };
+    if (write(path_))
+        return;
+    if (beside_) {
+        // The folder stopped taking writes (a card made read-only, a full disk): aside.
+        path_ = FallbackPath(folder_);
+        beside_ = false;
+        if (write(path_))
+            return;
+    }
+    throw Error(Utf8("%1无法保存到 %2（%3）")
+                    .arg(noun_, QDir::toNativeSeparators(path_), failure)
+                    .toStdString());
+}
+
+}  // namespace smartcar
