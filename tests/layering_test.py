@@ -20,7 +20,8 @@ ALLOWED = {
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
     "overview": {"records", "runs", "controls", "images", "charts"},
-    "app": {"records", "runs", "controls", "charts", "playback", "images", "overview"},
+    "camera": {"records", "runs", "controls", "images", "overview"},
+    "app": {"records", "runs", "controls", "charts", "playback", "images", "overview", "camera"},
 }
 NO_QT = {"records", "runs"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)

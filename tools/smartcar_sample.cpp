@@ -97,13 +97,16 @@ std::string RecordLine(const Field& f) {
     return line;
 }
 
-// The camera looks ahead: row 0 at the bottom of the picture, the farthest row at the top.
+// The camera looks ahead: row 0 at the bottom of the picture, row 49 at the top, each row
+// on a band of its own a fiftieth of the height, as a camera's rows are fixed lines of its
+// picture; rows past the record's last show floor. The centre line is red, (200, 0, 0).
+// The pictures' default calibration in the window is this geometry at 320 x 240.
 QImage Picture(const Field& f) {
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB888);
     image.fill(QColor(40, 70, 40));
     QPainter painter(&image);
     const double scale = kPictureWidth / 1800.0 * 2.2;
-    const double rowHeight = static_cast<double>(kPictureHeight) / (f.lastRow + 1);
+    const double rowHeight = kPictureHeight / 50.0;
     for (int i = 0; i <= f.lastRow; ++i) {
         const double c = kPictureWidth / 2.0 + f.centres[static_cast<std::size_t>(i)] * scale;
         const double half = (f.widths[static_cast<std::size_t>(i)] + 5) * scale;
