@@ -141,6 +141,35 @@ CommandLine PlotLine(CommandLine line, const QString& values, const QString& out
     return line;
 }
 
+constexpr int kLargestScale = 16;
+
+CommandLine PictureLine(CommandLine line, const QString& field, const QString& output,
+                        const std::optional<QString>& scale, bool noRows) {
+    if (line.runFolder.isEmpty())
+        return Refuse(QStringLiteral("--picture needs a RUN_FOLDER"));
+    bool ok = false;
+    const qlonglong n = field.trimmed().toLongLong(&ok);
+    if (!ok || n < INT32_MIN || n > INT32_MAX)
+        return Refuse(QStringLiteral("--picture: not a field number: ") + field.left(40));
+    line.pictureField = static_cast<std::int32_t>(n);
+    if (scale) {
+        const int s = scale->trimmed().toInt(&ok);
+        if (!ok || s < 1 || s > kLargestScale)
+            return Refuse(QStringLiteral("--scale takes a whole number from 1 to %1: %2")
+                              .arg(kLargestScale)
+                              .arg(scale->left(40)));
+        line.pictureScale = s;
+    }
+    if (output.isEmpty())
+        return Refuse(QStringLiteral("--picture needs --output FILE.png"));
+    if (QFileInfo(output).suffix().toLower() != QStringLiteral("png"))
+        return Refuse(QStringLiteral("--output: the file must end in .png: ") + output);
+    line.action = CommandLine::Action::WritePicture;
+    line.output = output;
+    line.pictureRows = !noRows;
+    return line;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -178,9 +207,24 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption output(
         QStringLiteral("output"),
         QStringLiteral("With --plot: the file to write, FILE.svg (vector, its labels text) or "
-                       "FILE.png. Written whole or not at all."),
+                       "FILE.png; with --picture, FILE.png. Written whole or not at all."),
         QStringLiteral("FILE"));
+    const QCommandLineOption picture(
+        QStringLiteral("picture"),
+        QStringLiteral("Draw FIELD's picture with the record's rows over it, placed by the "
+                       "run's calibration (smartcar-view.json), into the --output file "
+                       "(.png), with no window, and exit."),
+        QStringLiteral("FIELD"));
+    const QCommandLineOption noRows(QStringLiteral("no-rows"),
+                                    QStringLiteral("With --picture: the picture alone."));
+    const QCommandLineOption scale(
+        QStringLiteral("scale"),
+        QStringLiteral("With --picture: N screen pixels a picture pixel, 1 to 16 (default 2)."),
+        QStringLiteral("N"));
     parser.addOption(help);
+    parser.addOption(picture);
+    parser.addOption(noRows);
+    parser.addOption(scale);
     parser.addOption(version);
     parser.addOption(plot);
     parser.addOption(from);
@@ -224,10 +268,23 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             return Refuse(QString::fromStdString(problem));
         line.runFolder = folder;
     }
-    for (const auto* withPlot : {&from, &to, &lanes, &output}) {
+    if (parser.isSet(plot) && parser.isSet(picture))
+        return Refuse(QStringLiteral("--plot and --picture: one at a time"));
+    for (const auto* withPlot : {&from, &to, &lanes}) {
         if (parser.isSet(*withPlot) && !parser.isSet(plot))
             return Refuse(QStringLiteral("--%1 goes with --plot").arg(withPlot->names().front()));
     }
+    for (const auto* withPicture : {&noRows, &scale}) {
+        if (parser.isSet(*withPicture) && !parser.isSet(picture))
+            return Refuse(
+                QStringLiteral("--%1 goes with --picture").arg(withPicture->names().front()));
+    }
+    if (parser.isSet(output) && !parser.isSet(plot) && !parser.isSet(picture))
+        return Refuse(QStringLiteral("--output goes with --plot or --picture"));
+    if (parser.isSet(picture))
+        return PictureLine(std::move(line), parser.value(picture), parser.value(output),
+                           parser.isSet(scale) ? std::optional(parser.value(scale)) : std::nullopt,
+                           parser.isSet(noRows));
     if (parser.isSet(plot))
         return PlotLine(std::move(line), parser.value(plot), parser.value(output),
                         parser.isSet(from) ? std::optional(parser.value(from)) : std::nullopt,

@@ -9,7 +9,7 @@ namespace smartcar {
 
 // What the command line asks of smartcar-replay.
 struct CommandLine {
-    enum class Action { OpenWindow, PrintAndExit, WritePlot };
+    enum class Action { OpenWindow, PrintAndExit, WritePlot, WritePicture };
     Action action = Action::OpenWindow;
     QString runFolder;  // empty: the folder drive d: stands for by default
     QString output;     // for PrintAndExit: what goes to standard output; WritePlot: the file
@@ -20,9 +20,14 @@ struct CommandLine {
     QStringList plotValues;
     std::optional<std::int32_t> from, to;
     bool lanes = false;
+    // For WritePicture: the field, whether its rows are drawn, whole pixels a pixel.
+    std::int32_t pictureField = 0;
+    bool pictureRows = true;
+    int pictureScale = 2;
 };
 
-// smartcar-replay [RUN_FOLDER], --help, --version, --plot VALUES --output FILE RUN_FOLDER. A folder
+// smartcar-replay [RUN_FOLDER], --help, --version, --plot VALUES --output FILE RUN_FOLDER,
+// --picture FIELD --output FILE.png RUN_FOLDER. A folder
 // that does not exist, or is not a folder, is refused with exit status 2 before any window opens,
 // as are bad options.
 CommandLine ParseCommandLine(const QStringList& arguments);

@@ -26,7 +26,8 @@ void ComparisonRun::Open(const QString& folder) {
     const QString shown = QDir::toNativeSeparators(folder);
     status_->showMessage(Utf8("对比运行 %1 概况…").arg(shown));
     disconnect(survey_, &SurveyJob::Finished, this, nullptr);
-    connect(survey_, &SurveyJob::Finished, this, [this, model, shown] {
+    connect(survey_, &SurveyJob::Finished, this, [this, model, shown, folder] {
+        folder_ = folder;
         Set(model);
         status_->showMessage(Utf8("对比运行 %1，偏移 %2 场（右键菜单可改）")
                                  .arg(shown)
@@ -42,9 +43,14 @@ void ComparisonRun::Set(std::shared_ptr<const RunModel> model) {
     if (model_ == nullptr) {
         strip_->SetComparison(nullptr, 0);
         stats_->SetComparison(nullptr, 0);
+        emit Changed();
         return;
     }
     SetOffset(plots_->First()->AutomaticOffset().value_or(0));
+}
+
+std::int64_t ComparisonRun::Offset() const {
+    return plots_->First()->ComparisonOffset();
 }
 
 void ComparisonRun::SetOffset(std::int64_t offset) {
@@ -53,6 +59,7 @@ void ComparisonRun::SetOffset(std::int64_t offset) {
         strip_->SetComparison(model_, offset);
         stats_->SetComparison(model_, offset);
     }
+    emit Changed();
 }
 
 }  // namespace smartcar

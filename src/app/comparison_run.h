@@ -27,6 +27,14 @@ class ComparisonRun : public QObject {
     void Set(std::shared_ptr<const RunModel> model);
     void SetOffset(std::int64_t offset);
     SurveyJob* Survey() const { return survey_; }
+    // The run laid over everything, once surveyed; empty while none.
+    QString Folder() const { return model_ != nullptr ? folder_ : QString(); }
+    // Its field g stands beside this run's g + Offset().
+    std::int64_t Offset() const;
+
+  signals:
+    // A run laid over everything, taken away, or moved.
+    void Changed();
 
   private:
     PlotPanels* plots_;
@@ -35,6 +43,7 @@ class ComparisonRun : public QObject {
     QStatusBar* status_;
     SurveyJob* survey_;
     std::shared_ptr<const RunModel> model_;
+    QString folder_;
 };
 
 }  // namespace smartcar

@@ -5,6 +5,7 @@
 #include "application_identity.h"
 #include "command_line.h"
 
+#include "field_picture_file.h"
 #include "main_window.h"
 #include "plot_file.h"
 #include "qt_translations.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
         return line.exitCode;
     }
 
-    if (line.action == smartcar::CommandLine::Action::WritePlot) {
+    if (line.action == smartcar::CommandLine::Action::WritePlot ||
+        line.action == smartcar::CommandLine::Action::WritePicture) {
         // A drawing for a file needs no screen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -52,6 +54,16 @@ int main(int argc, char** argv) {
         const int status = smartcar::WritePlotFile(line, &error);
         if (!error.isEmpty())
             std::fprintf(stderr, "smartcar-replay: %s\n", error.toLocal8Bit().constData());
+        return status;
+    }
+
+    if (line.action == smartcar::CommandLine::Action::WritePicture) {
+        QString error, warning;
+        const int status = smartcar::WriteFieldPictureFile(line, &error, &warning);
+        for (const QString& said : {warning, error}) {
+            if (!said.isEmpty())
+                std::fprintf(stderr, "smartcar-replay: %s\n", said.toLocal8Bit().constData());
+        }
         return status;
     }
 

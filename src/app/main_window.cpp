@@ -267,6 +267,7 @@ void TForm1::BindHandlers() {
                           captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
                           Follow->AfterStep(*p, *i, display);
                           captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
+                          PictureWindow->AfterPictureStep(*i, *Image1);
                           Ranges.AfterStep(*p, *Maintimer);
                       });
     });
@@ -275,11 +276,13 @@ void TForm1::BindHandlers() {
     Timer3->SetHandler([this] { Timer3Timer(); });
     Timer4->SetHandler([p] { p->Timer4Timer(); });
     Timer6->SetHandler([i] { i->Timer6Timer(); });
-    ImageTimer->SetHandler([i, display, captions] {
+    ImageTimer->SetHandler([this, i, display, captions] {
         display->Poke();
-        RunWithEnding(
-            [i] { i->ImageTimerTimer(); },
-            [i, captions] { captions->UpdatePicture(i->ImageNumber, i->PictureShownFor); });
+        RunWithEnding([i] { i->ImageTimerTimer(); },
+                      [this, i, captions] {
+                          captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
+                          PictureWindow->AfterPictureStep(*i, *Image1);
+                      });
     });
     // Timer5 and Link have no handler in the design, so they never tick.
     WakeOnlyOnChange();

@@ -32,6 +32,7 @@
 #include "overview/stats_panel.h"
 #include "overview/value_plot.h"
 #include "panels_below_form.h"
+#include "picture_dock.h"
 #include "picture_following.h"
 #include "playback/data_playback.h"
 #include "playback/playback_charts.h"
@@ -211,6 +212,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QDockWidget* StatsDock;
     QAction* StatsAction;
     ComparisonRun* Comparison;
+    PictureDock* PictureWindow;  // 图像
     RunFollower* Follower;
     LayoutStore* Layout;
     WindowPlacement* Placement;

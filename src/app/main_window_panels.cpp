@@ -114,6 +114,7 @@ void TForm1::BuildPanels() {
     connect(StripDock, &QDockWidget::visibilityChanged, this, plotsChanged);
     plotsChanged();
     Comparison = new ComparisonRun(Panels, Strip, Stats, statusBar(), this);
+    PictureWindow = new PictureDock(this, Comparison);
 
     Follower = new RunFollower(Strip, this);
     statusBar()->addPermanentWidget(Follower->Status);
@@ -139,7 +140,7 @@ void TForm1::BuildPanels() {
     // Hidden until asked for; the strip where the window has no room for it below the form.
     PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
     // (The first plot's dock is made hidden by the plot panels.)
-    for (QDockWidget* d : {StripDock, MarksDock, StatsDock})
+    for (QDockWidget* d : {StripDock, MarksDock, StatsDock, PictureWindow->Dock()})
         d->hide();
     Layout = new LayoutStore(this, Panels, PanelsBelow, Follow.get());
     Layout->KeepDefault();

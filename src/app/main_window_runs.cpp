@@ -58,8 +58,9 @@ void TForm1::BuildMenus() {
     view->addAction(GoToAction);
     view->addAction(TypedRanges->SelectAction);
     view->addSeparator();
-    for (QAction* panel : {StripAction, MarksAction, Panels->ShowAction, Panels->AddAction,
-                           StatsAction, AddMarkAction, Follower->FollowNewestAction})
+    for (QAction* panel :
+         {StripAction, MarksAction, Panels->ShowAction, Panels->AddAction, StatsAction,
+          PictureWindow->ShowAction(), AddMarkAction, Follower->FollowNewestAction})
         view->addAction(panel);
     view->addSeparator();
     for (QAction* layout : {Layout->SaveAction, Layout->LoadAction, Layout->DefaultAction})
@@ -108,6 +109,8 @@ void TForm1::SurveyRunFolder() {
     // The run the window shows is the open run for every feature, also the one drive d:
     // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
     if (const QString aside = Marks->Open(runFolder_); !aside.isEmpty())
+        statusBar()->showMessage(aside, 20000);
+    if (const QString aside = PictureWindow->OpenRun(runFolder_); !aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     const bool reloading = surveyedFolder_ == runFolder_;

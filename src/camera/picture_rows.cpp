@@ -77,9 +77,9 @@ void DrawPictureRows(QPainter& painter, const std::vector<PictureRow>& rows,
     for (const PictureRow& r : rows) {
         const QPointF c = at(r.centre, r.row);
         if (look == RowLook::Compared) {
-            painter.drawRect(QRectF(c.x() - 2.5, c.y() - 2.5, 5, 5));
+            painter.drawRect(QRectF(c.x() - 3, c.y() - 3, 6, 6));
         } else {
-            painter.drawEllipse(c, 2.5, 2.5);
+            painter.drawEllipse(c, 3.0, 3.0);
         }
     }
     painter.restore();

@@ -25,6 +25,10 @@ class ViewFile {
     QString Where() const { return file_.Where(); }
 
     static PictureCalibration LastUsed();
+    // The run's calibration, for a reader that changes nothing (the command line): a file
+    // that cannot be read is left where it is, the reason put in `problem` and the last
+    // used taken instead.
+    static PictureCalibration ReadOnly(const QString& runFolder, QString* problem);
 
   private:
     RunSideFile file_;
