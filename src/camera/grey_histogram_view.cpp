@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace smartcar {
 
@@ -50,8 +51,10 @@ void GreyHistogramView::paintEvent(QPaintEvent*) {
     painter.setBrush(palette().text());
     for (int level = 0; level < 256; ++level) {
         const double n = static_cast<double>(histogram_[static_cast<std::size_t>(level)]);
-        const int h =
-            static_cast<int>(std::lround(n / static_cast<double>(most) * (plot.height() - 2)));
+        // By the square root of the count: the track's few pixels stay in sight beside a
+        // floor that fills most of the picture.
+        const int h = static_cast<int>(
+            std::lround(std::sqrt(n / static_cast<double>(most)) * (plot.height() - 2)));
         const int x0 = plot.left() + level * plot.width() / 256;
         const int x1 = plot.left() + (level + 1) * plot.width() / 256;
         painter.drawRect(QRect(x0, plot.bottom() - h, std::max(1, x1 - x0), h));
