@@ -17,6 +17,9 @@ PictureDock::PictureDock(QMainWindow* window, ComparisonRun* comparison)
     show->setText(Utf8("图像(&I)"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(panel_, &PicturePanel::TitleChanged, dock_, &QDockWidget::setWindowTitle);
+    // The dock names its menu item after its title; the menu keeps its own word.
+    connect(dock_, &QWidget::windowTitleChanged, show,
+            [show] { show->setText(Utf8("图像(&I)")); });
     connect(panel_, &PicturePanel::Said, window,
             [window](const QString& message) { window->statusBar()->showMessage(message, 10000); });
     connect(comparison, &ComparisonRun::Changed, panel_, [this, comparison] {

@@ -6,12 +6,15 @@ namespace smartcar {
 
 namespace {
 
-// A picture in a form whose pixels can be read a row at a time: 8-bit indexed and grey
-// ones as they are, everything else as 32-bit colour.
+// A picture in a form whose pixels can be read a row at a time: 8-bit indexed and grey,
+// 24-bit and 32-bit ones as they are (a field picture is one of those: never copied),
+// anything else as 32-bit colour.
 QImage Readable(const QImage& picture) {
     switch (picture.format()) {
         case QImage::Format_Indexed8:
         case QImage::Format_Grayscale8:
+        case QImage::Format_RGB888:
+        case QImage::Format_BGR888:
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
         case QImage::Format_ARGB32_Premultiplied:
@@ -21,13 +24,45 @@ QImage Readable(const QImage& picture) {
     }
 }
 
+// Counts the grey of every step-th pixel of the part into four tallies in turn, summed at
+// the end: a floor of one grey would otherwise make each count wait for the one before.
+template <typename GreyAt>
+void CountGreys(GreyHistogram& histogram, const QImage& image, const QRect& part, int step,
+                GreyAt greyAt) {
+    std::array<std::array<std::uint32_t, 256>, 4> tallies{};
+    std::uint64_t counted = 0;
+    for (int y = part.top(); y <= part.bottom(); y += step) {
+        const uchar* row = image.constScanLine(y);
+        int x = part.left();
+        for (; x + 3 * step <= part.right(); x += 4 * step) {
+            ++tallies[0][static_cast<std::size_t>(greyAt(row, x))];
+            ++tallies[1][static_cast<std::size_t>(greyAt(row, x + step))];
+            ++tallies[2][static_cast<std::size_t>(greyAt(row, x + 2 * step))];
+            ++tallies[3][static_cast<std::size_t>(greyAt(row, x + 3 * step))];
+        }
+        for (; x <= part.right(); x += step)
+            ++tallies[0][static_cast<std::size_t>(greyAt(row, x))];
+        // Emptied before a tally could overflow, and at the end.
+        counted += static_cast<std::uint64_t>(part.width());
+        if (counted > (std::uint64_t{1} << 31) || y + step > part.bottom()) {
+            for (auto& tally : tallies) {
+                for (std::size_t g = 0; g < 256; ++g)
+                    histogram[g] += tally[g];
+                tally.fill(0);
+            }
+            counted = 0;
+        }
+    }
+}
+
 }  // namespace
 
 GreyHistogram GreyLevelsOf(const QImage& picture) {
-    return GreyLevelsOf(picture, picture.rect());
+    return GreyLevelsOf(picture, picture.rect(), 1);
 }
 
-GreyHistogram GreyLevelsOf(const QImage& picture, const QRect& area) {
+GreyHistogram GreyLevelsOf(const QImage& picture, const QRect& area, int step) {
+    step = std::max(step, 1);
     GreyHistogram histogram{};
     const QRect part = area.normalized() & picture.rect();
     if (part.isEmpty())
@@ -35,12 +70,8 @@ GreyHistogram GreyLevelsOf(const QImage& picture, const QRect& area) {
     const QImage image = Readable(picture);
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Grayscale8) {
         // Counted by index, then each index's count given to its colour's grey.
-        std::array<std::uint64_t, 256> byIndex{};
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            const uchar* row = image.constScanLine(y);
-            for (int x = part.left(); x <= part.right(); ++x)
-                ++byIndex[row[x]];
-        }
+        GreyHistogram byIndex{};
+        CountGreys(byIndex, image, part, step, [](const uchar* row, int x) { return row[x]; });
         const QList<QRgb> table = image.colorTable();
         for (int i = 0; i < 256; ++i) {
             if (image.format() == QImage::Format_Grayscale8) {
@@ -55,10 +86,18 @@ GreyHistogram GreyLevelsOf(const QImage& picture, const QRect& area) {
         }
         return histogram;
     }
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = part.left(); x <= part.right(); ++x)
-            ++histogram[static_cast<std::size_t>(qGray(row[x]))];
+    if (image.format() == QImage::Format_RGB888) {
+        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
+            return qGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        });
+    } else if (image.format() == QImage::Format_BGR888) {
+        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
+            return qGray(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        });
+    } else {
+        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
+            return qGray(reinterpret_cast<const QRgb*>(row)[x]);
+        });
     }
     return histogram;
 }
@@ -121,7 +160,14 @@ QImage Thresholded(const QImage& picture, int level) {
     for (int y = 0; y < image.height(); ++y) {
         uchar* to = out.scanLine(y);
         const uchar* from = image.constScanLine(y);
-        if (indexed || grey) {
+        if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888) {
+            const bool bgr = image.format() == QImage::Format_BGR888;
+            for (int x = 0; x < image.width(); ++x) {
+                const uchar* p = from + 3 * x;
+                to[x] = ofGrey[static_cast<std::size_t>(bgr ? qGray(p[2], p[1], p[0])
+                                                            : qGray(p[0], p[1], p[2]))];
+            }
+        } else if (indexed || grey) {
             const auto& map = indexed ? ofIndex : ofGrey;
             for (int x = 0; x < image.width(); ++x)
                 to[x] = map[from[x]];

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "calibration_dialog.h"
 #include "controls/utf8.h"
@@ -22,7 +23,6 @@
 namespace smartcar {
 
 PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(Utf8("图像"));
     picture_ = new PictureView(this);
     histogram_ = new GreyHistogramView(this);
     histogram_->setFixedHeight(90);
@@ -131,12 +131,20 @@ void PicturePanel::Calibrate() {
 
 void PicturePanel::ShowPicture(std::int32_t asked, std::optional<std::int32_t> shown,
                                const QImage& picture) {
-    if (asked == asked_ && shown == shown_ && picture.cacheKey() == picture_image_.cacheKey() &&
-        !stale_)
+    if (asked == asked_ && shown == shown_ && picture.cacheKey() == pictureKey_ && !stale_)
         return;
     asked_ = asked;
     shown_ = shown;
-    picture_image_ = shown && *shown == asked ? picture : QImage();
+    // In 32-bit pixels once: what the view scales fastest and the grey levels read directly.
+    const bool sameField = shown && *shown == asked;
+    // A huge picture is kept as it came: a copy in 32 bits would be gigabytes.
+    constexpr qint64 kLargestConverted = 4096 * 4096;
+    const bool convert = picture.format() != QImage::Format_RGB32 &&
+                         qint64{picture.width()} * picture.height() <= kLargestConverted;
+    picture_image_ = !sameField || picture.isNull() ? QImage()
+                     : convert                      ? picture.convertToFormat(QImage::Format_RGB32)
+                                                    : picture;
+    pictureKey_ = sameField ? picture.cacheKey() : 0;
     stale_ = true;
     Refresh();
 }
@@ -204,8 +212,15 @@ void PicturePanel::ShowLevels() {
     if (picture_image_.isNull())
         return;
     const auto marked = picture_->Marked();
-    const GreyHistogram levels =
-        marked ? GreyLevelsOf(picture_image_, *marked) : GreyLevelsOf(picture_image_);
+    const QRect area = marked.value_or(picture_image_.rect()) & picture_image_.rect();
+    // Of a huge picture a grid of about 4,000,000 of its pixels: a few milliseconds, where
+    // all of them would hold the window up.
+    constexpr double kMostCounted = 4e6;
+    const double pixels = static_cast<double>(area.width()) * area.height();
+    const int step =
+        pixels > kMostCounted ? static_cast<int>(std::ceil(std::sqrt(pixels / kMostCounted))) : 1;
+    const GreyHistogram levels = GreyLevelsOf(picture_image_, area, step);
+    histogram_->setToolTip(step > 1 ? Utf8("每 %1 × %1 个像素取一个").arg(step) : QString());
     otsu_ = OtsuThreshold(levels);
     histogram_->SetHistogram(levels, otsu_);
     if (levelFollowsOtsu_) {

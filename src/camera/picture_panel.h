@@ -69,6 +69,7 @@ class PicturePanel : public QWidget {
     std::int32_t asked_ = 0;
     std::optional<std::int32_t> shown_;
     QImage picture_image_;
+    qint64 pictureKey_ = 0;  // the picture as given, before its conversion
     bool stale_ = true;
     QString title_;
     int otsu_ = 0;

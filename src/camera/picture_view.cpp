@@ -26,7 +26,13 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 void PictureView::SetPicture(const QImage& shown, const QImage& original) {
     if (original.size() != original_.size())
         marked_.reset();
-    shown_ = shown;
+    // Scaled from 32-bit pixels, Qt's fast path: any other form is converted at every paint;
+    // but a huge picture stays as it is (its copy would be gigabytes).
+    constexpr qint64 kLargestConverted = 4096 * 4096;
+    shown_ = shown.format() == QImage::Format_RGB32 ||
+                     qint64{shown.width()} * shown.height() > kLargestConverted
+                 ? shown
+                 : shown.convertToFormat(QImage::Format_RGB32);
     original_ = original;
     message_.clear();
     update();

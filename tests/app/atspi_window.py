@@ -4,7 +4,8 @@
 Usage: atspi_window.py NAME...   prints, one line each, "NAME<TAB>VALUE" for the controls of
 that accessible name: a slider's value, a text box's text. "strip-box" prints the strip's
 plot extents on screen as "x y width height"; "box:NAME" the extents of the control NAME,
-"box:PARENT/NAME" of the control NAME inside the one named PARENT (a panel's Float button).
+"box:PARENT/NAME" of the control NAME inside the one named PARENT (a panel's Float button);
+"desc:ROLE:NAME" the description of the control of that role and name.
 """
 import sys
 import time
@@ -52,6 +53,11 @@ def main():
                 continue
             box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             print(f"{box.x} {box.y} {box.width} {box.height}")
+            continue
+        if name.startswith("desc:"):
+            role, _, wanted = name[5:].partition(":")
+            node = next((n for n in nodes if n.name == wanted and n.getRoleName() == role), None)
+            print(f"{name}\t{node.description if node is not None else '?'}")
             continue
         for node in nodes:
             if node.name != name:

@@ -87,8 +87,10 @@ TEST(GreyLevels, AreCountedAsQtsGreyOfEachPixelInEveryFormat) {
         for (int x = 0; x < indexed.width(); ++x)
             indexed.setPixel(x, y, static_cast<uint>(random() % 4));
     const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    const QImage bgr = colour.convertToFormat(QImage::Format_BGR888);
+    const QImage argb = colour.convertToFormat(QImage::Format_ARGB32);
     const QRect area(5, 3, 20, 30);  // partly off the picture
-    for (const QImage& picture : {colour, indexed, grey}) {
+    for (const QImage& picture : {colour, indexed, grey, bgr, argb}) {
         GreyHistogram whole{}, part{};
         QImage thresholdedByHand(picture.size(), QImage::Format_Grayscale8);
         for (int y = 0; y < picture.height(); ++y) {

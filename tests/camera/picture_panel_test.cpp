@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +116,31 @@ TEST_F(PicturePanelTest, ZoomsAboutThePointerAndGridsThePixels) {
     EXPECT_NE(zoomed.pixelColor(left.toPoint()), zoomed.pixelColor(middle.toPoint()));
     view->SetZoom(0);
     EXPECT_LT(view->Scale(), 12);
+}
+
+TEST_F(PicturePanelTest, DrawsPicturesOfOnePixelAndOfTensOfMillions) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(qRgb(10, 200, 30));
+    panel_.ShowPicture(5, 5, one);
+    QImage shown = panel_.View()->Grab();
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(10, 200, 30));
+    EXPECT_EQ(panel_.View()->PixelAt(QPointF(shown.rect().center())), QPoint(0, 0));
+
+    // 8,000 x 8,000 grey pixels, kept as they came (not copied into 32 bits), their grey
+    // levels taken from a sample that still finds both halves.
+    QImage huge(8000, 8000, QImage::Format_Grayscale8);
+    huge.fill(20);
+    for (int y = 0; y < 8000; ++y)
+        std::fill_n(huge.scanLine(y) + 4000, 4000, uchar{220});
+    panel_.ShowPicture(5, 5, huge);
+    shown = panel_.View()->Grab();
+    const QPointF left = panel_.View()->ToDevice().map(QPointF(1000, 4000));
+    const QPointF right = panel_.View()->ToDevice().map(QPointF(7000, 4000));
+    EXPECT_EQ(shown.pixelColor(left.toPoint()), QColor(20, 20, 20));
+    EXPECT_EQ(shown.pixelColor(right.toPoint()), QColor(220, 220, 220));
+    EXPECT_GE(panel_.Otsu(), 20);
+    EXPECT_LT(panel_.Otsu(), 220);
+    EXPECT_FALSE(panel_.Histogram()->toolTip().isEmpty());
 }
 
 TEST(CalibrationDialog, RefusesAScaleOfZeroOrLessBesideItsBoxAndShowsUsableChangesAtOnce) {
