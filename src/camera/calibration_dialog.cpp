@@ -1,11 +1,15 @@
 #include "calibration_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "controls/utf8.h"
 
@@ -45,17 +49,26 @@ CalibrationDialog::CalibrationDialog(const PictureCalibration& start, QSize pict
     form->addRow(row49, row49_);
     form->addRow(centre, centre_);
     form->addRow(scale, scale_);
+    byRow_ = new QCheckBox(Utf8("逐行给出 50 个图片行"), this);
+    byRow_->setChecked(!start.lines.empty());
+    table_ = new QPlainTextEdit(LinesText(start), this);
+    table_->setAccessibleName(Utf8("各行的图片行"));
+    table_->setToolTip(Utf8("第 0 行到第 49 行各自的图片行，以空格或逗号分开"));
+    table_->setEnabled(byRow_->isChecked());
+    table_->setMaximumHeight(80);
+    form->addRow(byRow_);
+    form->addRow(table_);
     said_ = new QLabel(this);
     said_->setStyleSheet(QStringLiteral("color: #c00000"));
     said_->setAccessibleName(Utf8("问题"));
     rowsSaid_ = new QLabel(this);
     rowsSaid_->setStyleSheet(QStringLiteral("color: #a05000"));
     rowsSaid_->setAccessibleName(Utf8("行的位置"));
-    auto* explained = new QLabel(
-        Utf8("图片坐标从左上角起算；其余各行均匀分布在第 0 行与第 49 行之间。图片 %1 × %2。")
-            .arg(picture.width())
-            .arg(picture.height()),
-        this);
+    auto* explained = new QLabel(Utf8("图片坐标从左上角起算；其余各行均匀分布在第 0 行与第 49 "
+                                      "行之间，或逐行给出。图片 %1 × %2。")
+                                     .arg(picture.width())
+                                     .arg(picture.height()),
+                                 this);
     explained->setWordWrap(true);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons_->button(QDialogButtonBox::Ok)->setText(Utf8("确定"));
@@ -69,6 +82,22 @@ CalibrationDialog::CalibrationDialog(const PictureCalibration& start, QSize pict
     layout->addWidget(buttons_);
     for (QDoubleSpinBox* box : {row0_, row49_, centre_, scale_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &CalibrationDialog::Changed);
+    connect(table_, &QPlainTextEdit::textChanged, this, &CalibrationDialog::Changed);
+    connect(byRow_, &QCheckBox::toggled, this, [this](bool byRow) {
+        table_->setEnabled(byRow);
+        row0_->setEnabled(!byRow);
+        row49_->setEnabled(!byRow);
+        if (byRow) {
+            // Starting from the rows as they lie now.
+            PictureCalibration even = Chosen();
+            even.lines.clear();
+            const QSignalBlocker quiet(table_);
+            table_->setPlainText(LinesText(even));
+        }
+        Changed();
+    });
+    row0_->setEnabled(!byRow_->isChecked());
+    row49_->setEnabled(!byRow_->isChecked());
     connect(sample, &QPushButton::clicked, this, [this] {
         const QSize size = picture_.isEmpty() ? QSize(320, 240) : picture_;
         const PictureCalibration c = SampleCalibration(size.width(), size.height());
@@ -76,6 +105,7 @@ CalibrationDialog::CalibrationDialog(const PictureCalibration& start, QSize pict
         row49_->setValue(c.row49Line);
         centre_->setValue(c.centreColumn);
         scale_->setValue(c.unitsPerPixel);
+        byRow_->setChecked(false);
     });
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, [this] {
@@ -91,14 +121,29 @@ PictureCalibration CalibrationDialog::Chosen() const {
     c.row49Line = row49_->value();
     c.centreColumn = centre_->value();
     c.unitsPerPixel = scale_->value();
-    // Row by row as the file gave them while the ends stay; moved ends spread them evenly.
-    if (c.row0Line == start_.row0Line && c.row49Line == start_.row49Line)
-        c.lines = start_.lines;
+    if (byRow_->isChecked()) {
+        // Whatever the text holds; fewer or more than 50, or not numbers, is the problem.
+        for (const QString& word : table_->toPlainText().split(
+                 QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double line = word.toDouble(&ok);
+            c.lines.push_back(ok ? line : std::numeric_limits<double>::quiet_NaN());
+        }
+        if (c.lines.empty())
+            c.lines.push_back(std::numeric_limits<double>::quiet_NaN());
+    }
     return c;
 }
 
 QString CalibrationDialog::Problem() const {
     return CalibrationProblem(Chosen());
+}
+
+QString CalibrationDialog::LinesText(const PictureCalibration& c) {
+    QStringList lines;
+    for (int row = 0; row < PictureCalibration::kRows; ++row)
+        lines << QString::number(c.Line(row), 'g', 8);
+    return lines.join(QStringLiteral(" "));
 }
 
 void CalibrationDialog::Changed() {

@@ -6,7 +6,9 @@
 
 #include "picture_calibration.h"
 
+class QCheckBox;
 class QDoubleSpinBox;
+class QPlainTextEdit;
 class QLabel;
 class QDialogButtonBox;
 
@@ -30,14 +32,19 @@ class CalibrationDialog : public QDialog {
     QDoubleSpinBox* Centre() const { return centre_; }
     QDoubleSpinBox* UnitsPerPixel() const { return scale_; }
     QLabel* Said() const { return said_; }
+    QCheckBox* ByRow() const { return byRow_; }
+    QPlainTextEdit* Table() const { return table_; }
 
   private:
     void Changed();
+    static QString LinesText(const PictureCalibration& calibration);
 
     PictureCalibration start_;
     QSize picture_;
     std::function<void(const PictureCalibration&)> preview_;
     QDoubleSpinBox *row0_, *row49_, *centre_, *scale_;
+    QCheckBox* byRow_;
+    QPlainTextEdit* table_;
     QLabel* said_;
     QLabel* rowsSaid_;
     QDialogButtonBox* buttons_;

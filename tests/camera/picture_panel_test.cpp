@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -159,6 +160,24 @@ TEST(CalibrationDialog, RefusesAScaleOfZeroOrLessBesideItsBoxAndShowsUsableChang
     dialog.UnitsPerPixel()->setValue(2);
     EXPECT_TRUE(dialog.Said()->text().isEmpty());
     EXPECT_EQ(previewed.back().unitsPerPixel, 2);
+    // Row by row: fifty numbers, else said and nothing shown.
+    dialog.ByRow()->setChecked(true);
+    EXPECT_TRUE(dialog.Said()->text().isEmpty());
+    EXPECT_EQ(previewed.back().lines.size(), 50u);
+    EXPECT_DOUBLE_EQ(previewed.back().Line(0), 200);
+    const std::size_t shown = previewed.size();
+    dialog.Table()->setPlainText(QStringLiteral("1 2 3"));
+    EXPECT_FALSE(dialog.Said()->text().isEmpty());
+    dialog.Table()->setPlainText(QStringLiteral("1, 2, x"));
+    EXPECT_FALSE(dialog.Said()->text().isEmpty());
+    EXPECT_EQ(previewed.size(), shown);
+    QStringList fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty << QString::number(230 - 4.5 * i);
+    dialog.Table()->setPlainText(fifty.join(u','));
+    EXPECT_TRUE(dialog.Said()->text().isEmpty());
+    EXPECT_DOUBLE_EQ(previewed.back().Line(10), 185);
+    EXPECT_DOUBLE_EQ(dialog.Chosen().Line(49), 230 - 4.5 * 49);
     for (QWidget* box : std::initializer_list<QWidget*>{dialog.Row0(), dialog.Row49(),
                                                         dialog.Centre(), dialog.UnitsPerPixel()})
         EXPECT_FALSE(box->accessibleName().isEmpty());
