@@ -70,16 +70,21 @@ struct Run {
     fs::path root;
 };
 
+// The panel on the run, its picture 1,200 x 900.
+void ShowAt1200x900(smartcar::PicturePanel& panel, const Run& run) {
+    panel.OpenRun(QString::fromStdString(run.root.string()));
+    panel.View()->setFixedSize(1200, 900);
+    panel.adjustSize();
+    panel.show();
+}
+
 void PanelBesideImage1(benchmark::State& state) {
     Run run;
     smartcar::PictureControl image1;
     image1.resize(297, 201);
     QImage image1Target(297, 201, QImage::Format_ARGB32_Premultiplied);
     smartcar::PicturePanel panel;
-    panel.OpenRun(QString::fromStdString(run.root.string()));
-    panel.View()->setFixedSize(1200, 900);
-    panel.adjustSize();
-    panel.show();
+    ShowAt1200x900(panel, run);
     QImage panelTarget(1200, 900, QImage::Format_ARGB32_Premultiplied);
     // Image1 stretched to the panel's size too: the same step drawing as many pixels.
     smartcar::PictureControl large;
@@ -116,10 +121,7 @@ BENCHMARK(PanelBesideImage1)->Unit(benchmark::kMicrosecond);
 void PanelParts(benchmark::State& state) {
     Run run;
     smartcar::PicturePanel panel;
-    panel.OpenRun(QString::fromStdString(run.root.string()));
-    panel.View()->setFixedSize(1200, 900);
-    panel.adjustSize();
-    panel.show();
+    ShowAt1200x900(panel, run);
     QImage panelTarget(1200, 900, QImage::Format_ARGB32_Premultiplied);
     const smartcar::FieldPicture picture = smartcar::LoadPictureFile("d:\\image\\0001.bmp");
     std::vector<double> takes, paints;
@@ -144,9 +146,7 @@ BENCHMARK(PanelParts)->Unit(benchmark::kMicrosecond);
 void HugePicture(benchmark::State& state) {
     Run run;
     smartcar::PicturePanel panel;
-    panel.View()->setFixedSize(1200, 900);
-    panel.adjustSize();
-    panel.show();
+    ShowAt1200x900(panel, run);
     QImage huge(16000, 16000, QImage::Format_Grayscale8);
     for (int y = 0; y < huge.height(); ++y)
         std::memset(huge.scanLine(y), y % 256, static_cast<std::size_t>(huge.width()));

@@ -101,20 +101,20 @@ void ChartLine(benchmark::State& state) {
 BENCHMARK(ChartLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef SMARTCAR_HAVE_QCUSTOMPLOT
-void QCustomPlotHistoryLine(benchmark::State& state) {
-    const int points = static_cast<int>(state.range(0));
+// A graph of the speed trace's points, as QCustomPlot is given a line.
+QCPGraph* AddTrace(QCustomPlot& plot, int points, int shift, bool constant) {
     QVector<double> keys, values;
     for (int field = 1; field <= points; ++field) {
-        keys.push_back(field);
-        values.push_back(40 + (field * 7919) % 31);
+        keys.push_back(field + shift);
+        values.push_back(constant ? 50 : 40 + (field * 7919) % 31);
     }
-    QCustomPlot plot;
-    plot.resize(800, 240);
     QCPGraph* graph = plot.addGraph();
     graph->setData(keys, values, true);
     graph->setAdaptiveSampling(true);
-    plot.xAxis->setRange(1, points);
-    plot.yAxis->setRange(0, 130);
+    return graph;
+}
+
+void PaintAt800x240(benchmark::State& state, QCustomPlot& plot) {
     QImage image(800, 240, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -124,41 +124,32 @@ void QCustomPlotHistoryLine(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+
+void QCustomPlotHistoryLine(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    QCustomPlot plot;
+    plot.resize(800, 240);
+    AddTrace(plot, points, 0, false);
+    plot.xAxis->setRange(1, points);
+    plot.yAxis->setRange(0, 130);
+    PaintAt800x240(state, plot);
+}
 BENCHMARK(QCustomPlotHistoryLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // QCustomPlot drawing the design's trace as HistoryLine does: the line with a 5 x 5 square
 // marker, black outline and red fill, at every point, and the setpoint's line beside it.
 void QCustomPlotHistoryTrace(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
-    QVector<double> keys, values, setpointKeys, setpoints;
-    for (int field = 1; field <= points; ++field) {
-        keys.push_back(field);
-        values.push_back(40 + (field * 7919) % 31);
-        setpointKeys.push_back(field + 10);
-        setpoints.push_back(50);
-    }
     QCustomPlot plot;
     plot.resize(800, 240);
-    QCPGraph* trace = plot.addGraph();
-    trace->setData(keys, values, true);
-    trace->setAdaptiveSampling(true);
+    QCPGraph* trace = AddTrace(plot, points, 0, false);
     trace->setPen(QPen(QColor(255, 0, 0)));
     trace->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(QColor(255, 0, 0)), 5));
-    QCPGraph* setpoint = plot.addGraph();
-    setpoint->setData(setpointKeys, setpoints, true);
-    setpoint->setAdaptiveSampling(true);
-    setpoint->setPen(QPen(QColor(0, 128, 0)));
+    AddTrace(plot, points, 10, true)->setPen(QPen(QColor(0, 128, 0)));
     plot.xAxis->setRange(1, points + 10);
     plot.yAxis->setRange(0, 130);
-    QImage image(800, 240, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QCPPainter painter(&image);
-        plot.toPainter(&painter, 800, 240);
-        painter.end();
-        benchmark::ClobberMemory();
-    }
+    PaintAt800x240(state, plot);
 }
 BENCHMARK(QCustomPlotHistoryTrace)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
