@@ -69,7 +69,7 @@ void HistoryLine(benchmark::State& state) {
     rig.history.setChecked(true);
     rig.speed.Chart1->setGeometry(0, 0, 800, 240);
     for (int field = 1; field <= points; ++field)
-        rig.speed.PlotSpeedPoint(field, 40 + (field * 7919) % 31, 50);
+        rig.speed.PlotSpeedPoint(field, 40 + static_cast<int>(field * 7919LL % 31), 50);
     QImage image(800, 240, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -91,7 +91,7 @@ void ChartLine(benchmark::State& state) {
     look.Pointer = smartcar::PointerStyle::None;
     smartcar::Series& line = chart.AddSeries(smartcar::SeriesKind::Line, look);
     for (int field = 1; field <= points; ++field)
-        line.Add(field, 40 + (field * 7919) % 31);
+        line.Add(field, 40 + static_cast<int>(field * 7919LL % 31));
     QImage image(800, 240, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -106,7 +106,7 @@ QCPGraph* AddTrace(QCustomPlot& plot, int points, int shift, bool constant) {
     QVector<double> keys, values;
     for (int field = 1; field <= points; ++field) {
         keys.push_back(field + shift);
-        values.push_back(constant ? 50 : 40 + (field * 7919) % 31);
+        values.push_back(constant ? 50 : 40 + static_cast<int>(field * 7919LL % 31));
     }
     QCPGraph* graph = plot.addGraph();
     graph->setData(keys, values, true);

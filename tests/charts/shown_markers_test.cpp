@@ -41,7 +41,7 @@ struct Case {
 
 // A speed-like value: few distinct values over long stretches.
 double FewValues(int i) {
-    return 40 + (i * 7919) % 31;
+    return 40 + static_cast<int>(i * 7919LL % 31);
 }
 
 TEST(ShownMarkers, AreWhatWalkingEveryPointShows) {
