@@ -175,7 +175,6 @@ void PicturePanel::Refresh() {
         return;
     }
     ShowLevels();
-    ShowShown();
     ReadRows();
 }
 
@@ -228,8 +227,8 @@ void PicturePanel::ShowLevels() {
         level_->setValue(otsu_);
     }
     histogram_->SetLevel(level_->value());
-    if (binary_->isChecked())
-        ShowShown();
+    // The level may have followed Otsu's: the picture is shown at it, once.
+    ShowShown();
 }
 
 void PicturePanel::ShowShown() {
