@@ -114,7 +114,7 @@ void TForm1::BuildPanels() {
     connect(StripDock, &QDockWidget::visibilityChanged, this, plotsChanged);
     plotsChanged();
     Comparison = new ComparisonRun(Panels, Strip, Stats, statusBar(), this);
-    PictureWindow = new PictureDock(this, Comparison);
+    PictureWindow = new PictureDock(this, kContentWidth, Comparison);
 
     Follower = new RunFollower(Strip, this);
     statusBar()->addPermanentWidget(Follower->Status);

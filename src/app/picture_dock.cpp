@@ -1,13 +1,27 @@
 #include "picture_dock.h"
 
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
 
 #include "controls/utf8.h"
 
 namespace smartcar {
 
-PictureDock::PictureDock(QMainWindow* window, ComparisonRun* comparison)
-    : QObject(window), dock_(new QDockWidget(Utf8("图像"), window)), panel_(new PicturePanel) {
+namespace {
+
+const QString kPlacedKey = QStringLiteral("picture/placed");
+
+}  // namespace
+
+PictureDock::PictureDock(QMainWindow* window, int formWidth, ComparisonRun* comparison)
+    : QObject(window),
+      window_(window),
+      formWidth_(formWidth),
+      dock_(new QDockWidget(Utf8("图像"), window)),
+      panel_(new PicturePanel) {
     dock_->setObjectName(QStringLiteral("PictureDock"));
     dock_->setAccessibleName(Utf8("图像面板"));
     dock_->setWidget(panel_);
@@ -16,15 +30,50 @@ PictureDock::PictureDock(QMainWindow* window, ComparisonRun* comparison)
     QAction* show = dock_->toggleViewAction();
     show->setText(Utf8("图像(&I)"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(show, &QAction::triggered, this, [this](bool on) {
+        if (on)
+            PlaceOnFirstShow();
+    });
     connect(panel_, &PicturePanel::TitleChanged, dock_, &QDockWidget::setWindowTitle);
     // The dock names its menu item after its title; the menu keeps its own word.
-    connect(dock_, &QWidget::windowTitleChanged, show,
-            [show] { show->setText(Utf8("图像(&I)")); });
+    connect(dock_, &QWidget::windowTitleChanged, show, [show] { show->setText(Utf8("图像(&I)")); });
     connect(panel_, &PicturePanel::Said, window,
             [window](const QString& message) { window->statusBar()->showMessage(message, 10000); });
     connect(comparison, &ComparisonRun::Changed, panel_, [this, comparison] {
         panel_->SetComparison(comparison->Folder(), comparison->Offset());
     });
+}
+
+void PictureDock::PlaceOnFirstShow() {
+    QSettings settings;
+    if (settings.value(kPlacedKey, false).toBool() || dock_->isFloating())
+        return;
+    settings.setValue(kPlacedKey, true);
+    // The form's width before this panel took its share: the action has shown it already.
+    const int separator = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    int room = window_->width() - dock_->sizeHint().width() - separator;
+    for (QDockWidget* other : window_->findChildren<QDockWidget*>()) {
+        const Qt::DockWidgetArea area = window_->dockWidgetArea(other);
+        if (other != dock_ && other->isVisible() && !other->isFloating() &&
+            (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea))
+            room -= other->width() + separator;
+    }
+    if (room >= formWidth_)
+        return;
+    // Placed before it is shown: a window manager places a window once, as it maps it.
+    dock_->hide();
+    dock_->setFloating(true);
+    // Over the window's right-hand side, where the form's least used controls are, within
+    // the screen.
+    const QRect screen = window_->screen()->availableGeometry();
+    const QSize size(std::min(520, screen.width()), std::min(640, screen.height()));
+    const QWidget* central = window_->centralWidget();
+    const QPoint topRight = window_->mapToGlobal(QPoint(window_->width(), central->y()));
+    const int left =
+        std::clamp(topRight.x() - size.width(), screen.left(), screen.right() + 1 - size.width());
+    const int top = std::clamp(topRight.y(), screen.top(), screen.bottom() + 1 - size.height());
+    dock_->setGeometry(QRect(QPoint(left, top), size));
+    dock_->show();
 }
 
 QString PictureDock::OpenRun(const QString& runFolder) {

@@ -15,10 +15,14 @@ namespace smartcar {
 // 查看 → 图像: the picture panel docked beside the design's content, hidden until asked
 // for and remembered with the layout. It shows what the picture player shows (so also each
 // playback step's picture while 图像跟随数据 is on), after each of the player's steps.
+// The first time it is opened, where docking it would take its width from the design's
+// form (a window narrower than the form and the panel side by side), it opens as a window
+// of its own beside the form instead; from then on it is where the user puts it.
 class PictureDock : public QObject {
     Q_OBJECT
   public:
-    PictureDock(QMainWindow* window, ComparisonRun* comparison);
+    // formWidth: the design's form, which a docked panel must leave whole.
+    PictureDock(QMainWindow* window, int formWidth, ComparisonRun* comparison);
 
     QDockWidget* Dock() const { return dock_; }
     QAction* ShowAction() const { return dock_->toggleViewAction(); }
@@ -30,6 +34,10 @@ class PictureDock : public QObject {
     void AfterPictureStep(const ImagePlayer& player, const PictureControl& image);
 
   private:
+    void PlaceOnFirstShow();
+
+    QMainWindow* window_;
+    int formWidth_;
     QDockWidget* dock_;
     PicturePanel* panel_;
 };

@@ -44,16 +44,24 @@ PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent) {
     status_->setAccessibleName(Utf8("指针"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* tools = new QHBoxLayout;
+    // Two short rows keep the dock narrow beside the design's form on a small screen.
+    auto* viewTools = new QHBoxLayout;
     auto* levelLabel = new QLabel(Utf8("阈值"), this);
     levelLabel->setBuddy(level_);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             rows_, binary_, levelLabel, level_, otsuButton_, calibrate, fit, copy, copyVisible})
-        tools->addWidget(w);
-    tools->addStretch();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rows_, binary_, levelLabel, level_, otsuButton_})
+        viewTools->addWidget(w);
+    viewTools->addStretch();
+    auto* pictureTools = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{calibrate, fit, copy, copyVisible})
+        pictureTools->addWidget(w);
+    pictureTools->addStretch();
+    // The pointer's line can be long; it must never widen the dock.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(tools);
+    layout->addLayout(viewTools);
+    layout->addLayout(pictureTools);
     layout->addWidget(picture_, 1);
     layout->addWidget(histogram_);
     layout->addWidget(status_);

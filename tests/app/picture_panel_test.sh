@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # 图像 on a 1920 x 1080 screen under openbox, read through AT-SPI as a screen reader reads
-# it: Ctrl+I shows it, a click on the strip's picture lane shows that field's picture in it
+# it: Ctrl+I shows it docked, a click on the strip's picture lane shows that field's picture in it
 # (its field in the picture's description), and the pointer on the picture gives its pixel
 # and grey level. Fails with a screenshot (SMARTCAR_SCREENSHOT, if set).
 # Usage (inside dbus-run-session and xvfb-run -s "-screen 0 1920x1080x24"):
@@ -18,6 +18,12 @@ xdotool key ctrl+i
 sleep 1
 read -r px py pw ph < <(read_window box:图像) || fail "no picture view on the bus"
 [ "$pw" != "?" ] && [ "$pw" -gt 200 ] || fail "图像 is not shown after Ctrl+I (${pw:-?} wide)"
+# Beside the whole form there is room: it docks, no window of its own.
+for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
+    case "$(xdotool getwindowname "$id")" in
+    图像*) fail "图像 opened as a window of its own with room to dock" ;;
+    esac
+done
 read -r sx sy sw sh < <(read_window strip-box) || fail "no strip on the accessibility bus"
 # The pictures lane, under the records lane, half way along.
 xdotool mousemove $((sx + 58 + (sw - 62) / 2)) $((sy + 22)) click 1
