@@ -1,10 +1,14 @@
 // The picture show of the real window at its fastest interval: 2,000 distinct 640 x 480
 // 24-bit pictures at 5 ms, from 播放图像 until the show stops at its last picture. Goal: at
 // most 1.1 x the 10 s the interval allows. Prints the time, the ratio, and the longest gap
-// between two pictures shown.
-// Usage: picture_show_bench [PICTURES]   (under xvfb-run for the X platform, or offscreen)
+// between two pictures shown. With --panel, every field also has a record of 50 rows and
+// 图像 is open at about 1,200 x 900, drawing each picture with its rows: it must
+// keep up as well, painting at most once a picture (its paints are counted), never queued.
+// Usage: picture_show_bench [PICTURES] [--panel]   (under xvfb-run, or offscreen)
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -13,16 +17,43 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/main_window.h"
 #include "controls/timer.h"
 #include "images/image_player.h"
+#include "support/record_lines.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const int pictures = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int pictures = 2000;
+    bool panel = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--panel")
+            panel = true;
+        else
+            pictures = std::atoi(argv[i]);
+    }
     QApplication application(argc, argv);
     const fs::path root =
         fs::temp_directory_path() / ("smartcar-show-" + std::to_string(::getpid()));
@@ -34,6 +65,11 @@ int main(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "%.4d.bmp", n);
         picture.save(QString::fromStdString((root / "d/image" / name).string()), "BMP");
+        if (panel) {
+            std::snprintf(name, sizeof name, "%.4d.txt", n);
+            std::ofstream(root / "d/data" / name, std::ios::binary)
+                << smartcar::test::MakeLine(50, 49, -100 + n % 50, 1, 2, 3, 20) << "\r\n";
+        }
     }
     ::setenv("SMARTCAR_DRIVE_ROOT", (root / "elsewhere").c_str(), 1);
 
@@ -42,6 +78,15 @@ int main(int argc, char** argv) {
     form.ShowAsDesigned();
     form.ComboBox3->setCurrentText(QStringLiteral("5"));
     form.Edit6->setText(QString::number(pictures));  // the show stops at its last picture
+    PaintCount panelPaints;
+    if (panel) {
+        form.PictureWindow->ShowAction()->trigger();
+        // As large as the case: the picture about 1,200 x 900.
+        QDockWidget* dock = form.PictureWindow->Dock();
+        dock->setFloating(true);
+        dock->resize(1220, 1070);
+        form.PictureWindow->Panel()->View()->installEventFilter(&panelPaints);
+    }
 
     QElapsedTimer clock;
     qint64 lastShown = 0;
@@ -65,6 +110,12 @@ int main(int argc, char** argv) {
                 "%d pictures at 5 ms: %.3f s, %.3fx the %.1f s the interval allows; "
                 "longest gap %.1f ms\n",
                 pictures, seconds, seconds / allowed, allowed, longestGap / 1e6);
+            if (panel) {
+                const QWidget* view = form.PictureWindow->Panel()->View();
+                std::printf("图像 open (%s, %dx%d): %d paints for %d pictures\n",
+                            form.PictureWindow->Dock()->isFloating() ? "floating" : "docked",
+                            view->width(), view->height(), panelPaints.paints, pictures);
+            }
             QApplication::quit();
         }
     });
