@@ -15,15 +15,17 @@ import sys
 ALLOWED = {
     "records": set(),
     "runs": {"records"},
+    "replay": {"records", "runs"},
+    "algorithm": {"records"},
     "controls": {"records"},
     "charts": {"controls", "records"},
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
     "overview": {"records", "runs", "controls", "images", "charts"},
     "camera": {"records", "runs", "controls", "images", "overview"},
-    "app": {"records", "runs", "controls", "charts", "playback", "images", "overview", "camera"},
+    "app": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview", "camera"},
 }
-NO_QT = {"records", "runs"}
+NO_QT = {"records", "runs", "replay", "algorithm"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 

@@ -10,6 +10,8 @@
 //   smartcar-records stats RUN_FOLDER [--from A --to B] [--json]
 //                                               statistics of the values over a range
 //   smartcar-records watch RUN_FOLDER [--jsonl]  each record as it lands, as export's rows
+//   smartcar-records replay RUN_FOLDER --algorithm PROGRAM [ARG...] --output DIR
+//                                               the user's program over the run, as a run
 #include <pthread.h>
 #include <unistd.h>
 
@@ -42,6 +44,7 @@
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
 #include "runs/survey_report.h"
+#include "replay_command.h"
 
 namespace smartcar {
 namespace {
@@ -144,14 +147,18 @@ constexpr const char* kHelp =
     "                               line ended), as export's rows (CSV, or JSON Lines with\n"
     "                               --jsonl); a record written again comes again, one\n"
     "                               deleted comes with status gone; until interrupted\n"
+    ;
+// After the replay command's lines.
+constexpr const char* kHelpEnd =
     "\n"
     "  -h, --help                   show this help and exit\n"
     "  -v, --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when everything decoded (survey: the run is whole and clean; stats: the\n"
-    "statistics were made; watch: interrupted), 1 when a\n"
-    "record fails or the run is not whole, 2 on bad usage, a folder that is not a run or\n"
-    "cannot be read, or output that cannot be written.\n";
+    "statistics were made; watch: interrupted; replay: every field answered), 1 when a\n"
+    "record fails, the run is not whole or a field's replay failed, 2 on bad usage, a\n"
+    "folder that is not a run or cannot be read, output that cannot be written, or a\n"
+    "replay's program that cannot be started.\n";
 
 // A one-line error and the hint, as GNU tools give them.
 int Usage(const std::string& what = "wrong usage") {
@@ -491,7 +498,7 @@ int main(int argc, char** argv) {
     if (args.empty())
         return smartcar::Usage("a command is needed");
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << smartcar::kHelp;
+        std::cout << smartcar::kHelp << smartcar::kReplayHelp << smartcar::kHelpEnd;
         return 0;
     }
     if (args[0] == "--version" || args[0] == "-v") {
@@ -511,5 +518,7 @@ int main(int argc, char** argv) {
         return smartcar::StatsCommand(rest);
     if (args[0] == "watch")
         return smartcar::WatchCommand(rest);
+    if (args[0] == "replay")
+        return smartcar::ReplayCommand(rest);
     return smartcar::Usage("unknown command '" + smartcar::TerminalSafe(args[0]) + "'");
 }

@@ -1,0 +1,78 @@
+// The example line finder replays smartcar-sample's run: every row it finds agrees with the
+// recorded row within the picture's resolution, wherever the recorded band lies whole in
+// the picture (a band cut by the picture's edge shows neither its centre nor its width).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "records/field_record.h"
+#include "records/record_file.h"
+#include "replay/replay_run.h"
+
+namespace smartcar {
+namespace {
+
+namespace fs = std::filesystem;
+
+FieldRecord Decoded(const fs::path& file) {
+    FieldDecoder decoder;
+    decoder.LoadDecodeBuffer(ReadFirstLine(file.string()));
+    decoder.DecodeHeader();
+    EXPECT_TRUE(decoder.DecodeRowCount());
+    decoder.DecodeCentres();
+    decoder.DecodeWidths();
+    return decoder.Record;
+}
+
+TEST(LineFinder, AgreesWithTheSamplesRowsWithinAPixel) {
+    const fs::path root =
+        fs::temp_directory_path() / ("smartcar-finder-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const std::string sample =
+        std::string(SMARTCAR_SAMPLE_PATH) + " --fields 300 " + root.string() + " >/dev/null";
+    ASSERT_EQ(std::system(sample.c_str()), 0);
+    ReplayOptions options;
+    options.source = (root / "d").string();
+    options.command = {LINE_FINDER_PATH, {}};
+    options.output = (root / "replayed").string();
+    const ReplayResult result = ReplayRun(options);
+    EXPECT_EQ(result.fields, 300u);
+    EXPECT_EQ(result.answered, 300u);
+    for (const ReplayFailure& f : result.failures)
+        ADD_FAILURE() << "field " << f.field << ": " << f.reason;
+
+    // The sample's geometry at 320 x 240: a pixel is 1800 / (2.2 x 320) centre units.
+    const double unit = 1800.0 / (2.2 * 320);
+    int compared = 0;
+    for (int n = 1; n <= 300; ++n) {
+        const std::string name = FormatFieldNumber(n) + ".txt";
+        const FieldRecord recorded = Decoded(root / "d" / "data" / name);
+        const FieldRecord found = Decoded(root / "replayed" / "data" / name);
+        bool whole = true;
+        for (int i = 0; i <= recorded.LastRowIndex; ++i) {
+            const auto r = static_cast<std::size_t>(i);
+            const double half = recorded.RowWidths[r] + 5;
+            if (std::abs(recorded.RowCentres[r]) + half + 3 * unit >= 160 * unit) {
+                whole = false;
+                break;
+            }
+            ASSERT_LE(i, found.LastRowIndex) << "field " << n << " row " << i;
+            EXPECT_LE(std::abs(found.RowCentres[r] - recorded.RowCentres[r]), unit + 1)
+                << "field " << n << " row " << i;
+            EXPECT_LE(std::abs(found.RowWidths[r] - recorded.RowWidths[r]), unit + 1)
+                << "field " << n << " row " << i;
+            ++compared;
+        }
+        if (whole) {
+            EXPECT_EQ(found.LastRowIndex, recorded.LastRowIndex) << "field " << n;
+        }
+    }
+    EXPECT_GT(compared, 300 * 20);
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace smartcar
