@@ -29,7 +29,8 @@ for file in \
     ./usr/share/icons/hicolor/scalable/apps/io.github.smartcar_replay.svg \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/io.github.smartcar_replay.png \
     ./usr/share/man/man1/{smartcar-replay,smartcar-records,smartcar-sample}.1.gz \
-    ./usr/share/doc/smartcar-replay/copyright ./usr/share/doc/smartcar-replay/changelog.gz; do
+    ./usr/share/doc/smartcar-replay/copyright ./usr/share/doc/smartcar-replay/changelog.gz \
+    ./usr/include/smartcar-algorithm.h; do
     check "the package holds $file" grep -qxF "$file" <<<"$contents"
 done
 check "the fonts for the captions are a dependency" \
@@ -49,6 +50,17 @@ for program in smartcar-replay smartcar-records smartcar-sample; do
     check "$program with a bad option exits 2" bash -c \
         "'$unpacked/usr/bin/$program' --no-such-option 2>/dev/null; [ \$? -eq 2 ]"
 done
+# A team's replay program, made from the installed header, library and pkg-config file
+# alone, replays the sample run.
+flags() { PKG_CONFIG_PATH=$(echo "$unpacked"/usr/lib/*/pkgconfig) \
+    pkg-config --define-variable=prefix="$unpacked/usr" "$@" smartcar-algorithm; }
+check "pkg-config finds smartcar-algorithm in the package" flags --libs
+check "the example line finder builds with cc and pkg-config" bash -c \
+    "cc examples/replay/line_finder.c $(flags --cflags --libs) -o '$unpacked/line_finder'"
+check "its replay of the sample run answers every field" bash -c \
+    "'$unpacked/usr/bin/smartcar-sample' --fields 50 '$unpacked/sample' >/dev/null &&
+     '$unpacked/usr/bin/smartcar-records' replay '$unpacked/sample/d' \
+         --algorithm '$unpacked/line_finder' --output '$unpacked/replayed' >/dev/null"
 check "the manual page of smartcar-records has its exit statuses" bash -c \
     "zcat '$unpacked/usr/share/man/man1/smartcar-records.1.gz' | grep -q 'Exit status'"
 
