@@ -52,7 +52,7 @@ for program in smartcar-replay smartcar-records smartcar-sample; do
 done
 # A team's replay program, made from the installed header, library and pkg-config file
 # alone, replays the sample run.
-flags() { PKG_CONFIG_PATH=$(echo "$unpacked"/usr/lib/*/pkgconfig) \
+flags() { PKG_CONFIG_PATH=$(dirname "$(find "$unpacked/usr/lib" -name smartcar-algorithm.pc)") \
     pkg-config --define-variable=prefix="$unpacked/usr" "$@" smartcar-algorithm; }
 check "pkg-config finds smartcar-algorithm in the package" flags --libs
 check "the example line finder builds with cc and pkg-config" bash -c \
