@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (field == at) {
-            if (strcmp(mode, "crash") == 0)
+            if (strcmp(mode, "crash") == 0) {
+                signal(SIGSEGV, SIG_DFL);  /* as a crash ends it, also in a sanitizer's build */
                 raise(SIGSEGV);
+            }
             if (strcmp(mode, "hang") == 0)
                 for (;;)
                     pause();
