@@ -166,7 +166,7 @@ std::string RecordLineEnd(const std::string& path) {
         return "\r\n";
     char buffer[1024];
     std::size_t have = 0;
-    std::string ending = "\r\n";
+    const char* ending = "\r\n";
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
