@@ -21,6 +21,7 @@
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "strip_columns.h"
+#include "strip_differences.h"
 #include "svg_file.h"
 
 namespace smartcar {
@@ -31,6 +32,7 @@ constexpr int kLabelWidth = 58;
 constexpr int kStateLane = 12;
 constexpr int kThumbHeight = 36;
 constexpr int kGap = 3;
+const QColor kDiffers(220, 40, 120);
 
 QColor RecordColour(RecordState state) {
     switch (state) {
@@ -134,6 +136,7 @@ void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
     shownSize_ = SIZE_MAX;
     shownEnds_.reset();
     thumbnails_->Clear();
+    FindDifferences();
     if (!keepView)
         ShowWholeRun();
     update();
@@ -226,7 +229,7 @@ QRect RunStrip::Plot() const {
 
 QRect RunStrip::LaneRect(Lane lane) const {
     const QRect plot = Plot();
-    const int states = comparison_ != nullptr ? 3 : 2;
+    const int states = comparison_ != nullptr ? 4 : 2;
     const int fixed = states * kStateLane + kThumbHeight + (states + 2) * kGap;
     const int valueHeight = std::max(8, (plot.height() - fixed) / 2);
     const int thumbsTop = plot.top() + states * (kStateLane + kGap);
@@ -242,6 +245,11 @@ QRect RunStrip::LaneRect(Lane lane) const {
             if (comparison_ == nullptr)
                 return {};
             top += 2 * (kStateLane + kGap);
+            break;
+        case Lane::Differences:
+            if (comparison_ == nullptr)
+                return {};
+            top += 3 * (kStateLane + kGap);
             break;
         case Lane::Thumbnails:
             top = thumbsTop;
@@ -261,6 +269,7 @@ QRect RunStrip::LaneRect(Lane lane) const {
 
 void RunStrip::ModelGrew() {
     columnsValid_ = false;
+    FindDifferences();
     const std::size_t size = model_ != nullptr ? model_->Size() : SIZE_MAX;
     const auto ends = model_ != nullptr ? model_->Ends(size) : std::nullopt;
     // Grown, or narrowed by files that went away.
@@ -285,7 +294,14 @@ void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t
         comparisonBlocks_ = {};
     comparison_ = std::move(model);
     comparisonOffset_ = offset;
+    FindDifferences();
     update();
+}
+
+void RunStrip::FindDifferences() {
+    differences_.clear();
+    if (comparison_ != nullptr && model_ != nullptr)
+        differences_ = RunDifferences(*model_, *comparison_, comparisonOffset_);
 }
 
 std::vector<std::pair<QRect, std::int32_t>> RunStrip::ThumbnailSlots() const {
@@ -360,8 +376,19 @@ void RunStrip::paintEvent(QPaintEvent*) {
     };
     label(records, Utf8("记录"));
     label(pictures, Utf8("图像"));
-    if (comparison_ != nullptr)
+    if (comparison_ != nullptr) {
         label(LaneRect(Lane::Comparison), Utf8("对比"));
+        label(LaneRect(Lane::Differences), Utf8("差异"));
+        // A mark for each column holding a field that differs.
+        const QRect lane = LaneRect(Lane::Differences);
+        for (int i = 0; i < plot.width() && !differences_.empty(); ++i) {
+            const std::int64_t first = FieldAtX(plot.left() + i);
+            const std::int64_t end =
+                std::max<std::int64_t>(first + 1, FieldAtX(plot.left() + i + 1));
+            if (!DifferencesIn(differences_, first, end).empty())
+                p.fillRect(QRect(plot.left() + i, lane.top(), 1, lane.height()), kDiffers);
+        }
+    }
     const QRect thumbs = LaneRect(Lane::Thumbnails);
     label(thumbs, Utf8("缩略图"));
     label(speed, Utf8("速度"));
@@ -645,7 +672,11 @@ void RunStrip::wheelEvent(QWheelEvent* event) {
 std::optional<std::int32_t> RunStrip::NextProblem(std::int32_t from, bool forward) const {
     if (model_ == nullptr)
         return std::nullopt;
-    return smartcar::NextProblem(*model_, from, forward);
+    const std::optional<std::int32_t> problem = smartcar::NextProblem(*model_, from, forward);
+    const std::optional<std::int32_t> differs = NextDifference(differences_, from, forward);
+    if (!problem || !differs)
+        return problem ? problem : differs;
+    return forward ? std::min(*problem, *differs) : std::max(*problem, *differs);
 }
 
 void RunStrip::keyPressEvent(QKeyEvent* event) {
@@ -695,6 +726,10 @@ QString RunStrip::TooltipAt(QPoint at) const {
     if (model_ == nullptr || !Plot().contains(at))
         return {};
     const std::int32_t f = FieldAtX(at.x());
+    if (comparison_ != nullptr && LaneRect(Lane::Differences).contains(at)) {
+        const std::int64_t end = std::max<std::int64_t>(f + 1, FieldAtX(at.x() + 1));
+        return DifferencesTooltip(differences_, f, end);
+    }
     if (comparison_ != nullptr && LaneRect(Lane::Comparison).contains(at)) {
         const std::int64_t theirs = std::int64_t{f} - comparisonOffset_;
         const auto j = theirs >= INT32_MIN && theirs <= INT32_MAX

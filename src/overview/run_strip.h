@@ -11,6 +11,7 @@
 
 #include "bookmarks.h"
 #include "field_axis.h"
+#include "runs/run_differences.h"
 #include "runs/run_model.h"
 #include "runs/run_problems.h"
 #include "strip_columns.h"
@@ -70,8 +71,9 @@ class RunStrip : public QWidget {
 
     // The lanes, top to bottom, for clicks and tests.
     // Comparison: a second run's records (upper half) and pictures (lower half), lighter,
-    // its field g at g + offset; an empty rectangle while there is none.
-    enum class Lane { Records, Pictures, Comparison, Thumbnails, Speed, Sum };
+    // its field g at g + offset; Differences (差异): the fields whose record values differ
+    // between the two; empty rectangles while there is no second run.
+    enum class Lane { Records, Pictures, Comparison, Differences, Thumbnails, Speed, Sum };
     QRect LaneRect(Lane lane) const;
 
     // A second run to compare, shown in its own lane; none removes the lane.
@@ -82,8 +84,12 @@ class RunStrip : public QWidget {
     void SetSelection(std::int32_t first, std::int32_t last);
     void ClearSelection();
 
+    // The fields whose record values differ from the second run's, ascending.
+    const std::vector<FieldDifference>& Differences() const { return differences_; }
+
     // The next (forward) or previous problem field after `from`: a failing, missing or
-    // cut-short record, a missing or refused picture, or a gap.
+    // cut-short record, a missing or refused picture, a gap, or a field that differs from
+    // the second run's.
     std::optional<std::int32_t> NextProblem(std::int32_t from, bool forward) const;
 
     QSize sizeHint() const override { return {800, 190}; }
@@ -123,6 +129,7 @@ class RunStrip : public QWidget {
     void PaintThumbnails(QPainter& p);
     void Choose(std::int32_t field, bool picture);
     void UpdateAccessibleValue();
+    void FindDifferences();
 
     std::shared_ptr<const RunModel> model_;
     SummaryBlocks blocks_;
@@ -145,6 +152,7 @@ class RunStrip : public QWidget {
     std::shared_ptr<const RunModel> comparison_;
     SummaryBlocks comparisonBlocks_;
     std::int64_t comparisonOffset_ = 0;
+    std::vector<FieldDifference> differences_;
     Thumbnails* thumbnails_;
     // The view: the whole run, following its ends, until zoomed or panned.
     FieldAxis axis_;

@@ -354,3 +354,59 @@ TEST(RunStrip, ARightClickWithoutADragOpensItsMenuAndADragPans) {
 
 }  // namespace
 }  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// A run and its replay that differ on fields 20 and 70 (speed) and 45 (no record): the
+// 差异 lane marks those columns and no others, says what differs, and F8 stops there.
+TEST(RunStrip, TheDifferencesLaneMarksAndFindsTheFieldsThatDiffer) {
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= 100; ++f)
+        fields.push_back(f);
+    const auto run =
+        test::MadeUpRun(fields, fields, [](std::int32_t) { return test::SpeedAndSum(50, 6); });
+    std::vector<std::int32_t> replayed = fields;
+    std::erase(replayed, 45);
+    const auto replay = test::MadeUpRun(replayed, fields, [](std::int32_t f) {
+        return test::SpeedAndSum(f == 20 || f == 70 ? 51 : 50, 6);
+    });
+    RunStrip strip;
+    strip.resize(600, 220);
+    strip.SetModel(run);
+    strip.SetDataPlayhead(-1000);
+    strip.SetPicturePlayhead(-1000);
+    EXPECT_TRUE(strip.LaneRect(RunStrip::Lane::Differences).isEmpty());
+    strip.SetComparison(replay, 0);
+    const QRect lane = strip.LaneRect(RunStrip::Lane::Differences);
+    ASSERT_FALSE(lane.isEmpty());
+    EXPECT_GT(lane.top(), strip.LaneRect(RunStrip::Lane::Comparison).bottom());
+    EXPECT_LT(lane.bottom(), strip.LaneRect(RunStrip::Lane::Thumbnails).top());
+    ASSERT_EQ(strip.Differences().size(), 3u);
+
+    QImage image(strip.size(), QImage::Format_RGB32);
+    strip.render(&image);
+    const int y = lane.center().y();
+    for (int f = 1; f <= 100; ++f) {
+        const bool differs = f == 20 || f == 45 || f == 70;
+        const QColor c = image.pixelColor(strip.XOfField(f + 0.5), y);
+        EXPECT_EQ(c != QColor(Qt::white), differs) << "field " << f;
+    }
+    EXPECT_EQ(strip.TooltipAt(QPoint(strip.XOfField(20.5), y)).toStdString(),
+              "第 20 场与对比运行不同：速度");
+    EXPECT_EQ(strip.TooltipAt(QPoint(strip.XOfField(30.5), y)).toStdString(),
+              "第 30 场与对比运行相同");
+    EXPECT_NE(strip.TooltipAt(QPoint(strip.XOfField(45.5), y)).toStdString().find("记录、速度"),
+              std::string::npos);
+
+    EXPECT_EQ(strip.NextProblem(1, true), 20);
+    EXPECT_EQ(strip.NextProblem(20, true), 45);
+    EXPECT_EQ(strip.NextProblem(70, true), std::nullopt);
+    EXPECT_EQ(strip.NextProblem(69, false), 45);
+    strip.SetComparison(nullptr, 0);
+    EXPECT_TRUE(strip.Differences().empty());
+    EXPECT_EQ(strip.NextProblem(1, true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace smartcar
