@@ -20,15 +20,15 @@ ComparisonRun::ComparisonRun(PlotPanels* plots, RunStrip* strip, StatsPanel* sta
             [this](const QString& message) { status_->showMessage(message, 10000); });
 }
 
-void ComparisonRun::Open(const QString& folder) {
+void ComparisonRun::Open(const QString& folder, std::optional<std::int64_t> offset) {
     auto model = std::make_shared<RunModel>();
     plots_->FirstDock()->show();
     const QString shown = QDir::toNativeSeparators(folder);
     status_->showMessage(Utf8("对比运行 %1 概况…").arg(shown));
     disconnect(survey_, &SurveyJob::Finished, this, nullptr);
-    connect(survey_, &SurveyJob::Finished, this, [this, model, shown, folder] {
+    connect(survey_, &SurveyJob::Finished, this, [this, model, shown, folder, offset] {
         folder_ = folder;
-        Set(model);
+        Set(model, offset);
         status_->showMessage(Utf8("对比运行 %1，偏移 %2 场（右键菜单可改）")
                                  .arg(shown)
                                  .arg(plots_->First()->ComparisonOffset()),
@@ -37,7 +37,7 @@ void ComparisonRun::Open(const QString& folder) {
     survey_->Start(folder, model);
 }
 
-void ComparisonRun::Set(std::shared_ptr<const RunModel> model) {
+void ComparisonRun::Set(std::shared_ptr<const RunModel> model, std::optional<std::int64_t> offset) {
     model_ = std::move(model);
     plots_->SetComparison(model_);
     if (model_ == nullptr) {
@@ -46,7 +46,7 @@ void ComparisonRun::Set(std::shared_ptr<const RunModel> model) {
         emit Changed();
         return;
     }
-    SetOffset(plots_->First()->AutomaticOffset().value_or(0));
+    SetOffset(offset ? *offset : plots_->First()->AutomaticOffset().value_or(0));
 }
 
 std::int64_t ComparisonRun::Offset() const {

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "overview/run_strip.h"
 #include "overview/stats_panel.h"
@@ -21,10 +22,12 @@ class ComparisonRun : public QObject {
     ComparisonRun(PlotPanels* plots, RunStrip* strip, StatsPanel* stats, QStatusBar* status,
                   QObject* parent);
 
-    // Surveys the run folder (found already) and lays it over everything once surveyed.
-    void Open(const QString& folder);
+    // Surveys the run folder (found already) and lays it over everything once surveyed,
+    // at the offset given (a replay: 0), else at the one that lines the runs up.
+    void Open(const QString& folder, std::optional<std::int64_t> offset = std::nullopt);
     // None takes the second run away from everything.
-    void Set(std::shared_ptr<const RunModel> model);
+    void Set(std::shared_ptr<const RunModel> model,
+             std::optional<std::int64_t> offset = std::nullopt);
     void SetOffset(std::int64_t offset);
     SurveyJob* Survey() const { return survey_; }
     // The run laid over everything, once surveyed; empty while none.

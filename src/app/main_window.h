@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "algorithm_replay.h"
 #include "comparison_run.h"
 #include "controls/angular_gauge.h"
 #include "controls/button.h"
@@ -213,6 +214,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* StatsAction;
     ComparisonRun* Comparison;
     PictureDock* PictureWindow;  // 图像
+    AlgorithmReplay* Replays;    // 重放算法
     RunFollower* Follower;
     LayoutStore* Layout;
     WindowPlacement* Placement;

@@ -115,6 +115,8 @@ void TForm1::BuildPanels() {
     plotsChanged();
     Comparison = new ComparisonRun(Panels, Strip, Stats, statusBar(), this);
     PictureWindow = new PictureDock(this, kContentWidth, Comparison);
+    Replays = new AlgorithmReplay(this, statusBar(), Comparison);
+    addAction(Replays->AgainAction());
 
     Follower = new RunFollower(Strip, this);
     statusBar()->addPermanentWidget(Follower->Status);

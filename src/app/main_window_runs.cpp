@@ -51,6 +51,9 @@ void TForm1::BuildMenus() {
             ExportRunTo(file->first, file->second);
     });
     file->addSeparator();
+    file->addAction(Replays->AskAction());
+    file->addAction(Replays->AgainAction());
+    file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
@@ -110,6 +113,7 @@ void TForm1::SurveyRunFolder() {
     // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
     if (const QString aside = Marks->Open(runFolder_); !aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
+    Replays->SetRun(runFolder_);
     if (const QString aside = PictureWindow->OpenRun(runFolder_); !aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
     // The same folder surveyed again keeps the strip's view; another run starts whole.
