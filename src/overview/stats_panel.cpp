@@ -18,6 +18,7 @@
 #include "charts/axis_ticks.h"
 #include "controls/utf8.h"
 #include "runs/value_text.h"
+#include "strip_differences.h"
 
 namespace smartcar {
 
@@ -173,6 +174,11 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
     QFont heading = what_->font();
     heading.setBold(true);
     what_->setFont(heading);
+    differs_ = new QLabel(this);
+    differs_->setObjectName(QStringLiteral("StatsDifferences"));
+    differs_->setAccessibleName(Utf8("与对比运行的差异"));
+    differs_->setWordWrap(true);
+    differs_->hide();
     auto* copy = new QPushButton(Utf8("复制"), this);
     copy->setObjectName(QStringLiteral("StatsCopy"));
     table_ = new QTableWidget(this);
@@ -203,6 +209,7 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
+    layout->addWidget(differs_);
     layout->addWidget(table_, 3);
     layout->addLayout(histogramRow);
     layout->addWidget(histogramView_, 1);
@@ -250,6 +257,36 @@ void StatsPanel::SetComparison(std::shared_ptr<const RunModel> model, std::int64
     comparison_ = std::move(model);
     offset_ = offset;
     Refresh();
+}
+
+void StatsPanel::ShowDifferences(NumberRange range) {
+    differs_->setVisible(comparison_ != nullptr);
+    if (comparison_ == nullptr) {
+        differs_->clear();
+        return;
+    }
+    const auto here =
+        DifferencesIn(strip_->Differences(), range.first, std::int64_t{range.last} + 1);
+    if (here.empty()) {
+        differs_->setText(Utf8("差异：本段每一场都与对比运行相同"));
+        return;
+    }
+    const std::pair<std::uint16_t, const char*> kinds[] = {
+        {kRecordDiffers, "记录"}, {kSpeedDiffers, "速度"}, {kRowCountDiffers, "有效行数"},
+        {kCentresDiffer, "中心"}, {kWidthsDiffer, "宽度"}, {kPDiffers, "P"},
+        {kBDiffers, "B"},         {kKDiffers, "K"}};
+    QStringList counts;
+    for (const auto& [bit, name] : kinds) {
+        const auto n = std::count_if(here.begin(), here.end(), [bit](const FieldDifference& d) {
+            return (d.which & bit) != 0;
+        });
+        if (n > 0)
+            counts << Utf8("%1 %2").arg(Utf8(name)).arg(n);
+    }
+    differs_->setText(Utf8("差异：%1 场与对比运行不同（%2），第一场是第 %3 场")
+                          .arg(here.size())
+                          .arg(counts.join(Utf8(" · ")))
+                          .arg(here.front().field));
 }
 
 void StatsPanel::SetHistogramValue(int row) {
@@ -358,6 +395,7 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueS
     } else {
         what_->setText(span + Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset_));
     }
+    ShowDifferences(range);
     const auto cellsOf = [](const QString& name, const ValueStats& s, int decimals) {
         return QStringList{name,
                            QString::number(s.count),

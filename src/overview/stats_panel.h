@@ -45,6 +45,8 @@ class StatsPanel : public QWidget {
     // A second run, its field g at g + offset: each value's figures over the same stretch of
     // that run follow the run's own, then the differences (this run's less the other's).
     void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
+    // With a comparison run: how many fields of the range shown differ from it, by value.
+    QString DifferencesText() const { return differs_->text(); }
     QString Tsv() const;
     // The range the figures shown are of; none before the first are shown.
     std::optional<NumberRange> Range() const { return shownRange_; }
@@ -57,12 +59,14 @@ class StatsPanel : public QWidget {
 
   private:
     std::optional<NumberRange> WantedRange() const;
+    void ShowDifferences(NumberRange range);
     void Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
               std::vector<ValueStats> theirs, std::optional<HistogramPair> histogram);
 
     RunStrip* strip_;
     QComboBox* scope_;
     QLabel* what_;
+    QLabel* differs_;  // the fields that differ from the comparison run, by value
     QTableWidget* table_;
     QComboBox* histogramValue_;
     QWidget* histogramView_;

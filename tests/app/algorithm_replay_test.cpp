@@ -30,6 +30,14 @@ TEST_F(OpenRun, AReplayOpensAsTheComparisonAndItsDifferencesAreFound) {
     EXPECT_EQ(form.Comparison->Offset(), 0);
     ASSERT_EQ(form.Strip->Differences().size(), 1u);
     EXPECT_EQ(form.Strip->Differences()[0].field, 12);
+    // 统计 counts them over its range, by value.
+    QSignalSpy shown(form.Stats, &StatsPanel::Shown);
+    form.Stats->Refresh();
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(
+        form.Stats->DifferencesText().toStdString(),
+        "差异：1 场与对比运行不同（记录 1 · 速度 1 · 有效行数 1 · 中心 1 · 宽度 1 · P 1 · B 1 "
+        "· K 1），第一场是第 12 场");
 
     // Replayed again by a program that fails another field: the lane follows the new replay.
     QSignalSpy again(form.Replays, &AlgorithmReplay::Replayed);
