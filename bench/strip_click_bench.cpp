@@ -1,7 +1,10 @@
 // A click on the strip to a field, until everything it changes is painted, against a
 // playback step painted the same way, on the real window with the strip shown. Goal: the
-// click within 2x of the step. Prints both medians and their ratio.
-// Usage: strip_click_bench [FIELDS]   (a run of that many fields is made and removed)
+// click within 2x of the step. Prints both medians and their ratio. With --replaying, the
+// clicks are measured again while a replay of the run (an echoing program, one copy a
+// core) goes on and on in the background: goal, every click painted within 100 ms.
+// Usage: strip_click_bench [FIELDS] [--replaying]   (a run of that many fields is made and
+// removed)
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
@@ -20,7 +24,14 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int fields = argc > 1 ? std::atoi(argv[1]) : 5000;
+    int fields = 5000;
+    bool replaying = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--replaying")
+            replaying = true;
+        else
+            fields = std::atoi(argv[i]);
+    }
     namespace fs = std::filesystem;
     const fs::path root =
         fs::temp_directory_path() / ("smartcar-click-" + std::to_string(::getpid()));
@@ -68,8 +79,52 @@ int main(int argc, char** argv) {
     }
     const double step = Median(steps);
     const double click = Median(clicks);
-    std::printf("fields %d: step painted %.2f ms, click painted %.2f ms, ratio %.2f (goal <= 2)\n",
-                fields, step, click, click / step);
+    std::printf(
+        "fields %d: step painted %.2f ms, click painted %.2f ms, ratio %.2f (goal <= 2); "
+        "worst click %.2f ms\n",
+        fields, step, click, click / step, *std::max_element(clicks.begin(), clicks.end()));
+    if (replaying) {
+        smartcar::ReplaySetup setup;
+        setup.options.source = (root / "d").string();
+        setup.options.command = {ECHO_ALGORITHM, {}};
+        setup.options.output = (root / "replayed").string();
+        setup.options.replace = true;
+        int replays = 0;
+        int opened = 0;  // replays' runs laid over the views
+        QObject::connect(form.Comparison->Survey(), &smartcar::SurveyJob::Finished, &form,
+                         [&] { ++opened; });
+        QObject::connect(form.Replays, &smartcar::AlgorithmReplay::Replayed, &form, [&] {
+            ++replays;
+            form.Replays->Start(setup);
+        });
+        form.Replays->Start(setup);
+        // Clicks while a replay runs, and apart the clicks in which one ended (its run is
+        // then surveyed and laid over the views, as it is once a replay).
+        std::vector<double> busy, ending;
+        for (int r = 0; r < rounds; ++r) {
+            if (!form.Replays->Job()->Running())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const int field = std::uniform_int_distribution<>(1, fields)(random);
+            const int before = replays + opened;
+            clock.start();
+            form.GoToField(field);
+            paint();
+            (replays + opened == before ? busy : ending)
+                .push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const auto worst = [](const std::vector<double>& v) {
+            return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+        };
+        std::printf(
+            "while replaying (%d replays of %d fields): click painted %.2f ms median, "
+            "%.2f ms at worst (goal <= 100); %zu clicks in which a replay ended and "
+            "opened: %.2f ms at worst\n",
+            replays, fields, Median(busy), worst(busy), ending.size(), worst(ending));
+        form.Replays->Job()->Cancel();
+        while (form.Replays->Job()->Running())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     fs::remove_all(root);
     return 0;
 }

@@ -8,6 +8,12 @@
 
 namespace smartcar {
 
+namespace {
+
+constexpr int kCopiesNiceness = 10;
+
+}  // namespace
+
 AlgorithmReplay::AlgorithmReplay(QWidget* window, QStatusBar* status, ComparisonRun* comparison)
     : QObject(window),
       window_(window),
@@ -98,12 +104,16 @@ void AlgorithmReplay::Start(const ReplaySetup& setup) {
         return;
     }
     programTime_ = ProgramTime();
+    // The copies yield the processor to the window: a click is painted at once however
+    // busy they are.
+    ReplayOptions options = setup.options;
+    options.command.niceness = kCopiesNiceness;
     progress_->setRange(0, 0);
     progress_->show();
     cancel_->show();
     status_->showMessage(
         Utf8("重放 %1 …").arg(QString::fromStdString(setup.options.command.program)));
-    job_->Start(setup.options);
+    job_->Start(options);
 }
 
 void AlgorithmReplay::Finished(const ReplayResult& result) {

@@ -90,6 +90,9 @@ void AlgorithmProcess::Start() {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::signal(SIGPIPE, SIG_DFL);
+        if (command_.niceness != 0 && ::nice(command_.niceness) == -1) {
+            // Left at the replay's own priority: it still runs.
+        }
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -14,6 +14,9 @@ namespace smartcar {
 struct AlgorithmCommand {
     std::string program;
     std::vector<std::string> arguments;
+    // Added to the copies' nice value: a window replaying keeps the processor for itself
+    // first.
+    int niceness = 0;
 };
 
 // What one request got back.
