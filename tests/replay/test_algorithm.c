@@ -3,6 +3,7 @@
  * misbehaves as its first argument says:
  *   echo | crash | hang | two-lines | no-line | flood | garbage | error | stderr | not-a-record
  *   exit-at-once (at once, whatever the field) | ignore-input (answers without reading)
+ *   slow (every field: 2 ms before its answer)
  */
 #include <signal.h>
 #include <stdio.h>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
                 fclose(f);
             }
         }
+        if (strcmp(mode, "slow") == 0)
+            usleep(2000);
         if (!line[0] && field != at) {
             printf("error: no recorded line\n");
             fflush(stdout);

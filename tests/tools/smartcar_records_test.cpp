@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/locked_writer.h"
 #include "support/run_command.h"
@@ -419,6 +421,124 @@ TEST(SmartcarRecords, AFolderThatIsNotARunIsRefused) {
         EXPECT_EQ(locked.exitCode, 2);
         EXPECT_NE(locked.output.find("cannot read the folder"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// A run of `fields` records with pictures, for replay.
+std::string ReplaySource(TempDir& dir, int fields) {
+    for (int f = 1; f <= fields; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "run/data/%.4d.txt", f);
+        dir.Write(name, GoodLine() + "\r\n");
+        std::snprintf(name, sizeof name, "run/image/%.4d.bmp", f);
+        dir.Write(name, "BM");
+    }
+    return (dir.Path() / "run").string();
+}
+
+// Its exit statuses: 0 all answered, 1 a field failed, 2 it could not start.
+TEST(SmartcarRecords, ReplaySaysByItsExitStatusWhetherEveryFieldWasAnswered) {
+    TempDir dir;
+    const std::string run = ReplaySource(dir, 20);
+    const std::string out = (dir.Path() / "out").string();
+    const auto all = RunCommand(kTool + " replay " + run + " --algorithm " TEST_ALGORITHM +
+                                " --output " + out + " --jobs 2 2>&1");
+    EXPECT_EQ(all.exitCode, 0) << all.output;
+    EXPECT_NE(all.output.find("20 answered, 0 failed"), std::string::npos) << all.output;
+    const auto one = RunCommand(kTool + " replay " + run + " --algorithm " TEST_ALGORITHM +
+                                " error 7 -- --output " + out + " --force 2>&1");
+    EXPECT_EQ(one.exitCode, 1) << one.output;
+    EXPECT_NE(one.output.find("field 7: no track found"), std::string::npos) << one.output;
+    for (const std::string& bad :
+         {" --algorithm /no/such/program --output " + out + " --force",
+          " --algorithm " TEST_ALGORITHM " --output " + out,
+          " --algorithm " TEST_ALGORITHM " --output " + run + "/inside", " --output " + out,
+          " --algorithm " TEST_ALGORITHM " --output " + out + " --jobs 0"}) {
+        const auto refused = RunCommand(kTool + " replay " + run + bad + " 2>&1");
+        EXPECT_EQ(refused.exitCode, 2) << bad << ": " << refused.output;
+    }
+}
+
+// Killed with SIGKILL in the middle, replay leaves whole records only, each the recorded
+// line, and none of its program's copies goes on running.
+TEST(SmartcarRecords, AKilledReplayLeavesWholeRecordsAndNoProgram) {
+    TempDir dir;
+    const std::string run = ReplaySource(dir, 3000);
+    const std::string out = (dir.Path() / "out").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(kTool.c_str(), kTool.c_str(), "replay", run.c_str(), "--algorithm", TEST_ALGORITHM,
+                "slow", "--output", out.c_str(), "--jobs", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::size_t written = 0;
+    for (int i = 0; i < 1000 && written < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::error_code error;
+        written = 0;
+        for (std::filesystem::directory_iterator e(out + "/data", error), end; !error && e != end;
+             e.increment(error))
+            ++written;
+    }
+    // The copies, found by their parent before it goes.
+    std::vector<pid_t> copies;
+    std::error_code error;
+    for (const auto& p : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(p.path() / "stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == child)
+            copies.push_back(static_cast<pid_t>(std::stoi(pid)));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "it finished before it was killed";
+    EXPECT_EQ(copies.size(), 2u);
+    std::size_t whole = 0;
+    for (const auto& e : std::filesystem::directory_iterator(out + "/data")) {
+        const std::string name = e.path().filename().string();
+        ASSERT_NE(name[0], '.') << "a half-written record under a name: " << name;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), GoodLine() + "\r\n") << name;
+        ++whole;
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_FALSE(std::filesystem::exists(out + "/smartcar-replay.json"));
+    for (const pid_t copy : copies) {
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(copy) + "/stat");
+            std::string pid, name, state;
+            gone = !(stat >> pid >> name >> state) || state == "Z";
+            if (!gone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(gone) << "copy " << copy << " outlived the replay";
+    }
+}
+
+// A disk that takes no more (a file size limit of nothing stands in for it): replay stops
+// with the reason and exit 2, having named no half record.
+TEST(SmartcarRecords, ReplayOnAFullDiskStopsWithTheReason) {
+    TempDir dir;
+    const std::string run = ReplaySource(dir, 20);
+    const std::string out = (dir.Path() / "out").string();
+    const auto full = RunCommand("ulimit -f 0; trap '' XFSZ; " + kTool + " replay " + run +
+                                 " --algorithm " TEST_ALGORITHM " --output " + out + " 2>&1");
+    EXPECT_EQ(full.exitCode, 2) << full.output;
+    EXPECT_NE(full.output.find("File too large"), std::string::npos) << full.output;
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(out + "/data", error))
+        ADD_FAILURE() << "named: " << e.path();
 }
 
 }  // namespace
