@@ -35,16 +35,16 @@
 #include "records/readout_texts.h"
 #include "records/record_file.h"
 #include "records/text_escapes.h"
+#include "replay_command.h"
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
 #include "runs/run_folder.h"
 #include "runs/run_model.h"
 #include "runs/run_stats.h"
-#include "runs/stats_text.h"
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
+#include "runs/stats_text.h"
 #include "runs/survey_report.h"
-#include "replay_command.h"
 
 namespace smartcar {
 namespace {
@@ -146,8 +146,7 @@ constexpr const char* kHelp =
     "                               the run is written (its writer done with it and its\n"
     "                               line ended), as export's rows (CSV, or JSON Lines with\n"
     "                               --jsonl); a record written again comes again, one\n"
-    "                               deleted comes with status gone; until interrupted\n"
-    ;
+    "                               deleted comes with status gone; until interrupted\n";
 // After the replay command's lines.
 constexpr const char* kHelpEnd =
     "\n"
