@@ -98,19 +98,21 @@ int main(int argc, char** argv) {
             form.Replays->Start(setup);
         });
         form.Replays->Start(setup);
-        // Clicks while a replay runs, and apart the clicks in which one ended (its run is
-        // then surveyed and laid over the views, as it is once a replay).
+        // Clicks while a replay runs, and apart the clicks that first draw a replay's run
+        // just laid over the views (surveyed and drawn once a replay).
         std::vector<double> busy, ending;
+        int seen = 0;  // openings before the last click
         for (int r = 0; r < rounds; ++r) {
             if (!form.Replays->Job()->Running())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             const int field = std::uniform_int_distribution<>(1, fields)(random);
-            const int before = replays + opened;
             clock.start();
             form.GoToField(field);
             paint();
-            (replays + opened == before ? busy : ending)
+            // A replay's run laid over the views since the last click is drawn in this one.
+            (replays + opened == seen ? busy : ending)
                 .push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            seen = replays + opened;
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         const auto worst = [](const std::vector<double>& v) {
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
         };
         std::printf(
             "while replaying (%d replays of %d fields): click painted %.2f ms median, "
-            "%.2f ms at worst (goal <= 100); %zu clicks in which a replay ended and "
+            "%.2f ms at worst (goal <= 100); %zu clicks that first drew a replay just "
             "opened: %.2f ms at worst\n",
             replays, fields, Median(busy), worst(busy), ending.size(), worst(ending));
         form.Replays->Job()->Cancel();

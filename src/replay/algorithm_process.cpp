@@ -73,14 +73,18 @@ void AlgorithmProcess::Start() {
                 ::close(fd);
         throw Error("Cannot start \"" + TerminalSafe(command_.program) + "\": " + std::strerror(e));
     }
-    // Everything the child needs, made before the fork: it may not allocate.
+    // Everything the child needs, made before it starts: it shares this memory and may
+    // only make system calls.
     std::vector<char*> argv;
     argv.push_back(command_.program.data());
     for (std::string& a : command_.arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    const int niceness = command_.niceness;
+    // vfork, not fork: a fork would mark every page of this process copy-on-write, and a
+    // window that forks pays a fault for each page it writes next (a paint: hundreds).
+    const pid_t pid = ::vfork();
     if (pid == 0) {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -90,38 +94,38 @@ void AlgorithmProcess::Start() {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::signal(SIGPIPE, SIG_DFL);
-        if (command_.niceness != 0 && ::nice(command_.niceness) == -1) {
+        if (niceness != 0 && ::nice(niceness) == -1) {
             // Left at the replay's own priority: it still runs.
         }
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execvp(argv[0], argv.data());
+        // Through a pipe, not memory: a sanitizer's vfork may be a fork.
         const int e = errno;
-        [[maybe_unused]] auto written = ::write(exec[1], &e, sizeof e);
+        [[maybe_unused]] const auto written = ::write(exec[1], &e, sizeof e);
         ::_exit(127);
     }
     const int forkError = errno;
     for (int fd : {in[0], out[1], err[1], exec[1]})
         ::close(fd);
-    if (pid < 0) {
-        for (int fd : {in[1], out[0], err[0], exec[0]})
-            ::close(fd);
-        throw Error("Cannot start \"" + TerminalSafe(command_.program) +
-                    "\": " + std::strerror(forkError));
-    }
     int execError = 0;
-    ssize_t got;
-    do
-        got = ::read(exec[0], &execError, sizeof execError);
-    while (got < 0 && errno == EINTR);
+    if (pid > 0) {
+        ssize_t got;
+        do
+            got = ::read(exec[0], &execError, sizeof execError);
+        while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof execError))
+            execError = 0;
+    }
     ::close(exec[0]);
-    if (got == static_cast<ssize_t>(sizeof execError)) {
-        ::waitpid(pid, nullptr, 0);
+    if (pid < 0 || execError != 0) {
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
         for (int fd : {in[1], out[0], err[0]})
             ::close(fd);
         throw Error("Cannot start \"" + TerminalSafe(command_.program) +
-                    "\": " + std::strerror(execError));
+                    "\": " + std::strerror(pid < 0 ? forkError : execError));
     }
     input_ = in[1];
     output_ = out[0];
