@@ -30,21 +30,16 @@ PictureCalibration ViewFile::LastUsed() {
 
 PictureCalibration ViewFile::ReadOnly(const QString& runFolder, QString* problem) {
     PictureCalibration c = LastUsed();
-    const ViewFile view;
-    for (const QString& path :
-         {view.file_.FallbackPath(runFolder), QDir(runFolder).filePath(FileName())}) {
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-            continue;
-        if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
-            *problem =
-                QStringLiteral("%1 cannot be read; the last calibration used is taken").arg(path);
-            return c;
-        }
-        const QString why = ParseCalibrationFile(file.readAll(), c);
-        if (!why.isEmpty())
-            *problem = QStringLiteral("%1: %2; the last calibration used is taken").arg(path, why);
+    const RunSideFile::Peeked peeked = ViewFile().file_.Peek(runFolder);
+    if (peeked.path.isEmpty())
         return c;
+    QString why = peeked.problem;
+    if (why.isEmpty())
+        why = ParseCalibrationFile(peeked.bytes, c);
+    if (!why.isEmpty()) {
+        c = LastUsed();
+        *problem =
+            QStringLiteral("%1: %2; the last calibration used is taken").arg(peeked.path, why);
     }
     return c;
 }

@@ -61,6 +61,25 @@ QString RunSideFile::Open(const QString& runFolder, const Parse& parse) {
     return QFileInfo::exists(beside) ? Load(beside, parse) : QString();
 }
 
+RunSideFile::Peeked RunSideFile::Peek(const QString& runFolder) const {
+    Peeked peeked;
+    for (const QString& path : {FallbackPath(runFolder), QDir(runFolder).filePath(fileName_)}) {
+        // A link is never read through, as Open never reads one.
+        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+            continue;
+        peeked.path = path;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            peeked.problem = Utf8("无法打开（%1）").arg(file.errorString());
+        else if (file.size() > kLargestFile)
+            peeked.problem = Utf8("文件过大");
+        else
+            peeked.bytes = file.readAll();
+        return peeked;
+    }
+    return peeked;
+}
+
 void RunSideFile::Close() {
     folder_.clear();
     path_.clear();

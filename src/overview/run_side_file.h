@@ -35,6 +35,16 @@ class RunSideFile {
     // The user's own copy for a run folder that cannot be written.
     QString FallbackPath(const QString& runFolder) const;
 
+    // The file Open would read for a run folder, read for a reader that changes nothing
+    // (the command line): no file set aside, no path kept. No path when there is none;
+    // a problem (and no bytes) when it cannot be read.
+    struct Peeked {
+        QString path;
+        QByteArray bytes;
+        QString problem;
+    };
+    Peeked Peek(const QString& runFolder) const;
+
   private:
     QString Load(const QString& path, const Parse& parse);
 

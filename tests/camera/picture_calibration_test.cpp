@@ -112,8 +112,18 @@ TEST(ViewFile, KeepsTheCalibrationBesideTheRunAndSetsADamagedOneAside) {
     EXPECT_EQ(again.Open(Q(other)), QString());
     EXPECT_EQ(again.Calibration(), c);
 
-    // Damaged: set aside with the reason, never overwritten; the last used stands in.
+    // The command line's reading: the run's own, and a damaged file said and left in place.
+    QString problem;
+    view.SetCalibration(SampleCalibration(320, 240));
+    again.SetCalibration(c);  // on the other run: the last used is c again
+    EXPECT_EQ(ViewFile::ReadOnly(Q(run), &problem), SampleCalibration(320, 240));
+    EXPECT_EQ(problem, QString());
     std::ofstream(run / "smartcar-view.json") << "{\"format\": \"smartcar-replay view\", \"ver";
+    EXPECT_EQ(ViewFile::ReadOnly(Q(run), &problem), c) << "the last used";
+    EXPECT_TRUE(problem.contains(QStringLiteral("smartcar-view.json"))) << problem.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(run / "smartcar-view.json")) << "left where it is";
+
+    // Damaged: set aside with the reason, never overwritten; the last used stands in.
     ViewFile damaged;
     const QString said = damaged.Open(Q(run));
     EXPECT_TRUE(said.contains(QStringLiteral("smartcar-view.json"))) << said.toStdString();
