@@ -55,6 +55,42 @@ void CountGreys(GreyHistogram& histogram, const QImage& image, const QRect& part
     }
 }
 
+// Calls use(greyAt), greyAt(row, x) giving the grey of pixel x of a scan line in the
+// picture's form (one Readable gives): one reading of pixels for counting and thresholding.
+template <typename Use>
+void WithGreyReader(const QImage& image, Use use) {
+    switch (image.format()) {
+        case QImage::Format_Indexed8:
+        case QImage::Format_Grayscale8: {
+            std::array<uchar, 256> greyOf{};
+            const QList<QRgb> table = image.colorTable();
+            for (int i = 0; i < 256; ++i) {
+                // An index past the table: the colour Windows shows for it, black.
+                greyOf[static_cast<std::size_t>(i)] =
+                    static_cast<uchar>(image.format() == QImage::Format_Grayscale8 ? i
+                                       : i < table.size()                          ? qGray(table[i])
+                                                                                   : 0);
+            }
+            use([&greyOf](const uchar* row, int x) { return greyOf[row[x]]; });
+            return;
+        }
+        case QImage::Format_RGB888:
+            use([](const uchar* row, int x) {
+                return qGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            });
+            return;
+        case QImage::Format_BGR888:
+            use([](const uchar* row, int x) {
+                return qGray(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            });
+            return;
+        default:
+            use([](const uchar* row, int x) {
+                return qGray(reinterpret_cast<const QRgb*>(row)[x]);
+            });
+    }
+}
+
 }  // namespace
 
 GreyHistogram GreyLevelsOf(const QImage& picture) {
@@ -68,37 +104,7 @@ GreyHistogram GreyLevelsOf(const QImage& picture, const QRect& area, int step) {
     if (part.isEmpty())
         return histogram;
     const QImage image = Readable(picture);
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Grayscale8) {
-        // Counted by index, then each index's count given to its colour's grey.
-        GreyHistogram byIndex{};
-        CountGreys(byIndex, image, part, step, [](const uchar* row, int x) { return row[x]; });
-        const QList<QRgb> table = image.colorTable();
-        for (int i = 0; i < 256; ++i) {
-            if (image.format() == QImage::Format_Grayscale8) {
-                histogram[static_cast<std::size_t>(i)] += byIndex[static_cast<std::size_t>(i)];
-            } else if (i < table.size()) {
-                histogram[static_cast<std::size_t>(qGray(table[i]))] +=
-                    byIndex[static_cast<std::size_t>(i)];
-            } else if (byIndex[static_cast<std::size_t>(i)] != 0) {
-                // An index past the table: the colour Windows shows for it, black.
-                histogram[0] += byIndex[static_cast<std::size_t>(i)];
-            }
-        }
-        return histogram;
-    }
-    if (image.format() == QImage::Format_RGB888) {
-        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
-            return qGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-        });
-    } else if (image.format() == QImage::Format_BGR888) {
-        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
-            return qGray(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-        });
-    } else {
-        CountGreys(histogram, image, part, step, [](const uchar* row, int x) {
-            return qGray(reinterpret_cast<const QRgb*>(row)[x]);
-        });
-    }
+    WithGreyReader(image, [&](auto greyAt) { CountGreys(histogram, image, part, step, greyAt); });
     return histogram;
 }
 
@@ -148,35 +154,14 @@ QImage Thresholded(const QImage& picture, int level) {
     std::array<uchar, 256> ofGrey{};
     for (int g = 0; g < 256; ++g)
         ofGrey[static_cast<std::size_t>(g)] = g > level ? 255 : 0;
-    const bool indexed = image.format() == QImage::Format_Indexed8;
-    const bool grey = image.format() == QImage::Format_Grayscale8;
-    std::array<uchar, 256> ofIndex{};
-    if (indexed) {
-        const QList<QRgb> table = image.colorTable();
-        for (int i = 0; i < 256; ++i)
-            ofIndex[static_cast<std::size_t>(i)] =
-                ofGrey[static_cast<std::size_t>(i < table.size() ? qGray(table[i]) : 0)];
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* to = out.scanLine(y);
-        const uchar* from = image.constScanLine(y);
-        if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888) {
-            const bool bgr = image.format() == QImage::Format_BGR888;
-            for (int x = 0; x < image.width(); ++x) {
-                const uchar* p = from + 3 * x;
-                to[x] = ofGrey[static_cast<std::size_t>(bgr ? qGray(p[2], p[1], p[0])
-                                                            : qGray(p[0], p[1], p[2]))];
-            }
-        } else if (indexed || grey) {
-            const auto& map = indexed ? ofIndex : ofGrey;
+    WithGreyReader(image, [&](auto greyAt) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* to = out.scanLine(y);
+            const uchar* from = image.constScanLine(y);
             for (int x = 0; x < image.width(); ++x)
-                to[x] = map[from[x]];
-        } else {
-            const auto* rgb = reinterpret_cast<const QRgb*>(from);
-            for (int x = 0; x < image.width(); ++x)
-                to[x] = ofGrey[static_cast<std::size_t>(qGray(rgb[x]))];
+                to[x] = ofGrey[static_cast<std::size_t>(greyAt(from, x))];
         }
-    }
+    });
     return out;
 }
 
