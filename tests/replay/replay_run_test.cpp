@@ -225,3 +225,28 @@ TEST_F(Replay, ACancelEndsTheCopiesAndSaysSo) {
 
 }  // namespace
 }  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// Gaps are not asked for; a recorded line that is not a record, echoed, fails its field
+// with the playback's reason; a field with a damaged picture is asked for like any other.
+TEST_F(Replay, GapsAndFailingRecordsOfTheRunAreSaidPerField) {
+    fs::remove(run / "data" / "0020.txt");
+    fs::remove(run / "image" / "0020.bmp");
+    WriteFile(run / "data" / "0021.txt", "  52  1x\r\n");
+    WriteFile(run / "image" / "0022.bmp", "not a picture");
+    const ReplayResult result = ReplayRun(Options());
+    EXPECT_EQ(result.fields, 30u) << "field 20 is a gap: nothing to ask";
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0].field, 21);
+    EXPECT_NE(result.failures[0].reason.find("the answer is not a record: '  1x' is not a valid"),
+              std::string::npos)
+        << result.failures[0].reason;
+    EXPECT_EQ(result.failures[1].field, 31);
+    EXPECT_TRUE(fs::exists(out / "data" / "0022.txt"));
+    EXPECT_EQ(ReadAll(out / "image" / "0022.bmp"), "not a picture");
+}
+
+}  // namespace
+}  // namespace smartcar
