@@ -31,4 +31,14 @@ It GallopBackward(It first, It last, Pred pred) {
     return std::partition_point(last - std::min(step, last - first), high, pred);
 }
 
+// The same for a partition point expected near `guess` (first <= guess < last): a column of
+// a long line holds about as many points as the column beside it, so the search starts
+// where that many points away would end it.
+template <typename It, typename Pred>
+It GallopFrom(It first, It last, It guess, Pred pred) {
+    if (pred(*guess))
+        return GallopForward(guess + 1, last, pred);
+    return GallopBackward(first, guess, pred);
+}
+
 }  // namespace smartcar

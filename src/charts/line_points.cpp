@@ -70,6 +70,7 @@ void LinePoints::Insert(std::size_t at, const std::vector<ChartPoint>& points) {
         Distinct& d = distinct_[level];
         d.counts.resize(std::min(d.counts.size(), at / SpanSize(level)));
         d.latest.resize(d.counts.size() * Cap(level));
+        d.ys.resize(d.counts.size() * Cap(level));
     }
     points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(at), points.begin(), points.end());
     auto moved = std::lower_bound(repeats_.begin(), repeats_.end(), at,
@@ -83,6 +84,7 @@ void LinePoints::Clear() {
     blocks_.clear();
     for (Distinct& d : distinct_) {
         d.latest.clear();
+        d.ys.clear();
         d.counts.clear();
     }
     repeats_.clear();
@@ -143,6 +145,11 @@ std::span<const std::uint32_t> LinePoints::LatestOfEachY(std::size_t level,
     return {d.latest.data() + span * Cap(level), d.counts[span]};
 }
 
+std::span<const double> LinePoints::LatestYs(std::size_t level, std::size_t span) const {
+    const std::size_t n = LatestOfEachY(level, span).size();
+    return {distinct_[level].ys.data() + span * Cap(level), n};
+}
+
 void LinePoints::Summarize(std::size_t level, std::size_t span) const {
     const std::size_t cap = Cap(level);
     std::vector<std::uint32_t> latest;
@@ -177,12 +184,14 @@ void LinePoints::Summarize(std::size_t level, std::size_t span) const {
     }
     Distinct& d = distinct_[level];
     d.latest.resize((span + 1) * cap);
+    d.ys.resize((span + 1) * cap);
     if (!few) {
         d.counts.push_back(kMany);
         return;
     }
     std::copy(latest.begin(), latest.end(),
               d.latest.begin() + static_cast<std::ptrdiff_t>(span * cap));
+    std::copy(ys.begin(), ys.end(), d.ys.begin() + static_cast<std::ptrdiff_t>(span * cap));
     d.counts.push_back(static_cast<std::uint16_t>(latest.size()));
 }
 

@@ -62,10 +62,14 @@ class LinePoints {
     }
     static constexpr std::size_t Cap(std::size_t level) { return level == 0 ? kBlock / 2 : kBlock; }
     std::span<const std::uint32_t> LatestOfEachY(std::size_t level, std::size_t span) const;
+    // Their y values, in the same order: read from the summary, a span's markers touch
+    // none of its points.
+    std::span<const double> LatestYs(std::size_t level, std::size_t span) const;
 
   private:
     struct Distinct {
         std::vector<std::uint32_t> latest;  // Cap(level) slots per span
+        std::vector<double> ys;             // their y values, the same slots
         std::vector<std::uint16_t> counts;  // kMany where more differ
     };
     static constexpr std::uint16_t kMany = 0xffff;

@@ -216,14 +216,19 @@ void SeriesPainter::DrawLineSeries(QPainter& painter, const Series& series,
         // search where it holds many). Without a repetition among them, its rows come from
         // the least and greatest y alone, the row being monotonic in y: the same pixels as
         // point by point, without mapping every point of a long run.
+        std::ptrdiff_t lastWidth = 0;  // the points of the column before
         for (auto p = first; p != last;) {
             const int c = column(*p);
             auto end = std::next(p);
             for (int steps = 0; end != last && steps < 8 && column(*end) == c; ++steps)
                 ++end;
             if (end != last && column(*end) == c) {
-                end = GallopForward(end, last, [&](const ChartPoint& q) { return column(q) <= c; });
+                const auto within = [&](const ChartPoint& q) { return column(q) <= c; };
+                end = lastWidth > 8 && last - p > lastWidth
+                          ? GallopFrom(end, last, p + lastWidth, within)
+                          : GallopForward(end, last, within);
             }
+            lastWidth = end - p;
             const auto endIndex = static_cast<std::size_t>(end - points.begin());
             const bool repeated = repeat != repeats.end() && repeat->last < endIndex;
             if (repeated || (count > 0 && c == at)) {

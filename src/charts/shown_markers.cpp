@@ -57,11 +57,15 @@ class BackwardWalk {
     // its values can reach is drawn: the rest of it would draw nothing.
     void OneColumn() {
         const int column = map_.Column(points_[end_ - 1].x);
+        const auto first = points_.begin() + static_cast<std::ptrdiff_t>(from_);
+        const auto last = points_.begin() + static_cast<std::ptrdiff_t>(end_);
+        const auto before = [&](const ChartPoint& p) { return map_.Column(p.x) < column; };
         const auto start = static_cast<std::size_t>(
-            GallopBackward(points_.begin() + static_cast<std::ptrdiff_t>(from_),
-                           points_.begin() + static_cast<std::ptrdiff_t>(end_),
-                           [&](const ChartPoint& p) { return map_.Column(p.x) < column; }) -
+            (lastWidth_ > 0 && end_ - from_ > lastWidth_
+                 ? GallopFrom(first, last, last - static_cast<std::ptrdiff_t>(lastWidth_), before)
+                 : GallopBackward(first, last, before)) -
             points_.begin());
+        lastWidth_ = end_ - start;
         const int reachable = ReachableRows(start, end_);
         claimedInColumn_ = 0;
         while (end_ > start && claimedInColumn_ != reachable) {
@@ -108,10 +112,9 @@ class BackwardWalk {
         SpanRows& known = spanRows_[span];
         if (!known.done) {
             known.done = true;
-            const auto latest = line_.LatestOfEachY(1, span);
+            const auto latest = line_.LatestYs(1, span);
             known.few = !latest.empty();
-            for (const std::uint32_t i : latest) {
-                const double y = points_[i].y;
+            for (const double y : latest) {
                 const int row = map_.Row(y);
                 if (y >= map_.ymin && y <= map_.ymax && row >= map_.plot.top() &&
                     row <= map_.plot.bottom())
@@ -132,12 +135,12 @@ class BackwardWalk {
         const std::size_t first = end_ - size;
         if (repeat_ != line_.Repeats().begin() && std::prev(repeat_)->last >= first)
             return false;
-        const auto latest = line_.LatestOfEachY(level, first / size);
+        const auto latest = line_.LatestYs(level, first / size);
         if (latest.empty())
             return false;
         // Every stored point from `from` to `to` is inside the horizontal range.
-        for (const std::uint32_t i : latest)
-            ShowIn(column, points_[i].y);
+        for (const double y : latest)
+            ShowIn(column, y);
         end_ = first;
         return true;
     }
@@ -195,6 +198,7 @@ class BackwardWalk {
     std::size_t from_ = 0, end_ = 0;
     std::vector<LinePoints::Repeat>::const_iterator repeat_;
     int claimedInColumn_ = 0;
+    std::size_t lastWidth_ = 0;  // the points of the column drawn last
     struct SpanRows {
         bool done = false;
         bool few = false;
