@@ -144,8 +144,9 @@ void AlgorithmProcess::End() {
     CloseFd(output_);
     CloseFd(errors_);
     if (pid > 0) {
+        // What the program started goes with it, also after it ended by itself.
+        ::kill(-pid, SIGKILL);
         if (exitStatus_ < 0) {
-            ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -199,10 +200,11 @@ std::string AlgorithmProcess::ExitReason() {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             exitStatus_ = status;
-            if (WIFSIGNALED(status))
-                return std::string("the program was ended by signal ") +
-                       std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) +
-                       ")";
+            if (WIFSIGNALED(status)) {
+                const char* what = ::sigdescr_np(WTERMSIG(status));
+                return "the program was ended by signal " + std::to_string(WTERMSIG(status)) +
+                       " (" + (what != nullptr ? what : "unknown") + ")";
+            }
             return "the program ended (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
