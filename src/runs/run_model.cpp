@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 #include "records/integer_text.h"
 
@@ -95,9 +96,19 @@ bool RunModel::AddFiles(std::int32_t field, bool record, bool picture) {
 }
 
 void RunModel::MarkChanged(std::size_t i) {
-    const std::uint64_t r = revision_.load(std::memory_order_relaxed);
+    // Workers mark at once: a load and a store of the revision would give two of them the
+    // same slot and lose a change.
+    const std::uint64_t r = taken_.fetch_add(1, std::memory_order_relaxed);
     changes_[r % kChangesKept].store(i, std::memory_order_release);
-    revision_.store(r + 1, std::memory_order_release);
+    // Published in order, so a reader told revision r + 1 finds every slot below written. A
+    // worker waits here only while one that took an earlier revision is between its two
+    // steps.
+    std::uint64_t published = r;
+    while (!revision_.compare_exchange_weak(published, r + 1, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+        published = r;
+        std::this_thread::yield();
+    }
 }
 
 void RunModel::AddRecordMessage(std::int32_t field, std::string message) {
@@ -169,11 +180,6 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
     // the stores below are releases, so a reader that sees one of them sees it odd too.
     const std::uint8_t writes = WritesOf(recordState_[i].load(std::memory_order_relaxed));
     const RecordState before = Record(i);
-    // Counted before the first store below; each store is a release, so a reader that
-    // reads one of them sees the count.
-    const bool rewrite = (Load(have_[i]) & kPublished) != 0;
-    if (rewrite)
-        rewritesBegun_.fetch_add(1, std::memory_order_relaxed);
     SetRecordState(i, RecordState::Pending, writes + 1);
     if (before != RecordState::Pending && before != RecordState::Missing)
         MarkChanged(i);
@@ -202,7 +208,7 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         StoreRow(i, r, r < given ? values.centres[r] : std::nullopt);
         StoreRow(i, kRows + r, r < given ? values.widths[r] : std::nullopt);
     }
-    Store(have_[i], static_cast<std::uint8_t>(have | kPublished));
+    Store(have_[i], have);
     Store(stage_[i], StageIndex(outcome.failedStage));
     RecordState state = RecordState::Decoded;
     if (!outcome.error.empty()) {
@@ -211,8 +217,6 @@ void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
         state = RecordState::RowsOutOfRange;
     }
     SetRecordState(i, state, writes + 2);
-    if (rewrite)
-        rewritesEnded_.fetch_add(1, std::memory_order_release);
 }
 
 void RunModel::SetRecord(std::int32_t field, const RecordOutcome& outcome,
@@ -352,28 +356,26 @@ void RunModel::NumbersInto(Number which, std::size_t first, std::size_t end, dou
     const std::atomic<std::uint8_t>* state = recordState_.get();
     const std::uint8_t* have = have_.data();
     const std::int32_t* values = column->data();
-    // A block at a time, each field's state then its value, and one look at the rewrites
-    // after: where none went on (nearly always: every rewrite begun before the block had
-    // ended and none began while it was read) the block is whole; else it is read again
-    // field by field as Stable reads one.
+    // A block at a time: each field's state then its value, then a second look at each
+    // state, as Stable reads one field. A field rewritten meanwhile changed its state (its
+    // write count moves), so it is taken as pending. The states are bytes the first look
+    // just brought in, so the second costs little beside the values.
     constexpr std::size_t kBlock = 256;
+    std::uint8_t before[kBlock];
     for (std::size_t at = first; at < end; at += kBlock) {
         const std::size_t to = std::min(end, at + kBlock);
-        // Ended first: a rewrite counted ended was counted begun before.
-        const std::uint64_t ended = rewritesEnded_.load(std::memory_order_acquire);
-        const std::uint64_t begun = rewritesBegun_.load(std::memory_order_acquire);
         for (std::size_t i = at; i < to; ++i) {
-            const auto s = static_cast<RecordState>(state[i].load(std::memory_order_acquire) & 7);
+            const std::uint8_t b = state[i].load(std::memory_order_acquire);
+            before[i - at] = b;
+            const auto s = static_cast<RecordState>(b & 7);
             const bool held = s != RecordState::Pending && s != RecordState::Missing &&
                               (Load(have[i]) & what) != 0;
             out[i - first] = held ? Load(values[i]) : kNoValue;
         }
         ValuesRead();
-        if (ended == begun && rewritesBegun_.load(std::memory_order_acquire) == begun)
-            continue;
         for (std::size_t i = at; i < to; ++i) {
-            const auto v = Stable(i, what, [&] { return std::optional(Load(values[i])); });
-            out[i - first] = v ? *v : kNoValue;
+            if (state[i].load(std::memory_order_relaxed) != before[i - at])
+                out[i - first] = kNoValue;
         }
     }
 }

@@ -74,8 +74,12 @@ class RunModel {
             return false;
         for (std::uint64_t r = from; r < to; ++r)
             changed(changes_[r % kChangesKept].load(std::memory_order_acquire));
-        // The writer may have lapped what was read meanwhile.
-        return Revision() - from <= kChangesKept;
+        // A writer may have lapped what was read meanwhile. Counted when taken, before its
+        // slot is written: revision from + kChangesKept, taken but not yet published, may
+        // already be over the first slot read. A slot read that a writer had written over
+        // was written after its revision was taken (a release after it), so the acquire
+        // above makes that taking seen here.
+        return taken_.load(std::memory_order_acquire) - from <= kChangesKept;
     }
     void AddRecordMessage(std::int32_t field, std::string message);
     void AddPictureMessage(std::int32_t field, std::string message);
@@ -149,9 +153,6 @@ class RunModel {
         kHaveP = 8,
         kHaveB = 16,
         kHaveK = 32,
-        // Not a value: the field's values have been readable, so writing them again is a
-        // rewrite that readers of a block must hear of.
-        kPublished = 64,
     };
     static constexpr std::int16_t kWide = INT16_MIN;      // the value is kept aside
     static constexpr std::int16_t kNone = INT16_MIN + 1;  // the row's text does not convert
@@ -173,11 +174,11 @@ class RunModel {
 
     std::atomic<bool> ready_{false};
     std::atomic<std::size_t> size_{0};
+    // Revisions published: every change below it has its slot written.
     std::atomic<std::uint64_t> revision_{0};
-    // Rewrites of readable values begun and ended: a block read while none went on needs
-    // no second look at its fields' states.
-    std::atomic<std::uint64_t> rewritesBegun_{0};
-    std::atomic<std::uint64_t> rewritesEnded_{0};
+    // Revisions taken by the workers that mark changes, several at once: each takes the
+    // next, writes its slot, then publishes in the order they were taken.
+    std::atomic<std::uint64_t> taken_{0};
     std::unique_ptr<std::atomic<std::size_t>[]> changes_ =
         std::make_unique<std::atomic<std::size_t>[]>(kChangesKept);
     void MarkChanged(std::size_t i);

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,6 +109,74 @@ TEST(RunModel, ChangesAreToldUntilTooManyToTell) {
     EXPECT_FALSE(model->ChangesSince(from, model->Revision(), [](std::size_t) {}));
 }
 
+// A reader as far behind as the changes kept is told them all, one further behind is
+// told to start again, and so is one whose slots are written over while it reads them.
+TEST(RunModel, ChangesAreToldAsFarBackAsTheyAreKept) {
+    constexpr std::uint64_t kKept = RunModel::kChangesKept;
+    struct Case {
+        std::uint64_t behind;
+        int writtenWhileRead;
+        bool told;
+    };
+    for (const Case c :
+         {Case{kKept - 1, 0, true}, Case{kKept, 0, true}, Case{kKept + 1, 0, false},
+          Case{kKept - 1, 1, true}, Case{kKept - 1, 2, false}, Case{1, kKept, false}}) {
+        const auto model =
+            test::MadeUpRun({1, 2, 3}, {}, [](std::int32_t f) { return Version(f, 1); });
+        // Revision r rewrites the field at index r % 3.
+        std::uint64_t r = 0;
+        const auto rewrite = [&] {
+            test::SetMadeUpRecord(*model, static_cast<std::int32_t>(r % 3 + 1), Version(5, 1));
+            ++r;
+        };
+        for (std::uint64_t k = 0; k < kKept + 10; ++k)
+            rewrite();
+        const std::uint64_t to = model->Revision();
+        const std::uint64_t from = to - c.behind;
+        std::vector<std::size_t> told;
+        const bool whole = model->ChangesSince(from, to, [&](std::size_t i) {
+            // The first slot is read: others are written over after it.
+            if (told.empty()) {
+                for (int w = 0; w < c.writtenWhileRead; ++w)
+                    rewrite();
+            }
+            told.push_back(i);
+        });
+        EXPECT_EQ(whole, c.told) << c.behind << " behind, " << c.writtenWhileRead << " written";
+        if (!whole || c.behind > kKept)
+            continue;
+        ASSERT_EQ(told.size(), c.behind);
+        for (std::uint64_t k = 0; k < c.behind; ++k)
+            ASSERT_EQ(told[k], (from + k) % 3) << "revision " << from + k;
+    }
+}
+
+// Workers that rewrite records at once each count their changes: none is lost.
+TEST(RunModel, ChangesMarkedAtOnceAreAllCounted) {
+    const auto model = test::MadeUpRun({1, 2}, {}, [](std::int32_t f) { return Version(f, 1); });
+    constexpr int kEach = 200000;
+    std::atomic<int> ready{0};
+    const auto worker = [&](std::int32_t field) {
+        const MadeUpRecord record = Version(field, 1);
+        // Both start together, so that their writes overlap.
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (int v = 0; v < kEach; ++v)
+            test::SetMadeUpRecord(*model, field, record);
+    };
+    std::thread other(worker, 2);
+    worker(1);
+    other.join();
+    EXPECT_EQ(model->Revision(), 2u * kEach);
+    // The last changes kept tell each field as often as it was rewritten among them.
+    std::size_t counts[2] = {0, 0};
+    const std::uint64_t to = model->Revision();
+    ASSERT_TRUE(model->ChangesSince(to - RunModel::kChangesKept, to,
+                                    [&](std::size_t i) { ++counts[i < 2 ? i : 0]; }));
+    EXPECT_EQ(counts[0] + counts[1], RunModel::kChangesKept);
+}
+
 // A writer rewrites records while readers read them, field by field and a column at a
 // time, as the follower rewrites what lands while the strip and the plots draw: every
 // value read is one a version of the record held, rows read never go past the row count that
@@ -126,8 +196,9 @@ TEST(RunModel, ReadersSeeWholeValuesWhileRecordsAreRewritten) {
         }
         done = true;
     });
-    std::vector<std::string> wrong;
-    const auto read = [&] {
+    // One list a reader: both threads find wrong reads.
+    std::vector<std::string> wrongHere, wrongThere;
+    const auto read = [&](std::vector<std::string>& wrong) {
         long reads = 0;
         double speeds[kFields];
         while (!done) {
@@ -157,10 +228,12 @@ TEST(RunModel, ReadersSeeWholeValuesWhileRecordsAreRewritten) {
         }
         seen += reads;
     };
-    std::thread reader(read);
-    read();
+    std::thread reader(read, std::ref(wrongThere));
+    read(wrongHere);
     writer.join();
     reader.join();
+    std::vector<std::string> wrong = std::move(wrongHere);
+    wrong.insert(wrong.end(), wrongThere.begin(), wrongThere.end());
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads, the first: " << wrong.front();
     EXPECT_GT(seen.load(), 0) << "the readers read while the writer wrote";
     EXPECT_EQ(model->Speed(0), 2999);
