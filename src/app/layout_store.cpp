@@ -1,7 +1,6 @@
 #include "layout_store.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -11,6 +10,7 @@
 #include "controls/handler_dispatch.h"
 #include "controls/utf8.h"
 #include "records/output_file.h"
+#include "records/shared_file.h"
 
 namespace smartcar {
 
@@ -24,7 +24,7 @@ const QString kOldPlotsKey = QStringLiteral("plot/panels");
 constexpr int kStateVersion = 1;
 
 // A layout file is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMostBytes = 1 << 20;
+constexpr std::size_t kMostBytes = 1 << 20;
 
 }  // namespace
 
@@ -129,12 +129,18 @@ void LayoutStore::SaveTo(const QString& path) const {
 }
 
 QStringList LayoutStore::LoadFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Utf8("无法读取布局文件：%1").arg(file.errorString())};
-    if (file.size() > kMostBytes)
+    // Read only as a regular file, without blocking and within the bound: a FIFO chosen
+    // would hold the window, a device would be read until memory runs out.
+    std::string bytes;
+    const int error = ReadRegularFile(path.toStdString(), kMostBytes, bytes);
+    if (error == kNotARegularFile)
+        return {Utf8("无法读取布局文件：不是普通文件")};
+    if (error == kTooLarge)
         return {Utf8("这不是 smartcar-replay 的布局文件（太大）")};
-    const LayoutReading reading = ReadLayoutJson(file.readAll());
+    if (error != 0)
+        return {Utf8("无法读取布局文件：%1").arg(qt_error_string(error))};
+    const LayoutReading reading =
+        ReadLayoutJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     QStringList problems = reading.problems;
     if (reading.layout && !Apply(*reading.layout))
         problems << Utf8("布局文件里面板的位置无法使用，面板保持原处");

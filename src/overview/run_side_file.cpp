@@ -10,12 +10,29 @@
 #include "controls/utf8.h"
 #include "records/error.h"
 #include "records/output_file.h"
+#include "records/shared_file.h"
 
 namespace smartcar {
 
 namespace {
 
-constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
+// The file's bytes when it is a regular file and not too large; else why not. Never opened
+// through a blocking open nor read past the limit: a FIFO in its place would hold the
+// window before it ever appears, a link to a device would be read until memory runs out.
+QString ReadSideFile(const QString& path, QByteArray& bytes) {
+    std::string read;
+    const int error = ReadRegularFile(path.toStdString(), kLargestFile, read);
+    if (error == kNotARegularFile)
+        return Utf8("不是普通文件");
+    if (error == kTooLarge)
+        return Utf8("文件过大");
+    if (error != 0)
+        return Utf8("无法打开（%1）").arg(qt_error_string(error));
+    bytes = QByteArray(read.data(), static_cast<qsizetype>(read.size()));
+    return {};
+}
 
 }  // namespace
 
@@ -43,18 +60,18 @@ QString RunSideFile::Open(const QString& runFolder, const Parse& parse) {
         beside_ = false;
         if (QFileInfo::exists(fallback))
             return Load(fallback, parse);
-        // A folder that cannot be written may still carry a file of its own.
-        if (QFileInfo::exists(beside))
-            return Load(beside, parse);
-        return {};
     }
-    // A link in the run's place could send every save to a file outside the run: never
-    // read or written through; the user's own copy is kept instead.
+    // A link in the run's place could send every save to a file outside the run, or every
+    // read to a device: never read or written through; the user's own copy is kept instead.
     if (QFileInfo(beside).isSymLink()) {
         path_ = fallback;
         beside_ = false;
         return Utf8("%1文件 %2 是一个符号链接，不会经由它读写；%1保存在 %3")
             .arg(noun_, QDir::toNativeSeparators(beside), QDir::toNativeSeparators(fallback));
+    }
+    if (!writable) {
+        // A folder that cannot be written may still carry a file of its own.
+        return QFileInfo::exists(beside) ? Load(beside, parse) : QString();
     }
     path_ = beside;
     beside_ = true;
@@ -65,16 +82,13 @@ RunSideFile::Peeked RunSideFile::Peek(const QString& runFolder) const {
     Peeked peeked;
     for (const QString& path : {FallbackPath(runFolder), QDir(runFolder).filePath(fileName_)}) {
         // A link is never read through, as Open never reads one.
-        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        const QFileInfo info(path);
+        if (!info.exists() || info.isSymLink())
             continue;
         peeked.path = path;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            peeked.problem = Utf8("无法打开（%1）").arg(file.errorString());
-        else if (file.size() > kLargestFile)
-            peeked.problem = Utf8("文件过大");
-        else
-            peeked.bytes = file.readAll();
+        peeked.problem = ReadSideFile(path, peeked.bytes);
+        if (!peeked.problem.isEmpty())
+            peeked.bytes.clear();
         return peeked;
     }
     return peeked;
@@ -86,23 +100,20 @@ void RunSideFile::Close() {
 }
 
 QString RunSideFile::Load(const QString& path, const Parse& parse) {
-    QFile file(path);
-    QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = Utf8("无法打开（%1）").arg(file.errorString());
-    } else if (file.size() > kLargestFile) {
-        problem = Utf8("文件过大");
-    } else {
-        problem = parse(file.readAll());
-    }
-    file.close();
+    QByteArray bytes;
+    QString problem = ReadSideFile(path, bytes);
+    // A FIFO, a device or a folder in its place is the user's, not a damaged file of ours:
+    // left where it is, as one that cannot be moved.
+    const bool special = !problem.isEmpty() && !QFileInfo(path).isFile();
+    if (problem.isEmpty())
+        problem = parse(bytes);
     if (problem.isEmpty())
         return {};
     // Set aside, never overwritten: the next save starts a new file.
     const QString aside = path + QStringLiteral(".") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                           QStringLiteral(".bad");
-    if (QFile::rename(path, aside))
+    if (!special && QFile::rename(path, aside))
         return Utf8("%1文件 %2 %3，已另存为 %4").arg(noun_, path, problem, aside);
     // It cannot be moved either: leave it, and keep what is new aside.
     path_ = FallbackPath(folder_);

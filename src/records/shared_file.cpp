@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace smartcar {
 
@@ -17,6 +18,58 @@ LockFunction SetLockFunction(LockFunction lock) {
     const LockFunction before = g_lock;
     g_lock = lock != nullptr ? lock : ::flock;
     return before;
+}
+
+int OpenRegularFile(const std::string& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = kNotARegularFile;
+    } else {
+        error = 0;
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+int ReadRegularFile(const std::string& path, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    int error = 0;
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return error;
+    // One byte past the limit tells a file that is too large from one that fits exactly.
+    std::string read;
+    std::size_t got = 0;
+    for (;;) {
+        if (read.size() == got)
+            read.resize(std::min(limit + 1, std::max<std::size_t>(got * 2, 4096)));
+        const ssize_t n = ::read(fd, read.data() + got, read.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+        if (n == 0 || got > limit)
+            break;
+    }
+    ::close(fd);
+    if (error != 0)
+        return error;
+    if (got > limit)
+        return kTooLarge;
+    read.resize(got);
+    bytes = std::move(read);
+    return 0;
 }
 
 SharedReadFile::SharedReadFile(const std::string& path) {

@@ -42,6 +42,21 @@ class SharedReadFile {
     std::uint64_t size_ = 0;
 };
 
+// Also an Error() value of ReadRegularFile: the file is larger than the reader takes.
+constexpr int kTooLarge = -3;
+
+// Opens a file for reading only when it is a regular file: opened without blocking (a FIFO
+// with no writer would hold the caller forever) and checked on the open descriptor, so a
+// file swapped for something else between a look and the open is not read either. Returns
+// the descriptor (the caller closes it), or -1 with `error` set to the errno or to
+// kNotARegularFile (a FIFO, a device, a socket, a folder, or a link to one of them).
+int OpenRegularFile(const std::string& path, int& error);
+
+// The whole of a regular file of at most `limit` bytes: 0 with its bytes, or the errno,
+// kNotARegularFile or kTooLarge. A file that grows while it is read past the limit is too
+// large, never read on without end.
+int ReadRegularFile(const std::string& path, std::size_t limit, std::string& bytes);
+
 // The lock call, replaceable so that tests can play a file system that refuses locks.
 using LockFunction = int (*)(int fd, int operation);
 LockFunction SetLockFunction(LockFunction lock);

@@ -5,11 +5,16 @@
 #include "overview/bookmark_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "support/temp_dir.h"
 
@@ -107,6 +112,62 @@ TEST(Bookmarks, AFolderThatCannotBeWrittenKeepsThemAside) {
         readOnly.Add(1, QString());
         EXPECT_FALSE(readOnly.Beside());
         fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
+// Something other than a regular file where the bookmarks are kept, beside the run or in
+// the user's own copy: read at once (not waited on, not read without end), the user told
+// why, the thing left where it is, and the bookmarks kept in a file of their own.
+TEST(Bookmarks, SomethingOtherThanAFileInTheirPlaceIsNeverRead) {
+    struct Case {
+        const char* what;
+        bool aside;  // in the place of the user's own copy
+        std::function<void(const fs::path&)> make;
+        const char* said;
+    };
+    const auto fifo = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const auto zero = [](const fs::path& at) { fs::create_symlink("/dev/zero", at); };
+    const auto folder = [](const fs::path& at) { fs::create_directories(at); };
+    const Case table[] = {
+        {"a FIFO", false, fifo, "不是普通文件"},
+        {"a folder", false, folder, "不是普通文件"},
+        {"a link to /dev/zero", false, zero, "符号链接"},
+        {"a FIFO as the own copy", true, fifo, "不是普通文件"},
+        {"a link to /dev/zero as the own copy", true, zero, "不是普通文件"},
+    };
+    for (const Case& c : table) {
+        test::TempDir dir;
+        const fs::path run = dir.Path() / "run";
+        fs::create_directories(run);
+        const fs::path at = c.aside ? fs::path(BookmarkStore::FallbackPath(Q(run)).toStdString())
+                                    : run / "smartcar-bookmarks.json";
+        fs::create_directories(at.parent_path());
+        c.make(at);
+        // Opened on a thread of its own: a reader that waits or reads on is caught, not hung.
+        auto said = std::async(std::launch::async, [&] {
+            BookmarkStore store;
+            const QString message = store.Open(Q(run));
+            store.Add(4, QStringLiteral("kept"));
+            return std::pair(message, store.Where());
+        });
+        if (said.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << c.what << ": still reading after 10 s";
+            std::_Exit(1);
+        }
+        const auto [message, where] = said.get();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.said)))
+            << c.what << ": " << message.toStdString();
+        if (c.aside) {
+            // The program's own folder: the new copy replaces the thing, never through it.
+            EXPECT_EQ(where.toStdString(), at.string()) << c.what;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at))) << c.what;
+        } else {
+            EXPECT_TRUE(fs::is_symlink(at) || fs::exists(at)) << c.what << ": left where it is";
+            EXPECT_FALSE(fs::is_regular_file(at)) << c.what << ": never written through";
+            EXPECT_NE(where.toStdString(), at.string()) << c.what;
+        }
+        fs::remove_all(at);
+        fs::remove(BookmarkStore::FallbackPath(Q(run)).toStdString());
     }
 }
 

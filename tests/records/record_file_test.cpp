@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "records/drive_path.h"
 #include "records/error.h"
 #include "records/shared_file.h"
@@ -146,6 +150,51 @@ TEST(ReadRecordLine, AFifoOrADeviceIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo((dir.Path() / "d/data/0001.txt").c_str(), 0600), 0);
     EXPECT_EQ(MessageOf("d:\\data\\0001.txt"), "File access denied") << "no writer: no wait";
     EXPECT_EQ(test::FailureOf([] { ReadFirstLine("/dev/zero"); }), "File access denied");
+}
+
+// A whole file is read only when it is a regular file, at once whatever is in its place,
+// and never past the bound given.
+TEST(ReadRegularFile, ReadsOnlyARegularFileWithinItsBound) {
+    TempDir dir;
+    const std::filesystem::path at = dir.Path() / "side.json";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::size_t limit;
+        int error;
+        std::string bytes;
+    };
+    const Case table[] = {
+        {"a regular file", [&] { dir.Write("side.json", "{}\n"); }, 3, 0, "{}\n"},
+        {"an empty file", [&] { dir.Write("side.json", ""); }, 3, 0, ""},
+        {"one byte too large", [&] { dir.Write("side.json", "{}\n"); }, 2, kTooLarge, ""},
+        {"a FIFO with no writer", [&] { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, 1 << 20,
+         kNotARegularFile, ""},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", at); }, 1 << 20,
+         kNotARegularFile, ""},
+        {"a folder", [&] { std::filesystem::create_directory(at); }, 1 << 20, kNotARegularFile, ""},
+        {"nothing", [] {}, 1 << 20, ENOENT, ""},
+    };
+    for (const Case& c : table) {
+        std::filesystem::remove_all(at);
+        c.make();
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadRegularFile(at.string(), c.limit, bytes), c.error) << c.what;
+        EXPECT_EQ(bytes, c.bytes) << c.what;
+    }
+    // The descriptor a caller is given is open; none is left open when it is refused.
+    int error = -99;
+    std::filesystem::remove_all(at);
+    ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    EXPECT_EQ(OpenRegularFile(at.string(), error), -1);
+    EXPECT_EQ(error, kNotARegularFile);
+    std::filesystem::remove_all(at);
+    dir.Write("side.json", "x");
+    const int fd = OpenRegularFile(at.string(), error);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "not passed on to programs started";
+    ::close(fd);
 }
 
 TEST(ReadRecordLine, DeniedWhenTheFileCannotBeRead) {
