@@ -1,5 +1,6 @@
 #include "export_job.h"
 
+#include "controls/current_failure.h"
 #include "records/error.h"
 
 namespace smartcar {
@@ -33,8 +34,9 @@ void ExportJob::Start(const QString& folder, ExportFormat format, const QString&
                 // A run without bookmarks exports as the command line exports it.
                 ExportRunToFile(folder, format, path.toStdString(), true, control.get(), range,
                                 bookmarks.empty() ? nullptr : &bookmarks);
-            } catch (const Error& failure) {
-                error = QString::fromStdString(failure.what());
+            } catch (...) {
+                // Any failure is this job's, said as such: the window stays up.
+                error = QString::fromStdString(CurrentFailure());
             }
             if (control->cancel)
                 return {};

@@ -1,5 +1,6 @@
 #include "replay_job.h"
 
+#include "controls/current_failure.h"
 #include "records/error.h"
 
 namespace smartcar {
@@ -11,17 +12,17 @@ ReplayJob::ReplayJob(QObject* parent)
 
 ReplayJob::~ReplayJob() {
     if (control_ != nullptr)
-        control_->cancel = true;
+        control_->Cancel();
 }
 
 void ReplayJob::Cancel() {
     if (control_ != nullptr)
-        control_->cancel = true;
+        control_->Cancel();
 }
 
 void ReplayJob::Start(const ReplayOptions& options) {
     if (control_ != nullptr)
-        control_->cancel = true;
+        control_->Cancel();
     auto control = std::make_shared<ReplayControl>();
     control_ = control;
     work_->Start(
@@ -32,8 +33,9 @@ void ReplayJob::Start(const ReplayOptions& options) {
             QString failure;
             try {
                 *result = ReplayRun(options, control.get());
-            } catch (const Error& error) {
-                failure = QString::fromStdString(error.what());
+            } catch (...) {
+                // Any failure is this job's, said as such: the window stays up.
+                failure = QString::fromStdString(CurrentFailure());
             }
             return [this, result, failure] {
                 if (failure.isEmpty())

@@ -1,5 +1,6 @@
 #include "survey_job.h"
 
+#include "controls/current_failure.h"
 #include "records/error.h"
 
 namespace smartcar {
@@ -31,8 +32,9 @@ void SurveyJob::Start(const QString& folder, std::shared_ptr<RunModel> model) {
             QString failure;
             try {
                 *survey = SurveyRun(path, control.get(), model.get());
-            } catch (const Error& error) {
-                failure = QString::fromStdString(error.what());
+            } catch (...) {
+                // Any failure is this job's, said as such: the window stays up.
+                failure = QString::fromStdString(CurrentFailure());
             }
             if (control->cancel)
                 return {};

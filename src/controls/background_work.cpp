@@ -1,8 +1,40 @@
 #include "background_work.h"
 
+#include <QDebug>
+#include <QMetaMethod>
+#include <condition_variable>
 #include <thread>
 
+#include "current_failure.h"
+
 namespace smartcar {
+
+namespace {
+
+// The workers still running, waited for before the program ends: a worker left to finish
+// alone must not still be running (its own threads with it) while the program is torn down.
+struct Workers {
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
+
+    ~Workers() { WaitForAll(); }
+    void WaitForAll() {
+        std::unique_lock hold(lock);
+        done.wait(hold, [this] { return running == 0; });
+    }
+};
+
+Workers& AllWorkers() {
+    static Workers workers;
+    return workers;
+}
+
+}  // namespace
+
+void BackgroundWork::WaitForAll() {
+    AllWorkers().WaitForAll();
+}
 
 BackgroundWork::BackgroundWork(std::chrono::milliseconds progressEvery, QObject* parent)
     : QObject(parent), channel_(std::make_shared<Channel>()), waker_(new ThreadWaker(this)) {
@@ -30,16 +62,37 @@ void BackgroundWork::Start(Work work, Progress progress) {
     progress_ = std::move(progress);
     if (progress_)
         clock_.start();
-    std::thread([channel = channel_, generation, work = std::move(work)] {
-        Result result = work();
-        // Held while posting, so the owner cannot go in between; a call queued to an owner
-        // that went afterwards is dropped with it.
-        const std::lock_guard lock(channel->lock);
-        if (channel->to == nullptr)
-            return;
-        channel->ready.emplace_back(generation, std::move(result));
-        channel->to->Wake();
+    Workers& workers = AllWorkers();
+    {
+        const std::lock_guard hold(workers.lock);
+        ++workers.running;
+    }
+    std::thread([channel = channel_, generation, work = std::move(work), &workers] {
+        Result result;
+        // The worker's edge: whatever the work throws is its failure, said on the window's
+        // thread; nothing a worker meets ends the program.
+        try {
+            result = work();
+        } catch (...) {
+            result = [channel, message = QString::fromStdString(CurrentFailure())] {
+                channel->failure = message;
+            };
+        }
+        Post(*channel, generation, std::move(result));
+        const std::lock_guard hold(workers.lock);
+        if (--workers.running == 0)
+            workers.done.notify_all();
     }).detach();
+}
+
+void BackgroundWork::Post(Channel& channel, unsigned generation, Result result) {
+    // Held while posting, so the owner cannot go in between; a call queued to an owner that
+    // went afterwards is dropped with it.
+    const std::lock_guard lock(channel.lock);
+    if (channel.to == nullptr)
+        return;
+    channel.ready.emplace_back(generation, std::move(result));
+    channel.to->Wake();
 }
 
 void BackgroundWork::Deliver() {
@@ -54,6 +107,13 @@ void BackgroundWork::Deliver() {
         Stopped();
         if (result)
             result();
+        if (!channel_->failure.isEmpty()) {
+            const QString failure = std::exchange(channel_->failure, QString());
+            if (isSignalConnected(QMetaMethod::fromSignal(&BackgroundWork::Failed)))
+                emit Failed(failure);
+            else
+                qWarning().noquote() << failure;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -38,9 +39,14 @@ class BackgroundWork : public QObject {
     void Drop();
     // Started and its result not yet handed over nor dropped.
     bool Running() const { return running_; }
+    // Waits until every worker of the program has finished, wanted or not; the program
+    // calls it before it ends (and it is called once more when it does).
+    static void WaitForAll();
 
   signals:
     void Progressed(qulonglong done, qulonglong total);
+    // The work threw instead of making its result; the message says what.
+    void Failed(const QString& message);
 
   private:
     // On the window's thread: the results handed over since.
@@ -54,7 +60,9 @@ class BackgroundWork : public QObject {
         std::mutex lock;
         ThreadWaker* to = nullptr;
         std::vector<std::pair<unsigned, Result>> ready;  // by the start they came from
+        QString failure;  // set by a result on the window's thread: what a work threw
     };
+    static void Post(Channel& channel, unsigned generation, Result result);
     std::shared_ptr<Channel> channel_;
     ThreadWaker* waker_;
     QTimer clock_;

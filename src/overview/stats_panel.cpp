@@ -174,6 +174,11 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
     QFont heading = what_->font();
     heading.setBold(true);
     what_->setFont(heading);
+    // A worker that threw leaves the figures it was making unmade, and says why.
+    connect(work_, &BackgroundWork::Failed, this, [this](const QString& message) {
+        again_ = false;
+        what_->setText(Utf8("统计失败：%1").arg(message));
+    });
     differs_ = new QLabel(this);
     differs_->setObjectName(QStringLiteral("StatsDifferences"));
     differs_->setAccessibleName(Utf8("与对比运行的差异"));

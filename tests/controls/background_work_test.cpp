@@ -7,7 +7,10 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,43 @@ TEST(BackgroundWork, HandsTheNewestResultToTheWindowsThread) {
     EXPECT_FALSE(work.Running());
     QTest::qWait(100);
     EXPECT_EQ(got, std::vector<int>{2});
+}
+
+// Whatever a work throws is its failure, said on the window's thread; the program goes on,
+// and WaitForAll returns once the workers left alone are done.
+TEST(BackgroundWork, AWorkThatThrowsIsAFailureNotTheEnd) {
+    struct Case {
+        std::function<void()> raise;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "out of memory"},
+        {[] { throw std::runtime_error("disk gone"); }, "disk gone"},
+        {[] { throw 7; }, "an unknown failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        BackgroundWork work(10ms);
+        QSignalSpy failed(&work, &BackgroundWork::Failed);
+        work.Start([&c]() -> BackgroundWork::Result {
+            c.raise();
+            return {};
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromLatin1(c.said));
+        EXPECT_FALSE(work.Running());
+    }
+    std::atomic<bool> finished{false};
+    {
+        BackgroundWork alone(10ms);
+        alone.Start([&finished]() -> BackgroundWork::Result {
+            std::this_thread::sleep_for(50ms);
+            finished = true;
+            return {};
+        });
+    }
+    BackgroundWork::WaitForAll();
+    EXPECT_TRUE(finished) << "a worker whose owner went is still waited for";
 }
 
 // Progress is read on a clock while the work runs and stops with it.
