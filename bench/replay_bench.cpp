@@ -90,7 +90,7 @@ void EchoReplayBesideFloor(benchmark::State& state) {
     std::vector<double> floors, replays;
     smartcar::ReplayOptions options;
     options.source = run.run().string();
-    options.command = {ECHO_ALGORITHM, {}};
+    options.command = {ECHO_ALGORITHM, {}, 0, {}};
     options.output = (run.root / "replayed").string();
     options.jobs = 2;
     options.replace = true;
@@ -117,7 +117,7 @@ void LineFinderFieldsPerSecond(benchmark::State& state) {
     const Run run;
     smartcar::ReplayOptions options;
     options.source = run.run().string();
-    options.command = {LINE_FINDER, {}};
+    options.command = {LINE_FINDER, {}, 0, {}};
     options.output = (run.root / "replayed").string();
     options.jobs = 2;
     options.replace = true;

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (replaying) {
         smartcar::ReplaySetup setup;
         setup.options.source = (root / "d").string();
-        setup.options.command = {ECHO_ALGORITHM, {}};
+        setup.options.command = {ECHO_ALGORITHM, {}, 0, {}};
         setup.options.output = (root / "replayed").string();
         setup.options.replace = true;
         int replays = 0;

@@ -129,7 +129,7 @@ int ReplayCommand(const std::vector<std::string>& args) {
         int signal = 0;
         sigwait(&ending, &signal);
         if (!over)
-            control.cancel = true;
+            control.Cancel();
     });
     const bool terminal = ::isatty(2);
     std::thread progress;

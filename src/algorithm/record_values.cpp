@@ -8,17 +8,66 @@
 #include "records/integer_text.h"
 #include "smartcar-algorithm.h"
 
+namespace {
+
+thread_local std::string t_problem;
+
+int Failed(std::string why) {
+    try {
+        t_problem = std::move(why);
+    } catch (...) {
+        t_problem.clear();
+    }
+    return -1;
+}
+
+int FormatRecord(const smartcar_record& record, char* line, size_t size) {
+    std::string text;
+    char field[16];
+    const auto add = [&](const char* format, int value) {
+        std::snprintf(field, sizeof field, format, value);
+        text += field;
+    };
+    add("%4d", record.speed);
+    add("%4d", record.last_row);
+    for (int i = 0; i < SMARTCAR_ROWS; ++i)
+        add("%5d", i <= record.last_row ? record.centres[i] : 0);
+    for (const int value : {record.p, record.b, record.k})
+        add("%8d", value);
+    for (int i = 0; i <= record.last_row; ++i)
+        add("%5d", record.widths[i]);
+    if (text.size() + 1 > size)
+        return Failed("the line takes " + std::to_string(text.size() + 1) + " bytes, " +
+                      std::to_string(size) + " given");
+    text.copy(line, text.size());
+    line[text.size()] = '\0';
+    return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+extern "C" const char* smartcar_record_problem(void) {
+    return t_problem.c_str();
+}
+
+// Nothing crosses the C boundary: every failure is -1 with its reason.
 extern "C" int smartcar_parse_record(const char* line, smartcar_record* record) {
     if (!line || !record)
-        return -1;
+        return Failed("a NULL line or record");
+    const char* stage = "DecodeHeader";
     try {
         smartcar::FieldDecoder decoder;
         decoder.LoadDecodeBuffer(line);
         decoder.DecodeHeader();
+        stage = "DecodeRowCount";
         if (!decoder.DecodeRowCount())
-            return -1;
+            return Failed("N (" + std::to_string(decoder.Record.LastRowIndex) +
+                          ") is out of range 0 .. 49");
+        stage = "DecodeCentres";
         decoder.DecodeCentres();
+        stage = "DecodePbkTexts";
         decoder.DecodePbkTexts();
+        stage = "DecodeWidths";
         decoder.DecodeWidths();
         const smartcar::FieldRecord& r = decoder.Record;
         *record = smartcar_record{};
@@ -31,32 +80,26 @@ extern "C" int smartcar_parse_record(const char* line, smartcar_record* record) 
         record->p = smartcar::ParseRecordField(r.PText);
         record->b = smartcar::ParseRecordField(r.BText);
         record->k = smartcar::ParseRecordField(r.KText);
+        t_problem.clear();
         return 0;
-    } catch (const smartcar::Error&) {
-        return -1;
+    } catch (const std::exception& error) {
+        return Failed(std::string(stage) + ": " + error.what());
+    } catch (...) {
+        return Failed(std::string(stage) + ": an unknown failure");
     }
 }
 
 extern "C" int smartcar_format_record(const smartcar_record* record, char* line, size_t size) {
-    if (!record || !line || record->last_row < 0 || record->last_row >= SMARTCAR_ROWS)
-        return -1;
-    std::string text;
-    char field[16];
-    const auto add = [&](const char* format, int value) {
-        std::snprintf(field, sizeof field, format, value);
-        text += field;
-    };
-    add("%4d", record->speed);
-    add("%4d", record->last_row);
-    for (int i = 0; i < SMARTCAR_ROWS; ++i)
-        add("%5d", i <= record->last_row ? record->centres[i] : 0);
-    for (const int value : {record->p, record->b, record->k})
-        add("%8d", value);
-    for (int i = 0; i <= record->last_row; ++i)
-        add("%5d", record->widths[i]);
-    if (text.size() + 1 > size)
-        return -1;
-    text.copy(line, text.size());
-    line[text.size()] = '\0';
-    return static_cast<int>(text.size());
+    if (!record || !line)
+        return Failed("a NULL record or line");
+    if (record->last_row < 0 || record->last_row >= SMARTCAR_ROWS)
+        return Failed("N (" + std::to_string(record->last_row) + ") is out of range 0 .. 49");
+    try {
+        const int length = FormatRecord(*record, line, size);
+        if (length >= 0)
+            t_problem.clear();
+        return length;
+    } catch (...) {
+        return Failed("out of memory");
+    }
 }

@@ -137,9 +137,9 @@ OutputFile::~OutputFile() {
         ::unlink(named_.c_str());
 }
 
-void OutputFile::Commit(bool replace) {
+void OutputFile::Commit(bool replace, bool sync) {
     stream_.flush();
-    if (!stream_ || ::fsync(fd_) != 0)
+    if (!stream_ || (sync && ::fsync(fd_) != 0))
         throw CannotWrite(path_, buffer_->error() != 0 ? buffer_->error() : errno);
     if (!named_.empty()) {
         const int linked = replace ? ::rename(named_.c_str(), path_.c_str())
@@ -177,10 +177,10 @@ void OutputFile::Commit(bool replace) {
     throw CannotWrite(path_, EEXIST);
 }
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
+void WriteWholeFile(const std::string& path, std::string_view bytes, bool sync) {
     OutputFile file(path);
     file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.Commit(true);
+    file.Commit(true, sync);
 }
 
 bool OutputFile::Buffer::Drain() {

@@ -31,8 +31,9 @@ class OutputFile {
 
     std::ostream& Stream() { return stream_; }
     // Flushes, then gives the file its name, replacing what is there only if asked.
-    // Throws Error with the reason.
-    void Commit(bool replace);
+    // Synced to the device first unless asked not to (many small files that can be made
+    // again, where a sync each would cost more than the work). Throws Error with the reason.
+    void Commit(bool replace, bool sync = true);
 
   private:
     class Buffer : public std::streambuf {
@@ -61,6 +62,6 @@ class OutputFile {
 // Writes bytes as the whole of path through an OutputFile: flushed and synced before it
 // takes the name, so a full disk or a failing device is an Error and the old file stays as
 // it was. A link at path is replaced, never written through.
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+void WriteWholeFile(const std::string& path, std::string_view bytes, bool sync = true);
 
 }  // namespace smartcar

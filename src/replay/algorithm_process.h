@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "unique_fd.h"
 
 namespace smartcar {
 
@@ -17,6 +21,9 @@ struct AlgorithmCommand {
     // Added to the copies' nice value: a window replaying keeps the processor for itself
     // first.
     int niceness = 0;
+    // The folder the copies start in (the run replayed, so that the requests can name its
+    // files relative to it whatever bytes its own name holds); empty: this process's.
+    std::string folder;
 };
 
 // What one request got back.
@@ -33,9 +40,12 @@ struct AlgorithmAnswer {
 
 // One running copy of the user's program, spoken to one request line at a time. A copy
 // that failed a request (ended, hung, lost the line order) is ended and started again for
-// the next one. The copy runs in a process group of its own, ended with it; it is killed
-// also when this process dies (the kernel's parent-death signal), so no copy outlives the
-// replay that started it.
+// the next one. The copy runs in a process group of its own, ended with it. The kernel
+// kills it when the thread that started it ends (the parent-death signal follows the
+// thread): a replay's copies are started by the replay's own threads, which end only after
+// its copies have, and all of them when this process dies. What a copy leaves behind after
+// leaving its group (a daemon of its own, say) is found by the mark in its environment once
+// the copy ends, and ended too (EndLeftBehind), so no copy's offspring outlives it.
 class AlgorithmProcess {
   public:
     // The longest answer line taken; longer ones fail the request.
@@ -52,9 +62,16 @@ class AlgorithmProcess {
     // Sends the request line (a line end is added) and waits for one answer line. A copy
     // that ended or had to be ended is started again first; throws Error only when that
     // start fails.
-    AlgorithmAnswer Ask(const std::string& request);
+    // An answer may name its field ("field 17: LINE"); one that names another is a
+    // failure of this request.
+    AlgorithmAnswer Ask(const std::string& request, std::int32_t field);
     // Ends the copy now (from any thread): its current request fails as ended.
     void Kill();
+    // False when the copy wrote anything after its last answer: that answer may not have
+    // been its last word for its field. The copy is then ended (the line order is lost).
+    bool Quiet();
+    // The replay protocol's version, sent in every request.
+    static constexpr int kProtocol = 2;
     // How many times the program was started, the first included.
     int Starts() const { return starts_; }
 
@@ -71,15 +88,28 @@ class AlgorithmProcess {
 
     AlgorithmCommand command_;
     std::chrono::milliseconds timeout_;
+    // Reaping and signalling happen under this lock, and a copy is signalled only while it
+    // is not reaped: its number cannot belong to another process then.
+    std::mutex processLock_;
     std::atomic<pid_t> pid_ = -1;
-    int input_ = -1;       // its standard input
-    int output_ = -1;      // its standard output
-    int errors_ = -1;      // its standard error
+    bool exited_ = false;  // seen ended (not reaped: End reaps)
+    UniqueFd input_;       // its standard input
+    UniqueFd output_;      // its standard output
+    UniqueFd errors_;      // its standard error
     std::string pending_;  // output read past the last answer line
     std::string errorOutput_;
     bool errorCut_ = false;
     int starts_ = 0;
     int exitStatus_ = -1;
 };
+
+}  // namespace smartcar
+
+namespace smartcar {
+
+// Makes this process the reaper of what its copies leave behind when they end (the
+// kernel's child subreaper), so that such a process can be found and ended. Once, for the
+// whole process.
+void AdoptLeftBehind();
 
 }  // namespace smartcar

@@ -3,12 +3,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "records/error.h"
@@ -54,17 +56,23 @@ std::map<std::int32_t, FieldFiles> ListFields(const fs::path& run) {
 // Why a line the program answered is not a record, as the playback would say; nothing
 // when the playback's stages take it.
 std::optional<std::string> RecordProblem(FieldDecoder& decoder, const std::string& line) {
+    const char* stage = "DecodeHeader";
     try {
         decoder.LoadDecodeBuffer(line);
         decoder.DecodeHeader();
+        stage = "DecodeRowCount";
         if (!decoder.DecodeRowCount())
             return std::nullopt;
+        stage = "DecodeCentres";
         decoder.DecodeCentres();
+        stage = "DecodePbkTexts";
         decoder.DecodePbkTexts();
+        stage = "SumPbk";
         decoder.SumPbk();
+        stage = "DecodeWidths";
         decoder.DecodeWidths();
     } catch (const Error& error) {
-        return std::string(error.what());
+        return std::string(stage) + ": " + error.what();
     }
     return std::nullopt;
 }
@@ -78,9 +86,15 @@ std::string UtcNow() {
     return text;
 }
 
+struct WrittenFiles {
+    std::set<std::int32_t> data, image, errors;
+};
+
 std::string Manifest(const ReplayOptions& options, const fs::path& source,
-                     const ReplayResult& result, const std::string& started, int jobs) {
-    std::string json = "{\n  \"format\": \"smartcar-replay replay\",\n  \"version\": 1,\n";
+                     const ReplayResult& result, const std::string& started, int jobs,
+                     const WrittenFiles& written) {
+    std::string json = "{\n  \"format\": \"smartcar-replay replay\",\n  \"version\": 2,\n";
+    json += "  \"protocol\": " + std::to_string(AlgorithmProcess::kProtocol) + ",\n";
     json += "  \"program\": " + JsonString(options.command.program) + ",\n";
     json += "  \"arguments\": [";
     for (std::size_t i = 0; i < options.command.arguments.size(); ++i)
@@ -93,13 +107,24 @@ std::string Manifest(const ReplayOptions& options, const fs::path& source,
     json += "  \"fields\": " + std::to_string(result.fields) + ",\n";
     json += "  \"answered\": " + std::to_string(result.answered) + ",\n";
     json += std::string("  \"cancelled\": ") + (result.cancelled ? "true" : "false") + ",\n";
-    json += "  \"failures\": [";
-    for (std::size_t i = 0; i < result.failures.size(); ++i) {
-        const ReplayFailure& f = result.failures[i];
-        json += (i ? ",\n    " : "\n    ") + std::string("{\"field\": ") + std::to_string(f.field) +
-                ", \"reason\": " + JsonString(f.reason) + "}";
-    }
-    json += result.failures.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    // What this replay wrote, so that a --force later removes that and nothing else.
+    json += "  \"written\": {\"data\": " + JsonString(FieldList(written.data)) +
+            ", \"image\": " + JsonString(FieldList(written.image)) +
+            ", \"stderr\": " + JsonString(FieldList(written.errors)) + "},\n";
+    const auto list = [&json](const char* name, const std::vector<ReplayFailure>& entries) {
+        json += std::string("  \"") + name + "\": [";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const ReplayFailure& f = entries[i];
+            json += (i ? ",\n    " : "\n    ") + std::string("{\"field\": ") +
+                    std::to_string(f.field) + ", \"reason\": " + JsonString(f.reason) + "}";
+        }
+        json += entries.empty() ? "]" : "\n  ]";
+    };
+    list("failures", result.failures);
+    json += ",\n";
+    // Answered and written as answered, but not a record the playback decodes.
+    list("undecodable", result.undecodable);
+    json += "\n}\n";
     return json;
 }
 
@@ -120,16 +145,35 @@ std::string ReplayRequest(std::int32_t field, const std::optional<std::string>& 
                           const std::optional<std::string>& record) {
     return "{\"field\": " + std::to_string(field) +
            ", \"picture\": " + (picture ? JsonString(*picture) : "null") +
-           ", \"record\": " + (record ? JsonString(*record) : "null") + "}";
+           ", \"record\": " + (record ? JsonString(*record) : "null") +
+           ", \"protocol\": " + std::to_string(AlgorithmProcess::kProtocol) + "}";
 }
+
+namespace {
+
+// One field's outcome, held until the copy has been seen quiet after it: output that
+// follows an answer makes that answer the field's failure, never the next field's.
+struct Outcome {
+    std::int32_t field = 0;
+    std::string name;
+    std::optional<std::string> record;  // the answered line with its line end, to write
+    std::optional<std::string> failed;
+    std::optional<std::string> undecodable;
+    std::string errorOutput;
+};
+
+}  // namespace
 
 ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
     IgnoreBrokenPipes();
+    AdoptLeftBehind();
     const RunLocation location = LocateRun(options.source);
     if (const std::string problem = RunLocationProblem(location, options.source); !problem.empty())
         throw Error(problem);
     std::error_code error;
-    const fs::path source = fs::weakly_canonical(fs::absolute(location.path), error);
+    const fs::path source = fs::weakly_canonical(fs::absolute(location.path, error), error);
+    if (error)
+        throw Error("Cannot use \"" + NameText(location.path) + "\": " + error.message());
     CheckReplayOutput(options.output, source.string(), options.replace);
     const std::string started = UtcNow();
     const auto fields = ListFields(source);
@@ -143,86 +187,168 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
     const int jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1,
                                 static_cast<int>(std::max<std::size_t>(1, work.size())));
 
+    // The copies start in the run's folder and are sent names relative to it: a folder
+    // named in bytes that are not UTF-8 (a card written by a Windows tool) cannot travel in
+    // a JSON request, its files' own names can. A program named by a relative path is
+    // still the one the user meant.
+    AlgorithmCommand command = options.command;
+    if (command.program.find('/') != std::string::npos) {
+        const fs::path program = fs::absolute(command.program, error);
+        if (!error)
+            command.program = program.string();
+    }
+    command.folder = source.string();
     // Every copy started before any field: a program that cannot start is the replay's
     // failure, said once.
     std::vector<std::unique_ptr<AlgorithmProcess>> copies;
     for (int i = 0; i < jobs; ++i)
-        copies.push_back(std::make_unique<AlgorithmProcess>(options.command, options.timeout));
+        copies.push_back(std::make_unique<AlgorithmProcess>(command, options.timeout));
     PrepareReplayOutput(options.output, options.replace);
-    const fs::path output = fs::weakly_canonical(fs::absolute(options.output));
+    const fs::path output = fs::weakly_canonical(fs::absolute(options.output, error), error);
+    if (error)
+        throw Error("Cannot use \"" + NameText(options.output) + "\": " + error.message());
 
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
     std::mutex mutex;
-    std::vector<ReplayFailure> failures;
+    bool stop = false;
+    int running = static_cast<int>(copies.size());
+    std::vector<ReplayFailure> failures, undecodable;
     std::size_t answered = 0;
+    WrittenFiles written;
     std::exception_ptr writeFailure;
+    bool madeErrors = false;
+    const auto finish = [&](Outcome& o) {
+        if (o.record) {
+            WriteWholeRecord((output / "data" / (o.name + ".txt")).string(), *o.record);
+            const std::lock_guard lock(mutex);
+            written.data.insert(o.field);
+        }
+        if (!o.errorOutput.empty()) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!madeErrors) {
+                    fs::create_directories(output / "stderr", error);
+                    if (error)
+                        throw Error("Cannot create \"" + NameText((output / "stderr").string()) +
+                                    "\": " + error.message());
+                    madeErrors = true;
+                }
+            }
+            WriteWholeRecord((output / "stderr" / (o.name + ".txt")).string(), o.errorOutput);
+            const std::lock_guard lock(mutex);
+            written.errors.insert(o.field);
+        }
+        const std::lock_guard lock(mutex);
+        if (o.failed) {
+            failures.push_back({o.field, *o.failed});
+        } else {
+            ++answered;
+            if (o.undecodable)
+                undecodable.push_back({o.field, *o.undecodable});
+        }
+        ++c.done;
+    };
+    const auto stopping = [&] {
+        const std::lock_guard lock(mutex);
+        return stop || c.cancel;
+    };
     const auto worker = [&](AlgorithmProcess& copy) {
         FieldDecoder decoder;
+        std::optional<Outcome> held;
+        // The field before is done once the copy is seen quiet after its answer.
+        const auto settle = [&] {
+            if (!held)
+                return;
+            if (!copy.Quiet()) {
+                held->record.reset();
+                held->undecodable.reset();
+                held->failed = "the program wrote more after its answer";
+            }
+            finish(*held);
+            held.reset();
+        };
         try {
-            for (std::size_t i; !stop && !c.cancel && (i = next++) < work.size();) {
+            for (std::size_t i; !stopping() && (i = next++) < work.size();) {
                 const auto [field, files] = work[i];
-                const std::string name = FormatFieldNumber(field);
-                const std::string record = (source / "data" / (name + ".txt")).string();
-                const std::string picture = (source / "image" / (name + ".bmp")).string();
-                if (files.picture)
-                    LinkOrCopyPicture(picture, (output / "image" / (name + ".bmp")).string());
+                Outcome o{field, FormatFieldNumber(field), {}, {}, {}, {}};
+                const std::string record = "data/" + o.name + ".txt";
+                const std::string picture = "image/" + o.name + ".bmp";
+                const fs::path recordPath = source / record, picturePath = source / picture;
+                if (files.record) {
+                    if (const auto problem = RunFileProblem(source, recordPath); !problem.empty())
+                        o.failed = "the record " + record + " cannot be read: " + problem;
+                }
+                if (files.picture && !o.failed) {
+                    if (const auto problem = RunFileProblem(source, picturePath); !problem.empty())
+                        o.failed = "the picture " + picture + " cannot be read: " + problem;
+                }
+                settle();
+                if (o.failed) {
+                    finish(o);
+                    continue;
+                }
+                if (files.picture) {
+                    LinkOrCopyPicture(picturePath, (output / picture).string());
+                    const std::lock_guard lock(mutex);
+                    written.image.insert(field);
+                }
                 const AlgorithmAnswer answer = copy.Ask(
                     ReplayRequest(field, files.picture ? std::optional(picture) : std::nullopt,
-                                  files.record ? std::optional(record) : std::nullopt));
+                                  files.record ? std::optional(record) : std::nullopt),
+                    field);
                 if (c.cancel)
                     break;
-                std::optional<std::string> failed;
                 if (answer.kind == AlgorithmAnswer::Kind::Line) {
-                    failed = RecordProblem(decoder, answer.text);
-                    if (failed)
-                        failed = "the answer is not a record: " + *failed;
-                    else
-                        WriteWholeRecord((output / "data" / (name + ".txt")).string(),
-                                         answer.text + (files.record ? RecordLineEnd(record)
-                                                                     : std::string("\r\n")));
+                    // The line is what the car would have logged: written as answered, and
+                    // said where the playback cannot decode it.
+                    o.undecodable = RecordProblem(decoder, answer.text);
+                    o.record = answer.text + (files.record ? RecordLineEnd(recordPath.string())
+                                                           : std::string("\r\n"));
                 } else {
-                    failed = answer.text;
+                    o.failed = answer.text;
                 }
-                if (!answer.errorOutput.empty()) {
-                    fs::create_directories(output / "stderr");
-                    WriteWholeRecord((output / "stderr" / (name + ".txt")).string(),
-                                     answer.errorOutput);
-                }
-                {
-                    const std::lock_guard lock(mutex);
-                    if (failed)
-                        failures.push_back({field, *failed});
-                    else
-                        ++answered;
-                }
-                ++c.done;
+                o.errorOutput = answer.errorOutput;
+                held = std::move(o);
             }
+            settle();
         } catch (...) {
             const std::lock_guard lock(mutex);
             if (!writeFailure)
                 writeFailure = std::current_exception();
             stop = true;
         }
+        const std::lock_guard lock(mutex);
+        --running;
     };
+    // A cancel (or a worker's failure) ends the copies at once, a request they are in the
+    // middle of too.
+    bool over = false;
+    const auto end = [&c, &over] {
+        {
+            const std::lock_guard hold(c.lock);
+            over = true;
+        }
+        c.wake.notify_all();
+    };
+    std::thread watcher([&] {
+        std::unique_lock hold(c.lock);
+        c.wake.wait(hold, [&] { return over || c.cancel.load(); });
+        hold.unlock();
+        const std::lock_guard lock(mutex);
+        if (running > 0)
+            for (auto& copy : copies)
+                copy->Kill();
+    });
     std::vector<std::thread> threads;
     for (auto& copy : copies)
-        threads.emplace_back(worker, std::ref(*copy));
-    // A cancel ends the copies at once, a request they are in the middle of too.
-    std::atomic<bool> finished{false};
-    std::thread watcher([&] {
-        while (!finished) {
-            if (c.cancel || stop) {
-                for (auto& copy : copies)
-                    copy->Kill();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+        threads.emplace_back([&, copy = copy.get()] {
+            worker(*copy);
+            if (stopping())
+                end();
+        });
     for (std::thread& t : threads)
         t.join();
-    finished = true;
+    end();
     watcher.join();
 
     ReplayResult result;
@@ -235,11 +361,15 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
     copies.clear();
     if (writeFailure)
         std::rethrow_exception(writeFailure);
-    std::sort(failures.begin(), failures.end(),
-              [](const ReplayFailure& a, const ReplayFailure& b) { return a.field < b.field; });
+    const auto byField = [](const ReplayFailure& a, const ReplayFailure& b) {
+        return a.field < b.field;
+    };
+    std::sort(failures.begin(), failures.end(), byField);
+    std::sort(undecodable.begin(), undecodable.end(), byField);
     result.failures = std::move(failures);
+    result.undecodable = std::move(undecodable);
     WriteWholeRecord((output / "smartcar-replay.json").string(),
-                     Manifest(options, source, result, started, jobs));
+                     Manifest(options, source, result, started, jobs, written));
     return result;
 }
 

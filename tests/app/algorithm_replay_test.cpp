@@ -9,7 +9,7 @@ namespace {
 ReplaySetup EchoSetup(const QString& run, const QString& output, std::vector<std::string> args) {
     ReplaySetup setup;
     setup.options.source = run.toStdString();
-    setup.options.command = {TEST_ALGORITHM, std::move(args)};
+    setup.options.command = {TEST_ALGORITHM, std::move(args), 0, {}};
     setup.options.output = output.toStdString();
     setup.options.jobs = 2;
     setup.options.replace = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "records/field_record.h"
 #include "records/record_file.h"
@@ -36,7 +37,7 @@ TEST(LineFinder, AgreesWithTheSamplesRowsWithinAPixel) {
     ASSERT_EQ(std::system(sample.c_str()), 0);
     ReplayOptions options;
     options.source = (root / "d").string();
-    options.command = {LINE_FINDER_PATH, {}};
+    options.command = {LINE_FINDER_PATH, {}, 0, {}};
     options.output = (root / "replayed").string();
     const ReplayResult result = ReplayRun(options);
     EXPECT_EQ(result.fields, 300u);
@@ -71,6 +72,43 @@ TEST(LineFinder, AgreesWithTheSamplesRowsWithinAPixel) {
         }
     }
     EXPECT_GT(compared, 300 * 20);
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// A team's code that prints while it works (a printf in smartcar_process) replays the
+// sample equal to the recording, what it printed kept with each field.
+TEST(AlgorithmLibrary, WhatTheTeamsCodePrintsIsNeverTakenForAnAnswer) {
+    const fs::path root =
+        fs::temp_directory_path() / ("smartcar-chatty-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const std::string sample =
+        std::string(SMARTCAR_SAMPLE_PATH) + " --fields 200 " + root.string() + " >/dev/null";
+    ASSERT_EQ(std::system(sample.c_str()), 0);
+    ReplayOptions options;
+    options.source = (root / "d").string();
+    options.command = {CHATTY_ALGORITHM_PATH, {}, 0, {}};
+    options.output = (root / "replayed").string();
+    options.jobs = 2;
+    const ReplayResult result = ReplayRun(options);
+    EXPECT_EQ(result.answered, 200u);
+    for (const ReplayFailure& f : result.failures)
+        ADD_FAILURE() << "field " << f.field << ": " << f.reason;
+    for (int n : {1, 77, 200}) {
+        const std::string name = FormatFieldNumber(n) + ".txt";
+        EXPECT_EQ(ReadFirstLine((root / "replayed" / "data" / name).string()),
+                  ReadFirstLine((root / "d" / "data" / name).string()))
+            << n;
+        std::ifstream said(root / "replayed" / "stderr" / name);
+        std::string line;
+        std::getline(said, line);
+        EXPECT_EQ(line, "looking at field " + std::to_string(n) + " (320x240)") << n;
+    }
     fs::remove_all(root);
 }
 

@@ -1,14 +1,20 @@
 #include "replay/replay_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "records/error.h"
+#include "records/record_file.h"
 #include "runs/run_export.h"
 #include "support/record_lines.h"
 #include "support/tiny_bmp.h"
@@ -59,7 +65,7 @@ class Replay : public ::testing::Test {
     ReplayOptions Options(std::vector<std::string> arguments = {}) const {
         ReplayOptions options;
         options.source = run.string();
-        options.command = {TEST_ALGORITHM, std::move(arguments)};
+        options.command = {TEST_ALGORITHM, std::move(arguments), 0, {}};
         options.output = out.string();
         options.jobs = 2;
         options.timeout = std::chrono::milliseconds(2000);
@@ -113,7 +119,7 @@ TEST_F(Replay, AProgramsFaultFailsItsFieldAloneWithItsReason) {
         {"flood", "longer than 64 KiB", true},
         {"garbage", "control byte 0x01", true},
         {"error", "no track found", false},
-        {"not-a-record", "the answer is not a record", false},
+        {"misnamed", "answered for field 16 when asked for field 17", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -189,18 +195,142 @@ TEST_F(Replay, ProgramsThatCannotStartAndRefusedFoldersStopItBeforeAnyField) {
     EXPECT_FALSE(fs::exists(run / "replayed"));
 }
 
-TEST_F(Replay, ForceReplacesAnEarlierReplayAndLeavesEverythingElse) {
-    ReplayRun(Options());
+TEST_F(Replay, ForceReplacesWhatAnEarlierReplayWroteAndLeavesEverythingElse) {
+    ReplayRun(Options({"stderr", "9"}));
     WriteFile(out / "notes.txt", "mine");
-    WriteFile(out / "data" / "0099.txt", "from before\r\n");
+    WriteFile(out / "data" / "0099.txt", "mine too\r\n");
+    WriteFile(out / "image" / "0099.bmp", "and mine");
     ReplayOptions options = Options({"error", "5"});
     EXPECT_THROW(ReplayRun(options), Error);
     options.replace = true;
     ReplayRun(options);
     EXPECT_EQ(ReadAll(out / "notes.txt"), "mine");
-    EXPECT_FALSE(fs::exists(out / "data" / "0099.txt"));
+    EXPECT_EQ(ReadAll(out / "data" / "0099.txt"), "mine too\r\n");
+    EXPECT_EQ(ReadAll(out / "image" / "0099.bmp"), "and mine");
     EXPECT_FALSE(fs::exists(out / "data" / "0005.txt"));
+    EXPECT_FALSE(fs::exists(out / "stderr" / "0009.txt"));
     EXPECT_TRUE(fs::exists(out / "data" / "0006.txt"));
+    // Only files of its own: no hidden names left beside them.
+    for (const auto& e : fs::directory_iterator(out / "data"))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+// A folder that would make the replay write or remove outside itself is refused with the
+// reason, and the run replayed and the folder stay byte for byte as they were.
+TEST_F(Replay, FoldersThatReachOutsideThemselvesAreRefused) {
+    const std::string before = ExportOf(run);
+    const auto files = [](const fs::path& folder) {
+        std::string listing;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            listing += e.path().string() + "=" +
+                       (fs::is_regular_file(e.symlink_status()) ? ReadAll(e.path()) : "") + "\n";
+        return listing;
+    };
+    const std::string runFiles = files(run);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"its data a link into the run",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir);
+             WriteFile(dir / "smartcar-replay.json", "{\"format\": \"smartcar-replay replay\"}");
+             fs::create_directory_symlink(run / "data", dir / "data");
+         },
+         "is a link"},
+        {"its image a link into the run",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "data");
+             fs::create_directory_symlink(run / "image", dir / "image");
+         },
+         "is a link"},
+        {"its stderr a link",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir);
+             fs::create_directory_symlink(root, dir / "stderr");
+         },
+         "is a link"},
+        {"another recorded run",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "data");
+             fs::create_directories(dir / "image");
+             WriteFile(dir / "data" / "0007.txt", "the user's own\r\n");
+             WriteFile(dir / "image" / "9999.bmp", "the user's own");
+         },
+         "holds no smartcar-replay.json"},
+        {"a drive root holding a run",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "d" / "data");
+             WriteFile(dir / "d" / "data" / "0001.txt", "the user's own\r\n");
+         },
+         "holds a run in its d/ folder"},
+        {"a description that is not a replay's",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "data");
+             WriteFile(dir / "smartcar-replay.json", "[1, 2]");
+             WriteFile(dir / "data" / "0007.txt", "the user's own\r\n");
+         },
+         "not a replay's description"},
+        {"a description that is a FIFO",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "data");
+             ASSERT_EQ(::mkfifo((dir / "smartcar-replay.json").c_str(), 0644), 0);
+         },
+         "not a regular file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = root / ("hostile-" + std::to_string(n++));
+        c.make(dir);
+        const std::string dirFiles = files(dir);
+        ReplayOptions options = Options();
+        options.output = dir.string();
+        options.replace = true;
+        try {
+            ReplayRun(options);
+            ADD_FAILURE() << "replayed into it";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(files(dir), dirFiles);
+        EXPECT_EQ(files(run), runFiles);
+    }
+    EXPECT_EQ(ExportOf(run), before);
+}
+
+// What the program would be given from the run is a regular file inside it, or its field
+// fails unasked; the replay goes on, and nothing from outside the run lands in it.
+TEST_F(Replay, RecordsAndPicturesThatAreNotRegularFilesInsideTheRunFailTheirFieldAlone) {
+    WriteFile(root / "secret.txt", "not a picture of the run's");
+    fs::remove(run / "data" / "0004.txt");
+    ASSERT_EQ(::mkfifo((run / "data" / "0004.txt").c_str(), 0644), 0);
+    fs::remove(run / "image" / "0005.bmp");
+    ASSERT_EQ(::mkfifo((run / "image" / "0005.bmp").c_str(), 0644), 0);
+    fs::remove(run / "image" / "0006.bmp");
+    fs::create_symlink("/dev/zero", run / "image" / "0006.bmp");
+    fs::remove(run / "image" / "0007.bmp");
+    fs::create_symlink(root / "secret.txt", run / "image" / "0007.bmp");
+    fs::remove(run / "image" / "0009.bmp");
+    fs::create_symlink("0010.bmp", run / "image" / "0009.bmp");  // inside: taken
+    const ReplayResult result = ReplayRun(Options());
+    std::map<std::int32_t, std::string> failed;
+    for (const ReplayFailure& f : result.failures)
+        failed[f.field] = f.reason;
+    const std::map<std::int32_t, std::string> expected = {
+        {4, "the record data/0004.txt cannot be read: not a regular file"},
+        {5, "the picture image/0005.bmp cannot be read: not a regular file"},
+        {6, "the picture image/0006.bmp cannot be read: not a regular file"},
+        {7, "the picture image/0007.bmp cannot be read: a link to a file outside the run"},
+        {31, "no recorded line"},
+    };
+    EXPECT_EQ(failed, expected);
+    EXPECT_EQ(result.answered, 26u);
+    EXPECT_FALSE(fs::exists(out / "image" / "0007.bmp"));
+    EXPECT_EQ(ReadAll(out / "image" / "0009.bmp"), test::TinyBmp());
+    EXPECT_FALSE(fs::is_symlink(out / "image" / "0009.bmp"));
 }
 
 TEST_F(Replay, ACancelEndsTheCopiesAndSaysSo) {
@@ -212,7 +342,7 @@ TEST_F(Replay, ACancelEndsTheCopiesAndSaysSo) {
         while (control.done < 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        control.cancel = true;
+        control.Cancel();
     });
     const auto started = std::chrono::steady_clock::now();
     const ReplayResult result = ReplayRun(options, &control);
@@ -238,14 +368,141 @@ TEST_F(Replay, GapsAndFailingRecordsOfTheRunAreSaidPerField) {
     WriteFile(run / "image" / "0022.bmp", "not a picture");
     const ReplayResult result = ReplayRun(Options());
     EXPECT_EQ(result.fields, 30u) << "field 20 is a gap: nothing to ask";
-    ASSERT_EQ(result.failures.size(), 2u);
-    EXPECT_EQ(result.failures[0].field, 21);
-    EXPECT_NE(result.failures[0].reason.find("the answer is not a record: '  1x' is not a valid"),
+    // The echo of a record that does not decode is what the car logged: written as
+    // answered, and said to be undecodable with the stage.
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].field, 31);
+    ASSERT_EQ(result.undecodable.size(), 1u);
+    EXPECT_EQ(result.undecodable[0].field, 21);
+    EXPECT_NE(result.undecodable[0].reason.find("DecodeRowCount: '  1x' is not a valid"),
               std::string::npos)
-        << result.failures[0].reason;
-    EXPECT_EQ(result.failures[1].field, 31);
+        << result.undecodable[0].reason;
+    EXPECT_EQ(ExportOf(out), ExportOf(run));
+    EXPECT_NE(ReadAll(out / "smartcar-replay.json").find("\"undecodable\": [\n    {\"field\": 21"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(out / "data" / "0022.txt"));
     EXPECT_EQ(ReadAll(out / "image" / "0022.bmp"), "not a picture");
+}
+
+}  // namespace
+}  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// The processes left alive that carry this process's copies' mark.
+std::vector<pid_t> MarkedProcesses() {
+    const std::string mark = "SMARTCAR_REPLAY_OF=" + std::to_string(::getpid());
+    std::vector<pid_t> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string environment = ReadAll(e.path() / "environ");
+        for (std::size_t at = 0; at < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', at), environment.size());
+            if (environment.compare(at, end - at, mark) == 0)
+                found.push_back(std::stoi(name));
+            at = end + 1;
+        }
+    }
+    return found;
+}
+
+// An answer is taken for its own field only: a named answer is checked, and output that
+// follows an answer fails that field or the next, never lands as another field's record.
+TEST_F(Replay, AnswersAreNeverTakenForAnotherFieldsAnswer) {
+    for (const char* mode : {"named", "late-line"}) {
+        SCOPED_TRACE(mode);
+        ReplayOptions options = Options({mode, "17"});
+        options.replace = true;
+        options.jobs = 1;
+        const ReplayResult result = ReplayRun(options);
+        std::set<std::int32_t> failed;
+        for (const ReplayFailure& f : result.failures)
+            failed.insert(f.field);
+        for (int n = 1; n <= 30; ++n) {
+            const fs::path name = FormatFieldNumber(n) + ".txt";
+            if (failed.count(n))
+                EXPECT_FALSE(fs::exists(out / "data" / name)) << n;
+            else
+                EXPECT_EQ(ReadAll(out / "data" / name), ReadAll(run / "data" / name)) << n;
+        }
+        if (std::string(mode) == "named")
+            EXPECT_EQ(failed, std::set<std::int32_t>{31});
+        else
+            EXPECT_GE(failed.size(), 2u) << "the late line fails a field";
+    }
+}
+
+// What a copy starts, even in a session of its own, ends with the replay, and holds up no
+// field meanwhile.
+TEST_F(Replay, NothingACopyStartedOutlivesTheReplay) {
+    ReplayOptions options = Options({"daemon"});
+    const ReplayResult result = ReplayRun(options);
+    ASSERT_EQ(result.failures.size(), 1u) << result.failures[0].reason;
+    EXPECT_EQ(result.failures[0].field, 31);
+    EXPECT_EQ(MarkedProcesses(), std::vector<pid_t>{});
+}
+
+// With descriptors running out while copies start, the replay fails to start and says
+// why; every descriptor it did not open stays open.
+TEST_F(Replay, RunningOutOfDescriptorsClosesNothingThatIsNotItsOwn) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    int highest = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(e.path().filename().string()));
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(highest + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // Every free descriptor taken, then a few given back: the copies' pipes run out part
+    // way through a start.
+    std::vector<int> mine;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        mine.push_back(fd);
+    for (int spare = 1; spare <= 9; spare += 2) {
+        SCOPED_TRACE(spare);
+        std::vector<int> given;
+        for (int i = 0; i < spare; ++i) {
+            given.push_back(mine.back());
+            ::close(mine.back());
+            mine.pop_back();
+        }
+        ReplayOptions options = Options();
+        options.jobs = 4;
+        options.replace = true;
+        bool threw = false;
+        try {
+            ReplayRun(options);
+        } catch (const Error& error) {
+            threw = true;
+            EXPECT_NE(std::string(error.what()).find("Too many open files"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(threw);
+        for (const int fd : mine)
+            ASSERT_NE(::fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " was closed";
+        for (const int fd : given)
+            EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " was left open";
+        for (std::size_t i = 0; i < given.size(); ++i)
+            mine.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    for (const int fd : mine)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+}
+
+// A run whose folder is not named in UTF-8 (a card written by a Windows tool) replays
+// like any other: the program is given names it can open.
+TEST_F(Replay, ARunInAFolderNamedInAnotherEncodingReplays) {
+    const fs::path gbk = root / "\xb2\xe2\xca\xd4";
+    fs::rename(run, gbk);
+    ReplayOptions options = Options();
+    options.source = gbk.string();
+    const ReplayResult result = ReplayRun(options);
+    EXPECT_EQ(result.answered, 30u);
+    EXPECT_EQ(ExportOf(out), ExportOf(gbk));
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
  * with the field's recorded line, except that on field AT (its second argument) it
  * misbehaves as its first argument says:
  *   echo | crash | hang | two-lines | no-line | flood | garbage | error | stderr | not-a-record
- *   exit-at-once (at once, whatever the field) | ignore-input (answers without reading)
+ *   exit-at-once (at once, whatever the field)
+ *   ignore-input (answers for field 0, again and again, without reading)
  *   slow (every field: 2 ms before its answer)
+ *   named (every field: answers "field N: LINE") | misnamed (names the field before)
+ *   late-line (writes its answer again 30 ms after it)
+ *   daemon (every field: leaves a child of its own session that sleeps, holding its output)
  */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 /* The path after "key": " in a request, into out; 0 when it is null. */
@@ -37,7 +42,7 @@ int main(int argc, char** argv) {
         return 3;
     if (strcmp(mode, "ignore-input") == 0) {
         for (;;) {
-            puts("   0   0");
+            puts("field 0:    0   0");
             fflush(stdout);
             usleep(1000);
         }
@@ -55,6 +60,16 @@ int main(int argc, char** argv) {
         }
         if (strcmp(mode, "slow") == 0)
             usleep(2000);
+        if (strcmp(mode, "daemon") == 0 && fork() == 0) {
+            setsid();
+            sleep(60);
+            _exit(0);
+        }
+        if (strcmp(mode, "named") == 0 && line[0]) {
+            printf("field %d: %s\n", field, line);
+            fflush(stdout);
+            continue;
+        }
         if (!line[0] && field != at) {
             printf("error: no recorded line\n");
             fflush(stdout);
@@ -62,7 +77,7 @@ int main(int argc, char** argv) {
         }
         if (field == at) {
             if (strcmp(mode, "crash") == 0) {
-                signal(SIGSEGV, SIG_DFL);  /* as a crash ends it, also in a sanitizer's build */
+                signal(SIGSEGV, SIG_DFL); /* as a crash ends it, also in a sanitizer's build */
                 raise(SIGSEGV);
             }
             if (strcmp(mode, "hang") == 0)
@@ -91,6 +106,16 @@ int main(int argc, char** argv) {
                 printf("error: no track found\n");
                 fflush(stdout);
                 continue;
+            }
+            if (strcmp(mode, "misnamed") == 0) {
+                printf("field %d: %s\n", field - 1, line);
+                fflush(stdout);
+                continue;
+            }
+            if (strcmp(mode, "late-line") == 0) {
+                printf("%s\n", line);
+                fflush(stdout);
+                usleep(30000);
             }
             if (strcmp(mode, "stderr") == 0)
                 fprintf(stderr, "thinking about field %d\n", field);
