@@ -32,6 +32,7 @@
 #include "records/error.h"
 #include "records/field_record.h"
 #include "records/integer_text.h"
+#include "records/process_start.h"
 #include "records/readout_texts.h"
 #include "records/record_file.h"
 #include "records/text_escapes.h"
@@ -493,6 +494,7 @@ int WatchCommand(const std::vector<std::string>& args) {
 }  // namespace smartcar
 
 int main(int argc, char** argv) {
+    smartcar::IgnoreFileSizeSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return smartcar::Usage("a command is needed");

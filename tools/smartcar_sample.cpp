@@ -4,6 +4,7 @@
 // Field f gets ROOT/d/data/%.4d.txt (one record line) and ROOT/d/image/%.4d.bmp (the
 // camera's view of the same track). --faults adds what real loggers produce: a missing
 // field, a truncated line, a row count out of range and a field that does not convert.
+#include <QBuffer>
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "records/process_start.h"
 #include "records/record_file.h"
 
 namespace {
@@ -49,18 +51,21 @@ double Curvature(double s) {
     return segments[i] + (segments[j] - segments[i]) * blend * blend;
 }
 
+// Another track and another car for each seed; seed 0 is the sample as it always was.
+int g_seed = 0;
+
 Field MakeField(int number) {
     Field f;
-    const double s = number * 1.5;
+    const double s = number * 1.5 + g_seed * 97.0;
     const double curve = Curvature(s);
     const double ahead = Curvature(s + 40);
     // The car slows into curves and speeds up on straights, around the setpoint 50.
-    f.speed = static_cast<int>(
-        std::lround(50 + 14 * (0.6 - std::abs(ahead)) + 3 * std::sin(number * 0.37)));
+    f.speed = static_cast<int>(std::lround(50 + 14 * (0.6 - std::abs(ahead)) +
+                                           3 * std::sin(number * 0.37 + g_seed * 1.3)));
     f.speed = std::clamp(f.speed, 5, 125);
     // The camera sees fewer rows of track in a sharp curve.
     f.lastRow = 49 - static_cast<int>(std::lround(19 * std::min(1.0, std::abs(ahead))));
-    const double drift = 60 * std::sin(number * 0.05) + 90 * curve;
+    const double drift = 60 * std::sin(number * 0.05 + g_seed * 0.7) + 90 * curve;
     for (int i = 0; i < kRows; ++i) {
         const double d = i / 49.0;
         const double centre = drift + 780 * ahead * d * d;
@@ -119,12 +124,14 @@ QImage Picture(const Field& f) {
 }
 
 constexpr const char* kHelp =
-    "Usage: smartcar-sample [--fields N] [--picture-size WxH] [--faults] [--force] ROOT\n"
+    "Usage: smartcar-sample [--fields N] [--picture-size WxH] [--seed N] [--faults] [--force] "
+    "ROOT\n"
     "Writes a synthetic run of a camera-guided model car under ROOT/d: records\n"
     "data/0001.txt ... and pictures image/0001.bmp ..., one of each per field.\n"
     "\n"
     "  --fields N            how many fields (default 1000)\n"
     "  --picture-size WxH    the pictures' size in pixels (default 320x240)\n"
+    "  --seed N              another track and car for each number (default 0)\n"
     "  --faults              add a missing field, a cut line, a row count out of range\n"
     "                        and a field that does not convert, at 1/5 ... 4/5 of the run\n"
     "  --force               write over files that exist (otherwise nothing is written)\n"
@@ -140,6 +147,7 @@ int Usage(const std::string& what = "wrong usage") {
 }  // namespace
 
 int main(int argc, char** argv) {
+    smartcar::IgnoreFileSizeSignal();
     int fields = 1000;
     bool faults = false;
     bool force = false;
@@ -161,6 +169,12 @@ int main(int argc, char** argv) {
                 kPictureWidth < 1 || kPictureHeight < 1 || kPictureWidth > 4096 ||
                 kPictureHeight > 4096)
                 return Usage("--picture-size takes WxH, each 1 to 4096");
+        } else if (a == "--seed" && i + 1 < argc) {
+            char* end = nullptr;
+            const long seed = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || seed < 0 || seed > 1000000)
+                return Usage("--seed takes a number from 0 to 1000000");
+            g_seed = static_cast<int>(seed);
         } else if (a == "--faults") {
             faults = true;
         } else if (a == "--force") {
@@ -211,9 +225,21 @@ int main(int argc, char** argv) {
             line.replace(4, 4, "  50");
         if (faults && n == notConverting)
             line.replace(282, 5, " 4O 1");
-        std::ofstream(recordPath(n), std::ios::binary) << line << "\r\n";
-        if (!Picture(f).save(QString::fromStdString(picturePath(n).string()), "BMP")) {
-            std::cerr << "smartcar-sample: cannot write " << picturePath(n).string() << "\n";
+        // Written through the path's own bytes, so that a folder named in another encoding
+        // than the system's works too.
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        Picture(f).save(&buffer, "BMP");
+        std::ofstream record(recordPath(n), std::ios::binary);
+        record << line << "\r\n";
+        std::ofstream image(picturePath(n), std::ios::binary);
+        image.write(picture.constData(), picture.size());
+        record.close();
+        image.close();
+        if (!record || !image) {
+            std::cerr << "smartcar-sample: cannot write "
+                      << (record ? picturePath(n) : recordPath(n)).string() << "\n";
             return 1;
         }
     }

@@ -4,14 +4,17 @@
 
 #include "application_identity.h"
 #include "command_line.h"
+#include "controls/background_work.h"
 
 #include "field_picture_file.h"
 #include "main_window.h"
 #include "plot_file.h"
 #include "qt_translations.h"
+#include "records/process_start.h"
 #include "report_text.h"
 
 int main(int argc, char** argv) {
+    smartcar::IgnoreFileSizeSignal();
     // The command line is read before any window system is asked for, so that --help,
     // --version and a wrong folder work without a display.
     QStringList arguments;
@@ -68,12 +71,19 @@ int main(int argc, char** argv) {
     }
 
     smartcar::CarryOverOldSettings(title);
-    smartcar::TForm1 form1(title);
-    if (line.runFolder.isEmpty()) {
-        form1.SurveyRunFolder();
-    } else {
-        form1.OpenRun(line.runFolder);
+    int status = 0;
+    {
+        smartcar::TForm1 form1(title);
+        if (line.runFolder.isEmpty()) {
+            form1.SurveyRunFolder();
+        } else {
+            form1.OpenRun(line.runFolder);
+        }
+        form1.ShowAsDesigned();
+        status = QApplication::exec();
     }
-    form1.ShowAsDesigned();
-    return QApplication::exec();
+    // The window's workers were told to stop as it went; none is left running while the
+    // program ends.
+    smartcar::BackgroundWork::WaitForAll();
+    return status;
 }

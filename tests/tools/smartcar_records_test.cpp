@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -258,6 +260,36 @@ TEST(SmartcarRecords, ExportsToStandardOutputOrAFileItDoesNotReplaceUnasked) {
     EXPECT_EQ(
         RunCommand(kTool + " export " + run + " --csv --output " + file + " --force").exitCode, 0);
     EXPECT_EQ(RunCommand(kTool + " export " + run + " 2>/dev/null").exitCode, 2) << "no format";
+}
+
+// Under a file-size limit the export that would pass it fails as any failed write does: a
+// message and the failing status, not the limit's signal, and the file it replaces kept.
+TEST(SmartcarRecords, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
+    TempDir dir;
+    for (int f = 1; f <= 200; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "run/data/%04d.txt", f);
+        dir.Write(name, GoodLine());
+    }
+    const std::string run = (dir.Path() / "run").string();
+    const std::string file = dir.Write("run.csv", "the old export\n");
+    // bash counts the limit in KiB, dash in blocks of 512 bytes: either is far below the
+    // export of 200 records.
+    const auto limited = RunCommand("sh -c 'ulimit -f 1; exec " + kTool + " export " + run +
+                                    " --csv --output " + file + " --force' 2>&1");
+    EXPECT_EQ(limited.exitCode, 2) << limited.output;
+    EXPECT_NE(limited.output.find("Cannot write \"" + file + "\": File too large"),
+              std::string::npos)
+        << limited.output;
+    std::ifstream kept(file);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), "the old export\n") << "never left half written";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"run", "run.csv"})) << "no part left beside it";
 }
 
 TEST(SmartcarRecords, ChecksARunInTheDataFolder) {
@@ -539,6 +571,42 @@ TEST(SmartcarRecords, ReplayOnAFullDiskStopsWithTheReason) {
     std::error_code error;
     for (const auto& e : std::filesystem::directory_iterator(out + "/data", error))
         ADD_FAILURE() << "named: " << e.path();
+}
+
+}  // namespace
+}  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// Each seed is a run of its own, the same every time; the default is the sample as it
+// always was; a folder named in another encoding than UTF-8 is written like any other.
+TEST(SmartcarSample, ASeedMakesAnotherRunAndTheSameSeedTheSameRun) {
+    TempDir dir;
+    const std::string sample = SMARTCAR_SAMPLE_PATH;
+    const auto make = [&](const std::string& folder, const std::string& seed) {
+        return RunCommand(sample + " --fields 5 " + seed + " '" + dir.Path().string() + "/" +
+                          folder + "' >/dev/null")
+            .exitCode;
+    };
+    ASSERT_EQ(make("plain", ""), 0);
+    ASSERT_EQ(make("zero", "--seed 0"), 0);
+    ASSERT_EQ(make("one", "--seed 1"), 0);
+    ASSERT_EQ(make("one-again", "--seed 1"), 0);
+    ASSERT_EQ(make("\xb2\xe2\xca\xd4", "--seed 1"), 0);
+    const auto record = [&](const std::string& folder) {
+        std::ifstream in(dir.Path().string() + "/" + folder + "/d/data/0003.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(record("plain").empty());
+    EXPECT_EQ(record("plain"), record("zero"));
+    EXPECT_NE(record("plain"), record("one"));
+    EXPECT_EQ(record("one"), record("one-again"));
+    EXPECT_EQ(record("one"), record("\xb2\xe2\xca\xd4"));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir.Path().string() + "/\xb2\xe2\xca\xd4/d/image/0005.bmp"));
+    for (const char* bad : {"--seed x", "--seed -1", "--seed 7y"})
+        EXPECT_EQ(make("bad", bad), 2) << bad;
 }
 
 }  // namespace
