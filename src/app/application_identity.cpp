@@ -20,13 +20,21 @@ QString OldDataFolder(const QString& oldTitle) {
            QLatin1Char('/') + oldTitle;
 }
 
-// Copies a folder's files that are not there yet, keeping what is; links are left out.
+bool Within(const QString& path, const QString& folder) {
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Copies a folder's files that are not there yet, keeping what is; links are left out, and
+// so is the new folder itself where it lies inside the old one (the old title and the new
+// names are the same words): copying it would nest a copy in itself at every start.
 bool CopyMissing(const QString& from, const QString& to) {
     bool copied = false;
     QDirIterator files(from, QDir::Files | QDir::NoSymLinks | QDir::Hidden,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
+        if (Within(file, to))
+            continue;
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
         if (QFileInfo::exists(target))
             continue;
@@ -56,8 +64,21 @@ bool CarryOverOldSettings(const QString& oldTitle) {
     }
     const QString oldData = OldDataFolder(oldTitle);
     const QString newData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!oldTitle.isEmpty() && QFileInfo(oldData).isDir() && oldData != newData)
+    if (oldTitle.isEmpty() || oldData == newData)
+        return carried;
+    // Copies an earlier version of this carry-over nested in the new folder, one level a
+    // start: the same files again; the new folder's own are kept.
+    if (Within(newData, oldData)) {
+        const QString nested = newData + QLatin1Char('/') + QDir(oldData).relativeFilePath(newData);
+        if (QFileInfo(nested).isDir() && !QFileInfo(nested).isSymLink())
+            QDir(nested).removeRecursively();
+    }
+    // Once: what the old folder holds later is the old version's business.
+    const QString done = QStringLiteral("carriedOver/") + oldTitle;
+    if (!now.value(done).toBool() && QFileInfo(oldData).isDir()) {
         carried = CopyMissing(oldData, newData) || carried;
+        now.setValue(done, true);
+    }
     return carried;
 }
 

@@ -1,17 +1,23 @@
 #include "stats_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace smartcar {
 
 namespace {
 
+// Whole numbers whole (a record's values are integers of up to ten digits, and -9999999
+// must not read -1e+07); others with six significant digits.
 std::string Number(const std::optional<double>& v) {
     if (!v)
         return "-";
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", *v);
+    if (*v == std::trunc(*v) && std::fabs(*v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", *v == 0 ? 0.0 : *v);
+    else
+        std::snprintf(text, sizeof text, "%.6g", *v);
     return text;
 }
 

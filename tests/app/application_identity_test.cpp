@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -62,6 +63,36 @@ TEST(ApplicationIdentity, WhatAnEarlierVersionKeptIsCarriedOverOnce) {
     EXPECT_FALSE(CarryOverOldSettings(oldTitle));
     EXPECT_EQ(QSettings().value(QStringLiteral("window/layout")).toByteArray(),
               QByteArray("newer"));
+}
+
+// Where the old title and the new names are the same words the new folder lies inside the
+// old one: its files are carried once, the new folder is never copied into itself, and the
+// nesting earlier starts made is taken away.
+TEST(ApplicationIdentity, ANewFolderInsideTheOldOneIsNeverCopiedIntoItself) {
+    const QString name = QStringLiteral("nest-test");
+    const QString oldData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + name;
+    QDir(oldData).removeRecursively();
+    const auto write = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    };
+    write(oldData + QStringLiteral("/old.json"));
+    // As three starts of the version before left it.
+    write(oldData + QStringLiteral("/nest-test/nest-test/nest-test/old.json"));
+    const Named named(name, name);
+    const QString newData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_EQ(newData, oldData + QStringLiteral("/nest-test"));
+    write(newData + QStringLiteral("/mine.json"));
+    for (int start = 0; start < 3; ++start)
+        CarryOverOldSettings(name);
+    EXPECT_TRUE(QFile::exists(newData + QStringLiteral("/old.json")));
+    EXPECT_TRUE(QFile::exists(newData + QStringLiteral("/mine.json")));
+    EXPECT_FALSE(QFileInfo::exists(newData + QStringLiteral("/nest-test")));
+    QDir(oldData).removeRecursively();
+    QSettings().remove(QStringLiteral("carriedOver"));
 }
 
 }  // namespace

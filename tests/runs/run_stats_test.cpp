@@ -285,6 +285,31 @@ TEST_F(KnownValues, TheReportsSayTheSame) {
               "centre_1\t1\t0\t0\t1\t1\t1\t-\t1\t1\t1\n");
 }
 
+// Whole numbers print whole, however many digits a record's value has; others with six
+// significant digits.
+TEST(StatsText, PrintsWholeNumbersWhole) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{-9999999, "-9999999"},         {134217727, "134217727"},
+                          {-2147483648.0, "-2147483648"}, {0, "0"},
+                          {51.938123, "51.9381"},         {-0.0, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ValueStats s;
+        s.value = RunValue{RunValue::Kind::Speed};
+        s.count = 1;
+        s.min = s.max = s.mean = s.median = s.p5 = s.p95 = c.value;
+        EXPECT_EQ(
+            StatsText({s}, {1, 1}, true),
+            std::string("value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n"
+                        "speed\t1\t0\t0\t") +
+                c.text + "\t" + c.text + "\t" + c.text + "\t-\t" + c.text + "\t" + c.text + "\t" +
+                c.text + "\n");
+    }
+}
+
 // A layout file or the plot's own entry names a value; the name reads back as that value,
 // and what is not one is refused rather than guessed.
 TEST(RunValueNames, ReadBackAsTheValueTheyName) {
