@@ -153,18 +153,25 @@ int ReplayCommand(const std::vector<std::string>& args) {
     ReplayResult result;
     try {
         result = ReplayRun(options, &control);
-    } catch (const Error& error) {
+    } catch (const std::exception& error) {
         finish();
-        std::cerr << "smartcar-records: " << error.what() << "\n";
+        std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
         return 2;
     }
     finish();
     for (const ReplayFailure& f : result.failures)
         std::cerr << "smartcar-records: field " << f.field << ": " << TerminalSafe(f.reason)
                   << "\n";
+    for (const ReplayFailure& f : result.undecodable)
+        std::cerr << "smartcar-records: field " << f.field
+                  << ": answered a line the playback cannot decode (" << TerminalSafe(f.reason)
+                  << ")\n";
     std::cout << "replayed " << result.answered + result.failures.size() << " of " << result.fields
               << " fields into " << NameText(result.output) << ": " << result.answered
               << " answered, " << result.failures.size() << " failed"
+              << (result.undecodable.empty()
+                      ? std::string()
+                      : ", " + std::to_string(result.undecodable.size()) + " undecodable")
               << (result.cancelled ? ", cancelled" : "") << "\n";
     return result.failures.empty() && !result.cancelled ? 0 : 1;
 }

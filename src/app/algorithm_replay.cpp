@@ -134,6 +134,8 @@ void AlgorithmReplay::Finished(const ReplayResult& result) {
     }
     QString said =
         Utf8("重放完成：%1 场，%2 场失败").arg(result.fields).arg(result.failures.size());
+    if (!result.undecodable.empty())
+        said += Utf8("，%1 场的回答不能解码").arg(result.undecodable.size());
     if (!result.failures.empty())
         said += Utf8("（第 %1 场：%2）")
                     .arg(result.failures.front().field)
