@@ -16,7 +16,9 @@
 
 /* The sample's camera: row i on the i-th fiftieth of the picture from the bottom, centre 0
  * in the middle column, 2.2 / 1800 of the picture's width a centre unit. */
-static double units_per_pixel(int width) { return 1800.0 / (2.2 * width); }
+static double units_per_pixel(int width) {
+    return 1800.0 / (2.2 * width);
+}
 
 /* The bright run on picture line y: its first and last column, or 0 when there is none. */
 static int find_track(const smartcar_picture* picture, int y, int* left, int* right) {

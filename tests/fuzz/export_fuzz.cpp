@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 50; ++i) {
             const auto at = static_cast<std::size_t>(i);
             expected.push_back(i >= rowSlots ? std::string()
-                               : decoded ? std::to_string(values[at])
-                                         : converted((centres ? 8 : 282) + 5 * at, 5));
+                               : decoded     ? std::to_string(values[at])
+                                             : converted((centres ? 8 : 282) + 5 * at, 5));
         }
     }
     expected.push_back(o.failedStage);
