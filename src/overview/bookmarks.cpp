@@ -92,12 +92,24 @@ void BookmarkStore::Add(std::int32_t field, const QString& note) {
         throw Error("没有打开的运行，书签无处保存");
     auto at = std::lower_bound(bookmarks_.begin(), bookmarks_.end(), field,
                                [](const Bookmark& b, std::int32_t f) { return b.field < f; });
+    // Kept only once saved: a bookmark the file cannot take is not shown as kept.
     if (at != bookmarks_.end() && at->field == field) {
-        at->note = note;
-    } else {
-        bookmarks_.insert(at, {field, note});
+        const QString before = std::exchange(at->note, note);
+        try {
+            Save();
+        } catch (...) {
+            at->note = before;
+            throw;
+        }
+        return;
     }
-    Save();
+    at = bookmarks_.insert(at, {field, note});
+    try {
+        Save();
+    } catch (...) {
+        bookmarks_.erase(at);
+        throw;
+    }
 }
 
 void BookmarkStore::Remove(std::int32_t field) {

@@ -16,14 +16,12 @@ namespace smartcar {
 
 namespace {
 
-constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
-
 // The file's bytes when it is a regular file and not too large; else why not. Never opened
 // through a blocking open nor read past the limit: a FIFO in its place would hold the
 // window before it ever appears, a link to a device would be read until memory runs out.
 QString ReadSideFile(const QString& path, QByteArray& bytes) {
     std::string read;
-    const int error = ReadRegularFile(path.toStdString(), kLargestFile, read);
+    const int error = ReadRegularFile(path.toStdString(), RunSideFile::kLargestFile, read);
     if (error == kNotARegularFile)
         return Utf8("不是普通文件");
     if (error == kTooLarge)
@@ -122,6 +120,14 @@ QString RunSideFile::Load(const QString& path, const Parse& parse) {
 }
 
 void RunSideFile::Save(const QByteArray& bytes) {
+    // What the reader would refuse at the next start is never written: the file as it was
+    // stays readable, and the change is said to be too much.
+    if (static_cast<std::size_t>(bytes.size()) > kLargestFile)
+        throw Error(Utf8("%1文件将有 %2 MB，超过能读回的 %3 MB；这次的改动没有保存")
+                        .arg(noun_)
+                        .arg(static_cast<double>(bytes.size()) / (1024 * 1024), 0, 'f', 1)
+                        .arg(kLargestFile / (1024 * 1024))
+                        .toStdString());
     QString failure;
     const auto write = [this, &bytes, &failure](const QString& path) {
         // The run folder is never made anew: gone, it is gone.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <functional>
 
 namespace smartcar {
@@ -14,6 +15,9 @@ namespace smartcar {
 // never read or written through.
 class RunSideFile {
   public:
+    // The largest file read, and so the largest written.
+    static constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
     // Reads the bytes into the owner's state; returns why they cannot be, empty when read.
     using Parse = std::function<QString(const QByteArray&)>;
 
@@ -24,7 +28,8 @@ class RunSideFile {
     // Finds and reads the file of a run folder; returns what the user should be told.
     QString Open(const QString& runFolder, const Parse& parse);
     void Close();
-    // Throws Error when the bytes can be written nowhere.
+    // Throws Error when the bytes can be written nowhere, or are more than the reader takes
+    // (nothing is written then).
     void Save(const QByteArray& bytes);
 
     QString FileName() const { return fileName_; }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 
+#include "records/error.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
@@ -46,6 +47,38 @@ TEST(Bookmarks, SurviveARestartAndAMoveOfTheFolder) {
     EXPECT_EQ(again.Open(Q(dir.Path() / "moved")), QString());
     EXPECT_EQ(again.Bookmarks(), (std::vector<Bookmark>{{12, QStringLiteral("left the track")},
                                                         {400, QStringLiteral("说明")}}));
+}
+
+// The file is never written larger than it is read: the bookmark that would make it so is
+// refused with the reason, and every one kept before is there at the next start.
+TEST(Bookmarks, NeverWrittenLargerThanTheyAreRead) {
+    test::TempDir dir;
+    fs::create_directories(dir.Path() / "run/data");
+    const QString note(600 * 1024, QLatin1Char('x'));
+    std::vector<Bookmark> kept;
+    {
+        BookmarkStore store;
+        store.Open(Q(dir.Path() / "run"));
+        bool refused = false;
+        for (std::int32_t field = 1; field <= 40 && !refused; ++field) {
+            try {
+                store.Add(field, note);
+                kept.push_back({field, note});
+            } catch (const Error& error) {
+                refused = true;
+                EXPECT_NE(QString::fromStdString(error.what()).indexOf(QStringLiteral("16 MB")), -1)
+                    << error.what();
+            }
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(store.Bookmarks(), kept) << "the refused one is not shown as kept";
+        // A note made longer is refused the same way, the old one kept.
+        EXPECT_THROW(store.Add(1, note + note), Error);
+        EXPECT_EQ(store.Bookmarks(), kept);
+    }
+    BookmarkStore again;
+    EXPECT_EQ(again.Open(Q(dir.Path() / "run")), QString());
+    EXPECT_EQ(again.Bookmarks(), kept);
 }
 
 TEST(Bookmarks, ADamagedOrNewerFileIsSetAsideNeverOverwritten) {
