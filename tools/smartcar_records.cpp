@@ -255,12 +255,13 @@ int ExportCommand(const std::vector<std::string>& args) {
 
 // The survey of the run a folder names (filling a model if given), or none when the folder
 // holds no run or cannot be surveyed: said on standard error.
-std::optional<RunSurvey> SurveyOf(const std::string& folder, RunModel* model = nullptr) {
+std::optional<RunSurvey> SurveyOf(const std::string& folder, RunModel* model = nullptr,
+                                  std::optional<SurveyPart> part = std::nullopt) {
     const std::optional<std::string> run = RunOf(folder);
     if (!run)
         return std::nullopt;
     try {
-        return SurveyRun(*run, nullptr, model);
+        return SurveyRun(*run, nullptr, model, part);
     } catch (const Error& error) {
         std::cerr << "smartcar-records: " << TerminalSafe(error.what()) << "\n";
         return std::nullopt;
@@ -393,7 +394,16 @@ int StatsCommand(const std::vector<std::string>& args) {
     if (folders.size() != 1)
         return Usage();
     RunModel model;
-    const std::optional<RunSurvey> survey = SurveyOf(folders[0], &model);
+    // A range given is read alone (with what its values reach back to), so that its cost
+    // follows the range, not the run.
+    std::optional<SurveyPart> part;
+    if (from || to) {
+        std::size_t reach = 0;
+        for (const RunValue& v : StandardValues())
+            reach = std::max(reach, v.Reach());
+        part = SurveyPart{{from.value_or(INT32_MIN), to.value_or(INT32_MAX)}, reach};
+    }
+    const std::optional<RunSurvey> survey = SurveyOf(folders[0], &model, part);
     if (!survey)
         return 2;
     NumberRange range{0, -1};

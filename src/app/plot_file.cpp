@@ -25,8 +25,22 @@ constexpr int kLaneHeight = 170;
 int WritePlotFile(const CommandLine& line, QString* error) {
     const std::string folder = line.runFolder.toStdString();
     auto model = std::make_shared<RunModel>();
+    std::vector<RunValue> values;
+    for (const QString& name : line.plotValues)
+        values.push_back(*ParseRunValue(name.toStdString()));
+    // A range given is read alone, with what its values reach back to: a hundred fields of
+    // a long run cost a hundred fields, not the run.
+    std::optional<SurveyPart> part;
+    if (line.from || line.to) {
+        std::size_t reach = 0;
+        for (const RunValue& v : values)
+            reach = std::max(reach, v.Reach());
+        part = SurveyPart{{line.from.value_or(std::numeric_limits<std::int32_t>::min()),
+                           line.to.value_or(std::numeric_limits<std::int32_t>::max())},
+                          reach};
+    }
     try {
-        SurveyRun(LocateRun(folder).path, nullptr, model.get());
+        SurveyRun(LocateRun(folder).path, nullptr, model.get(), part);
     } catch (const Error& e) {
         *error = QString::fromStdString(e.what());
         return 2;
@@ -46,9 +60,6 @@ int WritePlotFile(const CommandLine& line, QString* error) {
                      .arg(ends->second);
         return 2;
     }
-    std::vector<RunValue> values;
-    for (const QString& name : line.plotValues)
-        values.push_back(*ParseRunValue(name.toStdString()));
     ValuePlot plot;
     plot.resize(kWidth,
                 line.lanes ? 70 + kLaneHeight * static_cast<int>(values.size()) : kOneAxisHeight);

@@ -93,7 +93,8 @@ std::vector<NumberRange> AsRanges(const std::vector<std::int32_t>& ascending) {
     return ranges;
 }
 
-RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel* model) {
+RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel* model,
+                    std::optional<SurveyPart> part) {
     RunSurvey survey;
     survey.folder = folder;
     std::error_code error;
@@ -119,10 +120,29 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel*
     survey.withoutRecord = AsRanges(Without(survey.pictures, survey.records));
     if (model != nullptr)
         model->Begin(survey.records, survey.pictures);
+    // The records and pictures read: all of them, or a part's.
+    std::vector<std::int32_t> records = survey.records, pictures = survey.pictures;
+    if (part) {
+        std::vector<std::int32_t> held;
+        std::set_union(records.begin(), records.end(), pictures.begin(), pictures.end(),
+                       std::back_inserter(held));
+        const auto at = std::lower_bound(held.begin(), held.end(), part->range.first);
+        const std::size_t back =
+            std::min<std::size_t>(part->before, static_cast<std::size_t>(at - held.begin()));
+        const std::int32_t first = at == held.begin() ? part->range.first : *(at - back);
+        const auto within = [&](std::vector<std::int32_t>& numbers) {
+            numbers.erase(std::upper_bound(numbers.begin(), numbers.end(), part->range.last),
+                          numbers.end());
+            numbers.erase(numbers.begin(), std::lower_bound(numbers.begin(), numbers.end(),
+                                                            std::min(first, part->range.first)));
+        };
+        within(records);
+        within(pictures);
+    }
 
     // Every record decoded and every picture header read, the files shared out in
     // interleaved order so that both cores meet the same mix of small and large files.
-    const std::size_t files = survey.records.size() + survey.pictures.size();
+    const std::size_t files = records.size() + pictures.size();
     if (control != nullptr)
         control->total = files;
     const unsigned workers = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
@@ -134,8 +154,8 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel*
         for (std::size_t i = w; i < files; i += workers) {
             if (control != nullptr && control->cancel.load(std::memory_order_relaxed))
                 return;
-            if (i < survey.records.size()) {
-                const std::int32_t field = survey.records[i];
+            if (i < records.size()) {
+                const std::int32_t field = records[i];
                 const std::string path =
                     (root / "data" / (FormatFieldNumber(field) + ".txt")).string();
                 const RecordOutcome outcome = DecodeRecordFile(decoder, path);
@@ -154,7 +174,7 @@ RunSurvey SurveyRun(const std::string& folder, SurveyControl* control, RunModel*
                     ++share.speeds;
                 }
             } else {
-                const std::int32_t field = survey.pictures[i - survey.records.size()];
+                const std::int32_t field = pictures[i - records.size()];
                 const std::string path =
                     (root / "image" / (FormatFieldNumber(field) + ".bmp")).string();
                 std::string problem = PictureHeaderProblem(path);

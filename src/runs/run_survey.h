@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,20 @@ struct SurveyControl {
 
 class RunModel;
 
+// The part of a run a reader needs: the fields of `range` and the `before` fields held
+// before it (the reach of what it computes there).
+struct SurveyPart {
+    NumberRange range;
+    std::size_t before = 0;
+};
+
 // Surveys a run folder, using every core. Throws Error when the folder cannot be read.
-// With a model, fills it field by field in the same pass (see RunModel).
+// With a model, fills it field by field in the same pass (see RunModel). With a part, the
+// whole folder is listed but only that part's records and pictures are read, so that the
+// cost follows the part, not the run; the survey's findings then are the part's, and the
+// model's other fields stay pending.
 RunSurvey SurveyRun(const std::string& folder, SurveyControl* control = nullptr,
-                    RunModel* model = nullptr);
+                    RunModel* model = nullptr, std::optional<SurveyPart> part = std::nullopt);
 
 // Numbers as ranges of consecutive ones, for a list of numbers in ascending order.
 std::vector<NumberRange> AsRanges(const std::vector<std::int32_t>& ascending);

@@ -22,6 +22,20 @@ RunValue RunValue::Of(Kind kind, const RunValue& base, const RunValue& other) {
     return v;
 }
 
+std::size_t RunValue::Reach() const {
+    switch (kind) {
+        case Kind::Difference:
+            return 1 + base->Reach();
+        case Kind::MovingAverage:
+            return static_cast<std::size_t>(std::max(window, 1) - 1) + base->Reach();
+        case Kind::Plus:
+        case Kind::Minus:
+            return std::max(base->Reach(), other->Reach());
+        default:
+            return 0;
+    }
+}
+
 std::string RunValue::Name() const {
     switch (kind) {
         case Kind::Speed:

@@ -44,6 +44,9 @@ struct RunValue {
     // "speed", "centre_7", "d(speed)", "avg5(sum)", "speed-p": the export's column names
     // for what the record holds.
     std::string Name() const;
+    // How many fields before a field its value reads (d(X): one more than X; avgN(X): N - 1
+    // more): a reader of a range needs that many before it too.
+    std::size_t Reach() const;
     std::optional<double> Of(const RunModel& model, std::size_t index) const;
     // Of() for the fields with index in [first, end) at once, NaN where a field has none:
     // a derived value costs its base once a field, not once a use.
