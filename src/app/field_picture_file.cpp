@@ -7,6 +7,7 @@
 #include "controls/picture_menu.h"
 #include "images/picture_file.h"
 #include "records/error.h"
+#include "records/output_file.h"
 #include "records/record_file.h"
 #include "runs/run_folder.h"
 
@@ -14,6 +15,14 @@ namespace smartcar {
 
 int WriteFieldPictureFile(const CommandLine& line, QString* error, QString* warning) {
     const QString run = QString::fromStdString(LocateRun(line.runFolder.toStdString()).path);
+    // It changes no file of the run: an output in its data/ or image/ is refused before
+    // anything is drawn, as an export's is (one that exists elsewhere is replaced).
+    try {
+        CheckExportOutput(run.toStdString(), line.output.toStdString(), true);
+    } catch (const Error& e) {
+        *error = QString::fromStdString(e.what());
+        return 2;
+    }
     const QString name = QString::fromStdString(FormatFieldNumber(line.pictureField));
     const QString picturePath = QDir(run).filePath(QStringLiteral("image/") + name + ".bmp");
     QImage picture;

@@ -7,6 +7,7 @@
 #include "controls/picture_menu.h"
 #include "overview/value_plot.h"
 #include "records/error.h"
+#include "records/output_file.h"
 #include "runs/run_folder.h"
 #include "runs/run_model.h"
 #include "runs/run_survey.h"
@@ -24,6 +25,12 @@ constexpr int kLaneHeight = 170;
 
 int WritePlotFile(const CommandLine& line, QString* error) {
     const std::string folder = line.runFolder.toStdString();
+    try {
+        CheckExportOutput(LocateRun(folder).path, line.output.toStdString(), true);
+    } catch (const Error& e) {
+        *error = QString::fromStdString(e.what());
+        return 2;
+    }
     auto model = std::make_shared<RunModel>();
     std::vector<RunValue> values;
     for (const QString& name : line.plotValues)

@@ -86,6 +86,36 @@ TEST(FieldPictureFile, SaysWhatFailsAndLeavesNothingHalfWritten) {
     EXPECT_TRUE(error.contains(QStringLiteral("cannot write"))) << error.toStdString();
 }
 
+// A picture drawn for a file changes no file of the run: an output inside its data/ or
+// image/ (or not a regular file) is refused and nothing is written there.
+TEST(FieldPictureFile, NeverWritesIntoTheRun) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "run/image");
+    const std::string run = SmallRun(dir);
+    std::filesystem::create_directories(dir.Path() / "folder.png");
+    const struct {
+        std::filesystem::path output;
+        const char* said;
+    } cases[] = {
+        {dir.Path() / "run/data/x.png", "inside the run's data/"},
+        {dir.Path() / "run/image/x.png", "inside the run's image/"},
+        {dir.Path() / "folder.png", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        const bool existed = std::filesystem::exists(c.output);
+        QString error, warning;
+        const CommandLine line = Picture(run, {QStringLiteral("3"), QStringLiteral("--output"),
+                                               QString::fromStdString(c.output.string())});
+        ASSERT_EQ(line.action, CommandLine::Action::WritePicture) << line.error.toStdString();
+        EXPECT_EQ(WriteFieldPictureFile(line, &error, &warning), 2);
+        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << error.toStdString();
+        EXPECT_EQ(std::filesystem::exists(c.output), existed);
+    }
+    EXPECT_EQ(QImage(QString::fromStdString((dir.Path() / "run/image/0003.bmp").string())).size(),
+              QSize(320, 240));
+}
+
 TEST(FieldPictureFile, RefusesWhatTheCommandLineCannotMean) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.Path() / "run/image");

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <filesystem>
+#include <fstream>
 
 #include "app/command_line.h"
 #include "support/record_lines.h"
@@ -150,10 +151,14 @@ TEST(PlotFile, ABadValueRangeOrPathIsRefusedAndWritesNothing) {
                             &error),
               2);
     EXPECT_TRUE(error.contains(QStringLiteral("outside the run's 1 to 12"))) << error.toStdString();
-    const QString intoFile =
-        QString::fromStdString((dir.Path() / "run/data/0001.txt/x.svg").string());
+    const QString intoFile = QString::fromStdString((dir.Path() / "notes.txt/x.svg").string());
+    std::ofstream(dir.Path() / "notes.txt") << "a file, not a folder\n";
     EXPECT_EQ(WritePlotFile(Plot(run, {QStringLiteral("speed"), o, intoFile}), &error), 2);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
+    // Nothing of the run is written over.
+    const QString intoRun = QString::fromStdString((dir.Path() / "run/data/x.svg").string());
+    EXPECT_EQ(WritePlotFile(Plot(run, {QStringLiteral("speed"), o, intoRun}), &error), 2);
+    EXPECT_TRUE(error.contains(QStringLiteral("inside the run's data/"))) << error.toStdString();
     EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
     // Nothing but the run's records in the folders written to.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
