@@ -281,12 +281,14 @@ void StatsPanel::ShowDifferences(NumberRange range) {
         {kCentresDiffer, "中心"}, {kWidthsDiffer, "宽度"}, {kPDiffers, "P"},
         {kBDiffers, "B"},         {kKDiffers, "K"}};
     QStringList counts;
-    for (const auto& [bit, name] : kinds) {
+    for (const auto& kind : kinds) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const std::uint16_t bit = kind.first;
         const auto n = std::count_if(here.begin(), here.end(), [bit](const FieldDifference& d) {
             return (d.which & bit) != 0;
         });
         if (n > 0)
-            counts << Utf8("%1 %2").arg(Utf8(name)).arg(n);
+            counts << Utf8("%1 %2").arg(Utf8(kind.second)).arg(n);
     }
     differs_->setText(Utf8("差异：%1 场与对比运行不同（%2），第一场是第 %3 场")
                           .arg(here.size())
