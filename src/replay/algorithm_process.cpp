@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +134,9 @@ void EndLeftBehind() {
     if (!g_adopting)
         return;
     const std::string mark = LeftBehindMark();
-    for (int round = 0; round < 100; ++round) {
+    // Round after round while they make more (a chain of daemons), within a bound of time.
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until) {
         std::vector<pid_t> found;
         {
             const std::lock_guard lock(g_copiesLock);
@@ -159,6 +162,12 @@ void AdoptLeftBehind() {
 
 AlgorithmProcess::AlgorithmProcess(AlgorithmCommand command, std::chrono::milliseconds timeout)
     : command_(std::move(command)), timeout_(timeout) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw Error("Cannot start \"" + TerminalSafe(command_.program) +
+                    "\": " + std::strerror(errno));
+    wakeRead_.Reset(wake[0]);
+    wakeWrite_.Reset(wake[1]);
     Start();
 }
 
@@ -176,6 +185,20 @@ void AlgorithmProcess::Start() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             throw cannot(errno);
+        // Above the standard three: started with one of them closed, a pipe could take its
+        // number, and the child's dup2 onto it would keep it close-on-exec.
+        for (int& fd : fds) {
+            if (fd > 2)
+                continue;
+            const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            const int e = errno;
+            ::close(fd);
+            fd = moved;
+            if (moved < 0) {
+                ::close(fds[0] == -1 ? fds[1] : fds[0]);
+                throw cannot(e);
+            }
+        }
         ends[0].Reset(fds[0]);
         ends[1].Reset(fds[1]);
     }
@@ -259,6 +282,11 @@ void AlgorithmProcess::Start() {
     input_ = std::move(in[1]);
     output_ = std::move(out[0]);
     errors_ = std::move(err[0]);
+    // Unreaped, the number is still its own.
+    exited_fd_.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    for (char drained[64]; ::read(wakeRead_.Get(), drained, sizeof drained) > 0;) {
+        // A Kill for the copy before.
+    }
     for (const UniqueFd* fd : {&input_, &output_, &errors_})
         ::fcntl(fd->Get(), F_SETFL, ::fcntl(fd->Get(), F_GETFL) | O_NONBLOCK);
     pending_.clear();
@@ -274,6 +302,7 @@ void AlgorithmProcess::End() {
     input_.Reset();
     output_.Reset();
     errors_.Reset();
+    exited_fd_.Reset();
     pid_t pid;
     {
         const std::lock_guard lock(processLock_);
@@ -304,6 +333,43 @@ void AlgorithmProcess::Kill() {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
     }
+    [[maybe_unused]] const auto woken = ::write(wakeWrite_.Get(), "x", 1);
+}
+
+bool AlgorithmProcess::Finish() {
+    if (pid_.load() <= 0)
+        return true;
+    input_.Reset();
+    // Its end, not the end of its output: what it left behind may hold that open.
+    const Clock::time_point deadline = Clock::now() + timeout_;
+    bool more = !pending_.empty();
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[3] = {{output_.Get(), POLLIN, 0},
+                         {exited_fd_.Get(), POLLIN, 0},
+                         {wakeRead_.Get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, MillisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (fds[2].revents & POLLIN))
+            break;
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t got = ::read(output_.Get(), buffer, sizeof buffer);
+            if (got > 0)
+                more = true;
+            else if (got == 0)
+                break;
+        }
+        if (fds[1].revents & POLLIN) {
+            while (::read(output_.Get(), buffer, sizeof buffer) > 0)
+                more = true;
+            break;
+        }
+        if (!exited_fd_.Open() && (fds[0].revents & POLLHUP))
+            break;
+    }
+    End();
+    return !more;
 }
 
 bool AlgorithmProcess::Quiet() {
@@ -396,16 +462,34 @@ bool AlgorithmProcess::ReadLine(std::string& line, std::string& reason,
             reason = "an answer line longer than 64 KiB";
             return false;
         }
-        pollfd fds[2] = {{output_.Get(), POLLIN, 0}, {errors_.Get(), POLLIN, 0}};
-        const int ready = ::poll(fds, errors_.Open() ? 2 : 1, MillisecondsUntil(deadline));
+        pollfd fds[4] = {{output_.Get(), POLLIN, 0},
+                         {wakeRead_.Get(), POLLIN, 0},
+                         {exited_fd_.Get(), POLLIN, 0},
+                         {errors_.Get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 4, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
             reason = "no answer within " + SecondsText(timeout_);
             return false;
         }
-        if (errors_.Open() && (fds[1].revents & (POLLIN | POLLHUP)))
+        if (fds[1].revents & POLLIN) {
+            reason = "the replay was cancelled";
+            return false;
+        }
+        if (errors_.Open() && (fds[3].revents & (POLLIN | POLLHUP)))
             TakeErrorOutput();
+        if ((fds[2].revents & POLLIN) && !(fds[0].revents & POLLIN)) {
+            // It ended, and what it left behind may hold its output open: what it wrote is
+            // all there is.
+            for (ssize_t got; (got = ::read(output_.Get(), buffer, sizeof buffer)) > 0;)
+                pending_.append(buffer, static_cast<std::size_t>(got));
+            if (pending_.find('\n') != std::string::npos)
+                continue;
+            reason =
+                pending_.empty() ? ExitReason() : ExitReason() + " in the middle of its answer";
+            return false;
+        }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = ::read(output_.Get(), buffer, sizeof buffer);
             if (got > 0) {
@@ -440,11 +524,18 @@ AlgorithmAnswer AlgorithmProcess::Ask(const std::string& request, std::int32_t f
             continue;
         if (wrote < 0 && errno == EAGAIN) {
             // Its input is full: it is not reading. Keep its other pipes moving meanwhile.
-            pollfd fds[2] = {{input_.Get(), POLLOUT, 0}, {errors_.Get(), POLLIN, 0}};
-            const int ready = ::poll(fds, errors_.Open() ? 2 : 1, MillisecondsUntil(deadline));
+            pollfd fds[4] = {{input_.Get(), POLLOUT, 0},
+                             {wakeRead_.Get(), POLLIN, 0},
+                             {exited_fd_.Get(), POLLIN, 0},
+                             {errors_.Get(), POLLIN, 0}};
+            const int ready = ::poll(fds, 4, MillisecondsUntil(deadline));
             if (ready == 0)
                 return Failure("the program took no request within " + SecondsText(timeout_));
-            if (ready > 0 && errors_.Open() && (fds[1].revents & POLLIN))
+            if (ready > 0 && (fds[1].revents & POLLIN))
+                return Failure("the replay was cancelled");
+            if (ready > 0 && (fds[2].revents & POLLIN))
+                return Failure(ExitReason());
+            if (ready > 0 && errors_.Open() && (fds[3].revents & POLLIN))
                 TakeErrorOutput();
             continue;
         }
@@ -454,31 +545,43 @@ AlgorithmAnswer AlgorithmProcess::Ask(const std::string& request, std::int32_t f
     std::string line, reason;
     if (!ReadLine(line, reason, deadline))
         return Failure(reason);
-    if (const auto named = NamedField(line)) {
-        if (named->first != field)
-            return Failure("the program answered for field " + std::to_string(named->first) +
-                           " when asked for field " + std::to_string(field));
-        line.erase(0, named->second);
-    }
+    AlgorithmAnswer answer = ReadAnswer(line, field);
+    if (answer.kind == AlgorithmAnswer::Kind::Failed)
+        return Failure(answer.text);
     // More output already there: it answered more than once, and every answer after this
     // one would be taken for the wrong field.
     pollfd more{output_.Get(), POLLIN, 0};
     if (!pending_.empty() || (::poll(&more, 1, 0) > 0 && (more.revents & POLLIN)))
         return Failure("the program answered more than one line");
+    TakeErrorOutput();
+    answer.errorOutput = errorOutput_;
+    return answer;
+}
+
+AlgorithmAnswer ReadAnswer(std::string line, std::int32_t field) {
+    const auto failed = [](std::string reason) {
+        return AlgorithmAnswer{AlgorithmAnswer::Kind::Failed, std::move(reason), {}};
+    };
+    const auto named = NamedField(line);
+    if (named) {
+        if (named->first != field)
+            return failed("the program answered for field " + std::to_string(named->first) +
+                          " when asked for field " + std::to_string(field));
+        line.erase(0, named->second);
+    }
     if (const auto control = ControlByte(line)) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02x", *control);
-        return Failure(std::string("the answer holds the control byte ") + hex +
-                       ", not a record line");
+        return failed(std::string("the answer holds the control byte ") + hex +
+                      ", not a record line");
     }
-    TakeErrorOutput();
     if (line.rfind("error:", 0) == 0) {
         std::string message = line.substr(6);
         if (!message.empty() && message.front() == ' ')
             message.erase(0, 1);
-        return {AlgorithmAnswer::Kind::Error, message, errorOutput_};
+        return {AlgorithmAnswer::Kind::Error, message, {}, named.has_value()};
     }
-    return {AlgorithmAnswer::Kind::Line, line, errorOutput_};
+    return {AlgorithmAnswer::Kind::Line, line, {}, named.has_value()};
 }
 
 }  // namespace smartcar

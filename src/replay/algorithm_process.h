@@ -36,6 +36,7 @@ struct AlgorithmAnswer {
     Kind kind = Kind::Failed;
     std::string text;
     std::string errorOutput;  // what it wrote on its standard error meanwhile
+    bool named = false;       // the answer named its field ("field 17: "), so it is checked
 };
 
 // One running copy of the user's program, spoken to one request line at a time. A copy
@@ -70,6 +71,11 @@ class AlgorithmProcess {
     // False when the copy wrote anything after its last answer: that answer may not have
     // been its last word for its field. The copy is then ended (the line order is lost).
     bool Quiet();
+    // Ends the copy as a replay ends: its input closed, it is given the timeout to end by
+    // itself, and false when it wrote anything more meanwhile: it answered more lines than
+    // it was asked for, so its answers that named no field since its last start cannot be
+    // told apart.
+    bool Finish();
     // The replay protocol's version, sent in every request.
     static constexpr int kProtocol = 2;
     // How many times the program was started, the first included.
@@ -96,6 +102,10 @@ class AlgorithmProcess {
     UniqueFd input_;       // its standard input
     UniqueFd output_;      // its standard output
     UniqueFd errors_;      // its standard error
+    UniqueFd exited_fd_;   // readable once it has ended (a pidfd), where the system has them
+    // Written by Kill, polled by a request that waits: a cancel ends the wait at once, also
+    // when what the copy left behind still holds its output open.
+    UniqueFd wakeRead_, wakeWrite_;
     std::string pending_;  // output read past the last answer line
     std::string errorOutput_;
     bool errorCut_ = false;
@@ -106,6 +116,11 @@ class AlgorithmProcess {
 }  // namespace smartcar
 
 namespace smartcar {
+
+// What one answer line (its line end taken off) says for the field asked: the record line
+// or the program's error, the name "field N: " taken off where it is given; Failed with the
+// reason when it names another field or holds control bytes.
+AlgorithmAnswer ReadAnswer(std::string line, std::int32_t field);
 
 // Makes this process the reaper of what its copies leave behind when they end (the
 // kernel's child subreaper), so that such a process can be found and ended. Once, for the

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -29,6 +32,31 @@ constexpr const char* kManifest = "smartcar-replay.json";
 constexpr const char* kFormat = "smartcar-replay replay";
 // The largest manifest read back: a million fields' failures with their reasons.
 constexpr std::size_t kLongestManifest = 256u << 20;
+// Deeper than a replay's description ever is: refused before it is parsed, as a parser's
+// cost in nesting is its own.
+constexpr int kDeepestManifest = 8;
+
+// How deep the brackets of a JSON text nest, strings passed over.
+int Nesting(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 bool Inside(const fs::path& inner, const fs::path& outer) {
     auto i = inner.begin();
@@ -47,6 +75,19 @@ fs::path Real(const fs::path& path) {
     return error ? fs::path() : real;
 }
 
+bool SameFile(const fs::path& a, const fs::path& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// Where an open descriptor's file is, as the system found it.
+fs::path PathOf(int fd) {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+}
+
 Error CannotUse(const std::string& name, const std::string& why) {
     return Error("Cannot use \"" + NameText(name) + "\": " + why);
 }
@@ -60,28 +101,37 @@ std::string ReadProblem(int code) {
     return std::strerror(code);
 }
 
-// What the earlier replay in output says it wrote: each folder's numbered files. A
-// description from before the lists were kept names none: its folders' numbered files
-// are taken, as that version wrote nothing else there.
+// What the earlier replay in output says it wrote: each folder's numbered files, as ranges.
+// A description without the lists (from before they were kept, or of a replay that did not
+// finish) names none: its folders' numbered files are taken, as a replay writes nothing else
+// there.
 struct Written {
     bool listed = false;
-    std::set<std::int32_t> data, image, errors;
+    std::vector<NumberRange> data, image, errors;
 };
 
 Written ReadWritten(const fs::path& output) {
+    const std::string path = (output / kManifest).string();
+    std::string bytes;
+    if (const int code = ReadRegularFile(path, kLongestManifest, bytes))
+        throw CannotUse(path, ReadProblem(code));
+    if (Nesting(bytes) > kDeepestManifest)
+        throw CannotUse(path, "not a replay's description: nested too deep");
     nlohmann::json manifest;
     try {
-        std::string bytes;
-        if (const int code =
-                ReadRegularFile((output / kManifest).string(), kLongestManifest, bytes))
-            throw CannotUse((output / kManifest).string(), ReadProblem(code));
-        manifest = nlohmann::json::parse(bytes);
+        // Only what says what it is and what it wrote is kept: the failures' list of a long
+        // run is passed over, not built.
+        manifest = nlohmann::json::parse(
+            bytes, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+                if (depth == 1 && event == nlohmann::json::parse_event_t::key)
+                    return parsed == "format" || parsed == "written";
+                return true;
+            });
     } catch (const nlohmann::json::exception& error) {
-        throw CannotUse((output / kManifest).string(),
-                        std::string("not a replay's description: ") + error.what());
+        throw CannotUse(path, std::string("not a replay's description: ") + error.what());
     }
     if (!manifest.is_object() || manifest.value("format", nlohmann::json()) != kFormat)
-        throw CannotUse((output / kManifest).string(), "not a replay's description");
+        throw CannotUse(path, "not a replay's description");
     Written written;
     const auto found = manifest.find("written");
     if (found == manifest.end())
@@ -92,10 +142,18 @@ Written ReadWritten(const fs::path& output) {
         written.image = ReadFieldList(found->at("image").get<std::string>());
         written.errors = ReadFieldList(found->at("stderr").get<std::string>());
     } catch (const nlohmann::json::exception& error) {
-        throw CannotUse((output / kManifest).string(),
-                        std::string("its list of files cannot be read: ") + error.what());
+        throw CannotUse(path, std::string("its list of files cannot be read: ") + error.what());
+    } catch (const Error& error) {
+        throw CannotUse(path, std::string("its list of files cannot be read: ") + error.what());
     }
     return written;
+}
+
+bool Listed(const std::vector<NumberRange>& ranges, std::int32_t field) {
+    const auto at =
+        std::upper_bound(ranges.begin(), ranges.end(), field,
+                         [](std::int32_t f, const NumberRange& r) { return f < r.first; });
+    return at != ranges.begin() && field <= std::prev(at)->last;
 }
 
 void RemoveFile(const fs::path& path) {
@@ -105,21 +163,18 @@ void RemoveFile(const fs::path& path) {
 
 void RemoveEarlierReplay(const fs::path& output) {
     const Written written = ReadWritten(output);
-    const std::tuple<const char*, const char*, const std::set<std::int32_t>*> folders[] = {
+    const std::tuple<const char*, const char*, const std::vector<NumberRange>*> folders[] = {
         {"data", ".txt", &written.data},
         {"image", ".bmp", &written.image},
         {"stderr", ".txt", &written.errors}};
-    for (const auto& [folder, extension, fields] : folders) {
-        if (written.listed) {
-            for (const std::int32_t field : *fields)
-                RemoveFile(output / folder / (FormatFieldNumber(field) + extension));
-            continue;
-        }
+    // The files there, each removed where the description lists it: the cost follows the
+    // folder, whatever ranges a description names.
+    for (const auto& [folder, extension, ranges] : folders) {
         std::error_code error;
         for (fs::directory_iterator e(output / folder, error), end; !error && e != end;
              e.increment(error)) {
-            if (FieldNumberOfName(e->path().filename().string(), extension) &&
-                !e->is_directory(error))
+            const auto field = FieldNumberOfName(e->path().filename().string(), extension);
+            if (field && !e->is_directory(error) && (!written.listed || Listed(*ranges, *field)))
                 RemoveFile(e->path());
         }
     }
@@ -158,7 +213,9 @@ void CheckReplayOutput(const std::string& output, const std::string& sourceRun, 
                         "\" is a link; a replay writes only into folders of its own");
         if (fs::exists(own) && !fs::is_directory(own))
             throw Error("\"" + NameText((out / part).string()) + "\" is not a folder");
-        if (fs::exists(own) && Real(out / part) == Real(source / part))
+        // The same folder by another path too (a bind mount), and the run itself in it.
+        if (fs::exists(own) && (SameFile(out / part, source / part) ||
+                                SameFile(out / part, source) || Inside(source, Real(out / part))))
             throw Error("\"" + NameText((out / part).string()) +
                         "\" is the run's own folder; a replay never writes there");
     }
@@ -204,29 +261,42 @@ std::string RunFileProblem(const std::string& run, const std::string& path) {
     const UniqueFd fd(OpenRegularFile(path, code));
     if (!fd.Open())
         return ReadProblem(code);
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        !Inside(Real(path), Real(run)))
+    // The file opened, wherever a link on its path (its own name or a folder's) led.
+    if (!Inside(PathOf(fd.Get()), Real(run)))
         return "a link to a file outside the run";
     return {};
 }
 
-void LinkOrCopyPicture(const std::string& source, const std::string& target) {
-    // The file itself, not a link that names it.
-    std::error_code error;
-    const fs::path real = fs::canonical(source, error);
-    if (error)
-        throw Error("Cannot read \"" + NameText(source) + "\": " + error.message());
-    if (::link(real.c_str(), target.c_str()) == 0)
-        return;
-    if (errno == EEXIST) {
+std::string LinkOrCopyPicture(const std::string& run, const std::string& source,
+                              const std::string& target) {
+    // The file checked is the file passed on: opened once, looked at through its descriptor,
+    // linked or copied from it, so that a name swapped meanwhile changes nothing.
+    int code = 0;
+    const UniqueFd fd(OpenRegularFile(source, code));
+    if (!fd.Open())
+        return ReadProblem(code);
+    if (!Inside(PathOf(fd.Get()), Real(run)))
+        return "a link to a file outside the run";
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};
+        if (errno != EEXIST)
+            break;
         ::unlink(target.c_str());
-        if (::link(real.c_str(), target.c_str()) == 0)
-            return;
     }
-    fs::copy_file(real, target, fs::copy_options::overwrite_existing, error);
-    if (error)
-        throw Error("Cannot write \"" + NameText(target) + "\": " + error.message());
+    // No links here (another file system): a copy, written whole.
+    OutputFile copy(target);
+    char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(fd.Get(), buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw Error("Cannot read \"" + NameText(source) + "\": " + std::strerror(errno));
+        copy.Stream().write(buffer, got);
+    }
+    copy.Commit(true, false);
+    return {};
 }
 
 std::string RecordLineEnd(const std::string& path) {
@@ -276,32 +346,33 @@ std::string FieldList(const std::set<std::int32_t>& fields) {
     return text;
 }
 
-std::set<std::int32_t> ReadFieldList(const std::string& text) {
-    std::set<std::int32_t> fields;
-    std::istringstream in(text);
-    std::string part;
-    const auto number = [&text](const std::string& digits) {
-        std::size_t used = 0;
-        long long value = 0;
-        try {
-            value = std::stoll(digits, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used == 0 || used != digits.size() || value < INT32_MIN || value > INT32_MAX)
-            throw Error("\"" + NameText(text) + "\" is not a list of field numbers");
-        return static_cast<std::int32_t>(value);
+std::vector<NumberRange> ReadFieldList(const std::string& text) {
+    std::vector<NumberRange> ranges;
+    const auto refused = [&text] {
+        return Error("\"" + NameText(text) + "\" is not a list of field numbers");
     };
-    while (std::getline(in, part, ',')) {
+    const auto number = [&](std::string_view digits) {
+        std::int32_t value = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+            throw refused();
+        return value;
+    };
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view part = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         const auto dots = part.find("..");
         const std::int32_t first = number(part.substr(0, dots));
-        const std::int32_t last = dots == std::string::npos ? first : number(part.substr(dots + 2));
-        if (last < first || std::int64_t{last} - first > 100'000'000)
-            throw Error("\"" + NameText(text) + "\" is not a list of field numbers");
-        for (std::int64_t f = first; f <= last; ++f)
-            fields.insert(static_cast<std::int32_t>(f));
+        const std::int32_t last =
+            dots == std::string_view::npos ? first : number(part.substr(dots + 2));
+        if (last < first || (!ranges.empty() && first <= ranges.back().last))
+            throw refused();
+        ranges.push_back({first, last});
     }
-    return fields;
+    return ranges;
 }
 
 }  // namespace smartcar

@@ -4,6 +4,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runs/run_survey.h"
 
 namespace smartcar {
 
@@ -31,17 +34,20 @@ void WriteWholeRecord(const std::string& path, std::string_view bytes);
 // Never waits on the file (a FIFO is said, not opened for good).
 std::string RunFileProblem(const std::string& run, const std::string& path);
 
-// The picture at source under the name target: a hard link where the file system allows,
-// else a copy. Throws Error with the reason.
-void LinkOrCopyPicture(const std::string& source, const std::string& target);
+// The picture at source, a file of the run folder `run`, under the name target: a hard
+// link where the file system allows, else a copy written whole; taken from the one
+// descriptor it was checked through. Returns why it may not be passed on (not a regular
+// file, outside the run), empty when it was; throws Error when it cannot be written.
+std::string LinkOrCopyPicture(const std::string& run, const std::string& source,
+                              const std::string& target);
 
 // The line end of the record file at path as the logger wrote it: "\r\n", "\n" or "\r",
 // and "\r\n" (the logger's own) when it has none or cannot be read.
 std::string RecordLineEnd(const std::string& path);
 
-// Field numbers as the manifest lists them: "1-30,32,40-41", and back. Read throws Error
-// when the text is not such a list.
+// Field numbers as the manifest lists them: "1..30,32,40..41", and back as ranges in
+// ascending order. Read throws Error when the text is not such a list.
 std::string FieldList(const std::set<std::int32_t>& fields);
-std::set<std::int32_t> ReadFieldList(const std::string& text);
+std::vector<NumberRange> ReadFieldList(const std::string& text);
 
 }  // namespace smartcar

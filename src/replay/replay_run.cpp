@@ -207,6 +207,12 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
     const fs::path output = fs::weakly_canonical(fs::absolute(options.output, error), error);
     if (error)
         throw Error("Cannot use \"" + NameText(options.output) + "\": " + error.message());
+    // Said to be a replay before anything is written: one that does not finish (a full disk,
+    // a kill) can be replaced with --force, its numbered files taken as its own.
+    WriteWholeRecord((output / "smartcar-replay.json").string(),
+                     "{\n  \"format\": \"smartcar-replay replay\",\n  \"version\": 2,\n"
+                     "  \"started\": " +
+                         JsonString(started) + ",\n  \"finished\": null\n}\n");
 
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
@@ -252,9 +258,25 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
         const std::lock_guard lock(mutex);
         return stop || c.cancel;
     };
+    // An answer taken back: the copy that gave it was found out of step afterwards.
+    const auto takeBack = [&](std::int32_t field, const std::string& reason) {
+        const std::lock_guard lock(mutex);
+        if (written.data.erase(field) == 0)
+            return;  // it failed already
+        std::error_code ignored;
+        fs::remove(output / "data" / (FormatFieldNumber(field) + ".txt"), ignored);
+        --answered;
+        std::erase_if(undecodable, [field](const ReplayFailure& u) { return u.field == field; });
+        failures.push_back({field, reason});
+    };
     const auto worker = [&](AlgorithmProcess& copy) {
         FieldDecoder decoder;
         std::optional<Outcome> held;
+        // The fields this copy answered without naming them since it last started: should it
+        // turn out to have answered more lines than it was asked for, which of them belongs
+        // to which field cannot be told.
+        std::vector<std::int32_t> unnamed;
+        int starts = copy.Starts();
         // The field before is done once the copy is seen quiet after its answer.
         const auto settle = [&] {
             if (!held)
@@ -288,7 +310,13 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
                     continue;
                 }
                 if (files.picture) {
-                    LinkOrCopyPicture(picturePath, (output / picture).string());
+                    if (const auto problem = LinkOrCopyPicture(
+                            source.string(), picturePath.string(), (output / picture).string());
+                        !problem.empty()) {
+                        o.failed = "the picture " + picture + " cannot be read: " + problem;
+                        finish(o);
+                        continue;
+                    }
                     const std::lock_guard lock(mutex);
                     written.image.insert(field);
                 }
@@ -298,6 +326,12 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
                     field);
                 if (c.cancel)
                     break;
+                if (copy.Starts() != starts) {
+                    starts = copy.Starts();
+                    unnamed.clear();
+                }
+                if (answer.kind != AlgorithmAnswer::Kind::Failed && !answer.named)
+                    unnamed.push_back(field);
                 if (answer.kind == AlgorithmAnswer::Kind::Line) {
                     // The line is what the car would have logged: written as answered, and
                     // said where the playback cannot decode it.
@@ -311,6 +345,13 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
                 held = std::move(o);
             }
             settle();
+            if (!c.cancel && !copy.Finish() && copy.Starts() == starts) {
+                for (const std::int32_t field : unnamed)
+                    takeBack(field,
+                             "the program answered more lines than it was asked for; which "
+                             "of its answers that name no field belongs to which field cannot "
+                             "be told");
+            }
         } catch (...) {
             const std::lock_guard lock(mutex);
             if (!writeFailure)

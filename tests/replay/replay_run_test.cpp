@@ -1,5 +1,7 @@
 #include "replay/replay_run.h"
 
+#include "replay/replay_output.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -301,6 +303,78 @@ TEST_F(Replay, FoldersThatReachOutsideThemselvesAreRefused) {
     EXPECT_EQ(ExportOf(run), before);
 }
 
+// A description's list of files is read as ranges, checked, and never expanded: a hostile
+// one costs what the folder holds, not what it names.
+TEST_F(Replay, ADescriptionsListOfFilesIsCheckedAndCostsWhatTheFolderHolds) {
+    EXPECT_EQ(ReadFieldList("").size(), 0u);
+    const auto ranges = ReadFieldList("-5..-1,3,7..2147483647");
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[2].last, 2147483647);
+    for (const char* bad : {" 1", "1 ", "5..1", "1..3,2", "1,,2", "x", "1..", "2147483648"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ReadFieldList(bad), Error);
+    }
+    ReplayRun(Options());
+    // The earlier replay's own description, made to name every field there is, and a
+    // nesting no description has.
+    std::string manifest = ReadAll(out / "smartcar-replay.json");
+    const auto at = manifest.find("\"written\"");
+    ASSERT_NE(at, std::string::npos);
+    manifest.replace(at, manifest.find('}', at) + 1 - at,
+                     "\"written\": {\"data\": \"-2147483648..2147483647\", \"image\": \"\", "
+                     "\"stderr\": \"\"}");
+    WriteFile(out / "smartcar-replay.json", manifest);
+    WriteFile(out / "notes.txt", "mine");
+    ReplayOptions options = Options();
+    options.replace = true;
+    const auto started = std::chrono::steady_clock::now();
+    ReplayRun(options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(ReadAll(out / "notes.txt"), "mine");
+    WriteFile(out / "smartcar-replay.json",
+              "{\"format\": \"smartcar-replay replay\", \"x\": " + std::string(100000, '[') +
+                  std::string(100000, ']') + "}");
+    try {
+        ReplayRun(options);
+        ADD_FAILURE() << "replayed";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("nested too deep"), std::string::npos)
+            << error.what();
+    }
+}
+
+// A run whose own folders lie inside the replay's folder, or whose pictures' folder is a
+// link out of it, gives the replay nothing to write over and nothing from outside.
+TEST_F(Replay, ARunInsideTheReplaysFoldersOrLinkedOutIsNeverWrittenOrTaken) {
+    fs::create_directories(out);
+    fs::rename(run, out / "data");
+    WriteFile(out / "smartcar-replay.json", "{\"format\": \"smartcar-replay replay\"}");
+    ReplayOptions options = Options();
+    options.source = (out / "data").string();
+    options.replace = true;
+    try {
+        ReplayRun(options);
+        ADD_FAILURE() << "replayed";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("the run's own folder"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(fs::exists(out / "data" / "data" / "0005.txt"));
+    fs::rename(out / "data", run);
+    fs::remove_all(out);
+
+    fs::rename(run / "image", root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", run / "image");
+    const ReplayResult result = ReplayRun(Options());
+    EXPECT_EQ(result.answered, 1u) << "field 8, which has no picture";
+    for (const ReplayFailure& f : result.failures) {
+        if (f.field != 8) {
+            EXPECT_NE(f.reason.find("outside the run"), std::string::npos) << f.reason;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(out / "image"));
+}
+
 // What the program would be given from the run is a regular file inside it, or its field
 // fails unasked; the replay goes on, and nothing from outside the run lands in it.
 TEST_F(Replay, RecordsAndPicturesThatAreNotRegularFilesInsideTheRunFailTheirFieldAlone) {
@@ -433,6 +507,52 @@ TEST_F(Replay, AnswersAreNeverTakenForAnotherFieldsAnswer) {
         else
             EXPECT_GE(failed.size(), 2u) << "the late line fails a field";
     }
+}
+
+// A program whose stray line puts every later answer one field late is found out of step
+// when it ends; its answers that named no field are taken back, never kept as the wrong
+// field's record.
+TEST_F(Replay, AnAnswerThatFallsOneFieldBehindIsNeverKept) {
+    ReplayOptions options = Options({"shifter", "3"});
+    options.jobs = 1;
+    const ReplayResult result = ReplayRun(options);
+    for (int n = 1; n <= 30; ++n) {
+        const fs::path name = FormatFieldNumber(n) + ".txt";
+        if (fs::exists(out / "data" / name)) {
+            EXPECT_EQ(ReadAll(out / "data" / name), ReadAll(run / "data" / name)) << n;
+        }
+    }
+    EXPECT_GE(result.failures.size(), 2u);
+    EXPECT_FALSE(fs::exists(out / "data" / "0030.txt")) << "the last answer was one behind";
+    EXPECT_NE(ReadAll(out / "smartcar-replay.json").find("more lines than it was asked for"),
+              std::string::npos);
+}
+
+// A replay started with its standard input closed gives its copies a standard input all the
+// same; a cancel is prompt even while what a copy left behind holds its output open.
+TEST_F(Replay, ClosedStandardInputAndLeftoversHoldingTheOutputChangeNothing) {
+    const int saved = ::dup(0);
+    ::close(0);
+    ReplayOptions options = Options();
+    options.jobs = 1;
+    const ReplayResult result = ReplayRun(options);
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(result.answered, 30u);
+
+    options = Options({"daemon-crash", "3"});
+    options.jobs = 1;
+    options.replace = true;
+    options.timeout = std::chrono::milliseconds(30000);
+    const auto started = std::chrono::steady_clock::now();
+    const ReplayResult crashed = ReplayRun(options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+        << "its end was seen, not its output's";
+    ASSERT_FALSE(crashed.failures.empty());
+    EXPECT_EQ(crashed.failures[0].field, 3);
+    EXPECT_NE(crashed.failures[0].reason.find("signal 11"), std::string::npos)
+        << crashed.failures[0].reason;
+    EXPECT_EQ(MarkedProcesses(), std::vector<pid_t>{});
 }
 
 // What a copy starts, even in a session of its own, ends with the replay, and holds up no

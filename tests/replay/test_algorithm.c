@@ -7,7 +7,10 @@
  *   slow (every field: 2 ms before its answer)
  *   named (every field: answers "field N: LINE") | misnamed (names the field before)
  *   late-line (writes its answer again 30 ms after it)
+ *   shifter (every field: 50 ms before its answer; field AT's written again 20 ms after it,
+ *            so that every answer after it is one field late)
  *   daemon (every field: leaves a child of its own session that sleeps, holding its output)
+ *   daemon-crash (as daemon, and crashes on field AT)
  */
 #include <signal.h>
 #include <stdio.h>
@@ -60,7 +63,18 @@ int main(int argc, char** argv) {
         }
         if (strcmp(mode, "slow") == 0)
             usleep(2000);
-        if (strcmp(mode, "daemon") == 0 && fork() == 0) {
+        if (strcmp(mode, "shifter") == 0) {
+            usleep(50000);
+            printf("%s\n", line);
+            fflush(stdout);
+            if (field == at) {
+                usleep(20000);
+                printf("%s\n", line);
+                fflush(stdout);
+            }
+            continue;
+        }
+        if ((strcmp(mode, "daemon") == 0 || strcmp(mode, "daemon-crash") == 0) && fork() == 0) {
             setsid();
             sleep(60);
             _exit(0);
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (field == at) {
-            if (strcmp(mode, "crash") == 0) {
+            if (strcmp(mode, "crash") == 0 || strcmp(mode, "daemon-crash") == 0) {
                 signal(SIGSEGV, SIG_DFL); /* as a crash ends it, also in a sanitizer's build */
                 raise(SIGSEGV);
             }
