@@ -1,6 +1,7 @@
 #include "comparison_run.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "controls/utf8.h"
 
@@ -39,7 +40,8 @@ void ComparisonRun::Open(const QString& folder, std::optional<std::int64_t> offs
 
 void ComparisonRun::Set(std::shared_ptr<const RunModel> model, std::optional<std::int64_t> offset) {
     model_ = std::move(model);
-    plots_->SetComparison(model_);
+    plots_->SetComparison(
+        model_, model_ != nullptr ? QFileInfo(QDir::cleanPath(folder_)).fileName() : QString());
     if (model_ == nullptr) {
         strip_->SetComparison(nullptr, 0);
         stats_->SetComparison(nullptr, 0);

@@ -71,6 +71,23 @@ void ErrorReport::HandlerFailed(const std::string& source, HandlerKind kind,
     QTimer::singleShot(0, this, &ErrorReport::OpenBox);
 }
 
+void ErrorReport::Noticed(const std::string& source, const QString& message) {
+    if (log_ != nullptr)
+        log_->Add({QDateTime::currentDateTime(), Words(source), WorkingOn(source), message});
+}
+
+void ErrorReport::Say(const std::string& source, const QString& message) {
+    if (message.isEmpty()) {
+        if (statusSource_ == source) {
+            statusLine_->clearMessage();
+            statusSource_.clear();
+        }
+        return;
+    }
+    statusSource_ = source;
+    statusLine_->showMessage(QStringLiteral("%1: %2").arg(Where(source), message));
+}
+
 void ErrorReport::HandlerSucceeded(const std::string& source, HandlerKind kind) {
     if (kind == HandlerKind::Timer)
         Forget(source);

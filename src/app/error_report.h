@@ -49,6 +49,13 @@ class ErrorReport : public QObject, public HandlerObserver {
     }
     void HandlerSucceeded(const std::string& source, HandlerKind kind) override;
     void TimerStopped(const std::string& source) override;
+    // What a handler came upon that is no failure but a problem of the run all the same (a
+    // row count out of range): written down with the failures, in the same words.
+    void Noticed(const std::string& source, const QString& message);
+    // The status line on what a handler shows now, as a failure of it would be said there;
+    // with no message it leaves the status line to others, once it no longer shows an
+    // earlier word of this handler's.
+    void Say(const std::string& source, const QString& message);
     // Another run was opened: its timers start afresh, nothing is silenced any more.
     void ForgetAll();
     // Every failure, box or not, is also written down there.

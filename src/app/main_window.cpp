@@ -50,6 +50,10 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     BuildPanels();
     BuildMenus();
     BuildContent();
+    connect(FollowAction, &QAction::toggled, this, [this](bool on) {
+        if (on)
+            CatchUpPictures();
+    });
     ShowRunStatus({});
     timeFormat_ = TimeFormatFromLocale(QLocale::system());
     // Drops anywhere on the window open a run, also over the boxes that take text drops.
@@ -262,14 +266,23 @@ void TForm1::BindHandlers() {
     Captions = std::make_unique<StaleViewCaptions>(iAngularGauge1, Edit9, Chart2, Image1);
     StaleViewCaptions* captions = Captions.get();
     Maintimer->SetHandler([this, p, i, display, captions] {
-        RunWithEnding([p] { p->MaintimerTimer(); },
-                      [this, p, i, display, captions] {
-                          captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
-                          Follow->AfterStep(*p, *i, display);
-                          captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
-                          PictureWindow->AfterPictureStep(*i, *Image1);
-                          Ranges.AfterStep(*p, *Maintimer);
-                      });
+        stepShown_ = false;
+        RunWithEnding(
+            [this, p] {
+                p->MaintimerTimer();
+                stepShown_ = true;
+            },
+            [this, p, i, display, captions] {
+                // A row count out of range fails nothing, but it is a problem of the run:
+                // the problems list holds it with the failures.
+                if (const QString rows = RowsOutOfRange(); !rows.isEmpty())
+                    Report->Noticed(handlers::Maintimer.design, rows);
+                captions->Update(p->FieldNumber, p->SumShownFor, p->TrackShownFor);
+                Follow->AfterStep(*p, *i, display);
+                captions->UpdatePicture(i->ImageNumber, i->PictureShownFor);
+                PictureWindow->AfterPictureStep(*i, *Image1);
+                Ranges.AfterStep(*p, *Maintimer);
+            });
     });
     Timer1->SetHandler([p] { p->Timer1Timer(); });
     Timer2->SetHandler([p] { p->Timer2Timer(); });

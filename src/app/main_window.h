@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -190,6 +191,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* QuitAction;
     QAction* ProblemsAction;
     QAction* FollowAction;
+    QAction* ShortcutsAction;  // 帮助 → 快捷键
+    QAction* GuideAction;      // 帮助 → 使用说明
     QAction* AboutAction;
 
     // The panels beside the design's content, each a class of its own (main_window_panels).
@@ -243,6 +246,13 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void BuildPanels();
     // The run grew (a survey going on, files landed): what shows it draws it again.
     void RunGrew();
+    // 图像跟随数据 ticked: the pictures catch up with the field the data playback shows.
+    void CatchUpPictures();
+    // What the data playback's last step showed that is a problem without failing: its
+    // row count out of range, in the user's words; empty for none.
+    QString RowsOutOfRange() const;
+    // After a go-to: the status line says what the strip marks at the field, or nothing.
+    void SayFieldProblems(std::int32_t field);
     void ShowRunStatus(const QString& health);
     void SurveyFinished(const std::shared_ptr<const RunSurvey>& survey);
     void RefuseRun(const QString& folder, const QString& why);
@@ -252,10 +262,12 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QString runFolder_;
     QString surveyedFolder_;
     std::shared_ptr<const RunSurvey> survey_;
-    RangePlaying Ranges;  // a range played, or played again and again
+    bool stepShown_ = false;  // the data playback's last step showed its field without failing
+    RangePlaying Ranges;      // a range played, or played again and again
     TimeFormatSettings timeFormat_;
     QPointer<SurveyWindow> surveyWindow_;
     QPointer<QWidget> problemsWindow_;
+    QPointer<QDialog> shortcutsWindow_;
 };
 
 }  // namespace smartcar

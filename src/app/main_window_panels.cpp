@@ -33,6 +33,8 @@ void TForm1::BuildPanels() {
     StripAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(Strip, &RunStrip::FieldChosen, this, &TForm1::GoToField);
     connect(Strip, &RunStrip::PictureChosen, this, &TForm1::GoToPicture);
+    connect(Strip, &RunStrip::Said, this,
+            [this](const QString& message) { statusBar()->showMessage(message, 5000); });
     connect(Strip, &RunStrip::RangeChosen, this,
             [this](std::int32_t first, std::int32_t last, QPoint where) {
                 ShowRangeMenu(this, runFolder_, first, last, where,
@@ -163,9 +165,58 @@ void TForm1::PollStrip() {
 void TForm1::GoToField(std::int32_t field) {
     // The step adds one before it reads, in 32 bits as it counts.
     Playback->FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    // The speed chart's real-time window as playing up to here would have left it: the step
+    // moves it on from there, backwards too, instead of refusing the field.
+    Speed->PlaceWindowAt(Playback->FieldNumber);
     const ErrorReport::Browsing browsing(Report);
     Maintimer->RunOnce();
+    Speed->ShowWindowEndingAt(Playback->FieldNumber);
     Strip->SetDataPlayhead(Playback->FieldNumber);
+    // The strip (and the plots with it) zoomed elsewhere moves to hold the playhead.
+    Strip->KeepInView(field);
+    SayFieldProblems(field);
+    // 图像 shows the field gone to; the design's own picture player moves only while the
+    // pictures follow the data, and then it showed it already.
+    if (!Follow->On())
+        PictureWindow->ShowField(field);
+}
+
+QString TForm1::RowsOutOfRange() const {
+    const std::int32_t rows = Playback->Decoder.Record.LastRowIndex;
+    if (!stepShown_ || (rows >= 0 && rows < kRowLimit))
+        return {};
+    return Utf8("有效行数超出范围（%1）").arg(rows);
+}
+
+void TForm1::SayFieldProblems(std::int32_t field) {
+    // A failed step has said its failure already.
+    if (!stepShown_)
+        return;
+    QStringList problems;
+    if (const QString rows = RowsOutOfRange(); !rows.isEmpty())
+        problems << rows;
+    // The picture the strip marks, unless the picture player's own step showed it.
+    const auto index = model_ != nullptr ? model_->IndexOf(field) : std::nullopt;
+    if (index && !Follow->On()) {
+        const PictureState picture = model_->Picture(*index);
+        if (picture == PictureState::Missing)
+            problems << Utf8("缺图像");
+        else if (picture == PictureState::Refused)
+            problems << Utf8("图像有误");
+    }
+    // Said as a failure of the step would be; a field without problems leaves no earlier
+    // field's word standing.
+    Report->Say(handlers::Maintimer.design, problems.join(QStringLiteral(" · ")));
+}
+
+void TForm1::CatchUpPictures() {
+    // Before the data playback's first step there is no field to catch up with.
+    if (Playback == nullptr || Edit3->text().isEmpty())
+        return;
+    const ErrorReport::Browsing browsing(Report);
+    Follow->AfterStep(*Playback, *Pictures, Timer6);
+    Captions->UpdatePicture(Pictures->ImageNumber, Pictures->PictureShownFor);
+    PictureWindow->AfterPictureStep(*Pictures, *Image1);
 }
 
 void TForm1::AskAndGoToField() {

@@ -13,6 +13,7 @@
 #include "about_box.h"
 #include "controls/utf8.h"
 #include "export_progress.h"
+#include "help_menu.h"
 #include "main_window.h"
 #include "problems_window.h"
 #include "records/drive_path.h"
@@ -69,6 +70,17 @@ void TForm1::BuildMenus() {
     for (QAction* layout : {Layout->SaveAction, Layout->LoadAction, Layout->DefaultAction})
         view->addAction(layout);
     QMenu* help = menuBar()->addMenu(Utf8("帮助(&H)"));
+    ShortcutsAction = help->addAction(Utf8("快捷键(&K)"), this, [this] {
+        if (shortcutsWindow_ == nullptr) {
+            shortcutsWindow_ = new ShortcutsDialog(ShortcutLines(menuBar()), this);
+            shortcutsWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        shortcutsWindow_->show();
+        shortcutsWindow_->raise();
+    });
+    GuideAction = help->addAction(Utf8("使用说明(&U)"), this,
+                                  [this] { OpenUserGuide(UserGuidePath(), statusBar()); });
+    help->addSeparator();
     AboutAction =
         help->addAction(Utf8("关于(&A)"), this, [this] { ShowAboutBox(this, runFolder_); });
 }

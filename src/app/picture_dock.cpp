@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "controls/utf8.h"
+#include "images/picture_file.h"
+#include "records/error.h"
 
 namespace smartcar {
 
@@ -39,6 +41,10 @@ PictureDock::PictureDock(QMainWindow* window, int formWidth, ComparisonRun* comp
     connect(dock_, &QWidget::windowTitleChanged, show, [show] { show->setText(Utf8("图像(&I)")); });
     connect(panel_, &PicturePanel::Said, window,
             [window](const QString& message) { window->statusBar()->showMessage(message, 10000); });
+    connect(dock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            ShowFieldNow();
+    });
     connect(comparison, &ComparisonRun::Changed, panel_, [this, comparison] {
         panel_->SetComparison(comparison->Folder(), comparison->Offset());
     });
@@ -77,11 +83,42 @@ void PictureDock::PlaceOnFirstShow() {
 }
 
 QString PictureDock::OpenRun(const QString& runFolder) {
+    player_.reset();
+    field_.reset();
     return panel_->OpenRun(runFolder);
 }
 
 void PictureDock::AfterPictureStep(const ImagePlayer& player, const PictureControl& image) {
+    const PlayerShown now{player.ImageNumber, player.PictureShownFor, image.PictureKey()};
+    if (player_ == now)
+        return;
+    player_ = now;
+    field_.reset();
     panel_->ShowPicture(player.ImageNumber, player.PictureShownFor, image.Picture());
+}
+
+void PictureDock::ShowField(std::int32_t field) {
+    field_ = field;
+    if (dock_->isVisible())
+        ShowFieldNow();
+}
+
+void PictureDock::ShowFieldNow() {
+    if (!field_)
+        return;
+    const std::int32_t field = *field_;
+    field_.reset();
+    // What the player would show stepping onto it; a picture that does not load is said in
+    // the panel as the player's own would be.
+    try {
+        const FieldPicture picture = LoadPictureFile(BuildPictureFileName(field));
+        if (!picture.rows.isNull()) {
+            panel_->ShowPicture(field, field, picture.Upright());
+            return;
+        }
+    } catch (const Error&) {
+    }
+    panel_->ShowPicture(field, std::nullopt, QImage());
 }
 
 }  // namespace smartcar

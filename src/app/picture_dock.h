@@ -4,6 +4,8 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QObject>
+#include <cstdint>
+#include <optional>
 
 #include "camera/picture_panel.h"
 #include "comparison_run.h"
@@ -30,16 +32,30 @@ class PictureDock : public QObject {
 
     // A run opened; returns what the user should be told (its view file set aside).
     QString OpenRun(const QString& runFolder);
-    // After any handler that may have moved the picture player.
+    // After any handler that may have moved the picture player: what it shows, when that
+    // changed (a field gone to stays shown until the player shows another picture).
     void AfterPictureStep(const ImagePlayer& player, const PictureControl& image);
+    // A field gone to from the analysis: its own picture, whatever the player shows. Read
+    // when the panel is shown, not before.
+    void ShowField(std::int32_t field);
 
   private:
+    struct PlayerShown {
+        std::int32_t asked = 0;
+        std::optional<std::int32_t> shown;
+        qint64 picture = 0;
+        bool operator==(const PlayerShown&) const = default;
+    };
+
     void PlaceOnFirstShow();
+    void ShowFieldNow();
 
     QMainWindow* window_;
     int formWidth_;
     QDockWidget* dock_;
     PicturePanel* panel_;
+    std::optional<PlayerShown> player_;  // what the player showed when last passed on
+    std::optional<std::int32_t> field_;  // a field gone to, not yet read for a hidden panel
 };
 
 }  // namespace smartcar

@@ -83,7 +83,7 @@ ValuePlot* PlotPanels::Add(std::vector<RunValue> values) {
     plot->SetView(from, to);
     plot->SetPlayhead(playhead_);
     if (comparison_ != nullptr) {
-        plot->SetComparison(comparison_);
+        plot->SetComparison(comparison_, comparisonName_);
         plot->SetComparisonOffset(plots_.front()->ComparisonOffset());
     }
     connect(strip_, &RunStrip::ViewChanged, plot, [this, plot] {
@@ -171,10 +171,11 @@ void PlotPanels::SetPlayhead(std::int32_t field) {
         plot->SetPlayhead(field);
 }
 
-void PlotPanels::SetComparison(std::shared_ptr<const RunModel> model) {
+void PlotPanels::SetComparison(std::shared_ptr<const RunModel> model, const QString& name) {
     comparison_ = std::move(model);
+    comparisonName_ = name;
     for (ValuePlot* plot : plots_)
-        plot->SetComparison(comparison_);
+        plot->SetComparison(comparison_, comparisonName_);
 }
 
 void PlotPanels::SetComparisonOffset(std::int64_t offset) {

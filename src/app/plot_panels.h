@@ -41,7 +41,7 @@ class PlotPanels : public QObject {
     // The run got more fields: drawn again, on the strip's span.
     void ModelGrew();
     void SetPlayhead(std::int32_t field);
-    void SetComparison(std::shared_ptr<const RunModel> model);
+    void SetComparison(std::shared_ptr<const RunModel> model, const QString& name = {});
     void SetComparisonOffset(std::int64_t offset);
 
     QAction* ShowAction;  // 曲线: the first panel
@@ -63,6 +63,7 @@ class PlotPanels : public QObject {
     std::vector<QDockWidget*> docks_;
     std::shared_ptr<const RunModel> model_;
     std::shared_ptr<const RunModel> comparison_;
+    QString comparisonName_;
     std::int32_t playhead_ = 0;
 };
 

@@ -92,6 +92,10 @@ ReplayDialog::ReplayDialog(const ReplaySetup& setup, QWidget* parent)
     problem_ = new QLabel(this);
     problem_->setWordWrap(true);
     problem_->setAccessibleName(Utf8("问题"));
+    // Its room stays when it says nothing, so that the buttons below never move under a
+    // click aimed at them as what is typed comes and goes.
+    problem_->setMinimumHeight(2 * problem_->fontMetrics().lineSpacing());
+    problem_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const auto browseRow = [this](QLineEdit* edit, const QString& name, auto choose) {
         auto* row = new QHBoxLayout;

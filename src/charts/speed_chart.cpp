@@ -69,6 +69,33 @@ void SpeedChart::UpdateSpeedAxisWindow(std::int32_t fieldNumber) {
     Chart1->update();
 }
 
+void SpeedChart::PlaceWindowAt(std::int32_t fieldNumber) {
+    const bool following = Series1->Count() >= SpeedWindowWidth;
+    const double high = following ? static_cast<double>(fieldNumber) : SpeedWindowWidth;
+    const double low = following ? high - SpeedWindowWidth : 0;
+    MoveWindow(low, high);
+}
+
+void SpeedChart::ShowWindowEndingAt(std::int32_t fieldNumber) {
+    // Up to the window's width the start window holds the field already; past it, the
+    // next step's start window is reached from this one without a refusal too.
+    if (!RadioButton2->isChecked() || fieldNumber <= SpeedWindowWidth)
+        return;
+    MoveWindow(static_cast<double>(fieldNumber) - SpeedWindowWidth, fieldNumber);
+}
+
+void SpeedChart::MoveWindow(double low, double high) {
+    Axis& axis = Chart1->BottomAxis;
+    if (low > axis.Maximum()) {
+        axis.SetMaximum(high);
+        axis.SetMinimum(low);
+    } else {
+        axis.SetMinimum(low);
+        axis.SetMaximum(high);
+    }
+    Chart1->update();
+}
+
 void SpeedChart::SwitchToAutomatic() {
     Chart1->BottomAxis.SetAutomatic(true);
     Chart1->update();

@@ -18,6 +18,8 @@ class PictureControl : public QWidget {
 
     // The picture upright, as the user sees it.
     QImage Picture() const { return picture_.Upright(); }
+    // Which picture it holds: the same until another is set, though Picture() copies.
+    qint64 PictureKey() const { return picture_.rows.cacheKey(); }
     void SetPicture(FieldPicture picture);
 
   protected:

@@ -64,6 +64,8 @@ std::pair<double, double> FieldAxis::PannedFrom(double startFrom, double pixels,
 
 std::pair<double, double> FieldAxis::Holding(std::int32_t field) const {
     const auto [from, to] = View();
+    if (field < from)
+        return Clamped(field, field + (to - from));
     if (field + 1.0 <= to)
         return {from, to};
     return Clamped(from + (field + 1.0 - to), field + 1.0);

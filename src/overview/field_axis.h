@@ -34,7 +34,8 @@ class FieldAxis {
     // The view moved by `pixels` of a plot `width` pixels wide, from a view that started at
     // `startFrom` (a drag measures from where it started).
     std::pair<double, double> PannedFrom(double startFrom, double pixels, int width) const;
-    // The span moved right just far enough to hold `field`, at the same zoom.
+    // The span moved just far enough to hold `field` (right, or left for a field before
+    // it), at the same zoom.
     std::pair<double, double> Holding(std::int32_t field) const;
 
     // The field under pixel column x of a plot whose first column is `left` (the column's

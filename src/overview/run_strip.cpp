@@ -210,6 +210,8 @@ void RunStrip::ClearSelection() {
 
 void RunStrip::SetBookmarks(std::vector<Bookmark> bookmarks) {
     bookmarks_ = std::move(bookmarks);
+    std::stable_sort(bookmarks_.begin(), bookmarks_.end(),
+                     [](const Bookmark& a, const Bookmark& b) { return a.field < b.field; });
     update();
 }
 
@@ -522,12 +524,25 @@ void RunStrip::paintEvent(QPaintEvent*) {
     // Bookmarks: a small flag above the records lane at the field's left edge.
     p.setPen(Qt::NoPen);
     p.setBrush(kBookmark);
-    for (const Bookmark& b : bookmarks_) {
-        const int x = XOfField(b.field);
-        if (x < plot.left() || x > plot.right())
-            continue;
-        const QPoint flag[] = {{x - 4, plot.top()}, {x + 4, plot.top()}, {x, plot.top() + 7}};
-        p.drawPolygon(flag, 3);
+    // One flag a pixel column, however many bookmarks share it: a run may hold hundreds of
+    // thousands, and a paint looks up only the columns' first ones.
+    const auto byField = [](const Bookmark& b, std::int32_t f) { return b.field < f; };
+    for (auto b =
+             std::lower_bound(bookmarks_.begin(), bookmarks_.end(), FieldAtX(plot.left()), byField);
+         b != bookmarks_.end();) {
+        const int x = XOfField(b->field);
+        if (x > plot.right())
+            break;
+        if (x >= plot.left()) {
+            const QPoint flag[] = {{x - 4, plot.top()}, {x + 4, plot.top()}, {x, plot.top() + 7}};
+            p.drawPolygon(flag, 3);
+        }
+        // The next column's first field, or at least the next bookmark.
+        const std::int64_t next =
+            std::max<std::int64_t>(FieldAtX(x + 1), std::int64_t{b->field} + 1);
+        if (next > INT32_MAX)
+            break;
+        b = std::lower_bound(b + 1, bookmarks_.end(), static_cast<std::int32_t>(next), byField);
     }
     p.setBrush(Qt::NoBrush);
     // The playheads: a field's column, its left edge at the field's number.
@@ -712,6 +727,8 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F8:
             if (const auto next = NextProblem(dataHead_, !shift))
                 to = *next;
+            else
+                emit Said(shift ? Utf8("前面没有更多问题") : Utf8("没有更多问题"));
             break;
         default:
             QWidget::keyPressEvent(event);
@@ -763,11 +780,12 @@ QString RunStrip::TooltipAt(QPoint at) const {
     QStringList lines{Utf8("第 %1 场").arg(f)};
     const QString record = QString::fromStdString(BuildRecordFileName(f));
     const QString picture = QString::fromStdString(BuildPictureFileName(f));
-    for (const Bookmark& b : bookmarks_) {
-        if (b.field == f)
-            lines << Utf8("书签：%1")
-                         .arg(b.note.isEmpty() ? Utf8("（无备注）") : IsolatedText(b.note));
-    }
+    for (auto b = std::lower_bound(
+             bookmarks_.begin(), bookmarks_.end(), f,
+             [](const Bookmark&mark, std::int32_t field) { return mark.field < field; });
+         b != bookmarks_.end() && b->field == f; ++b)
+        lines
+            << Utf8("书签：%1").arg(b->note.isEmpty() ? Utf8("（无备注）") : IsolatedText(b->note));
     const auto i = model_->IndexOf(f);
     if (!i) {
         lines << Utf8("%1：缺记录").arg(record) << Utf8("%1：缺图像").arg(picture);

@@ -112,6 +112,8 @@ class RunStrip : public QWidget {
     void SelectionChanged();
     // End pressed: the newest field asked for (a run followed as it is written follows on).
     void NewestAsked();
+    // Something the user should read in the status bar (F8 past the last problem).
+    void Said(const QString& message);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

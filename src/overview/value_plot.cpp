@@ -110,8 +110,9 @@ void ValuePlot::SetValues(std::vector<RunValue> values) {
     emit ValuesChanged();
 }
 
-void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model) {
+void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model, QString name) {
     comparison_ = std::move(model);
+    comparisonName_ = std::move(name);
     comparisonRanges_.assign(values_.size(), {});
     Changed();
 }
@@ -281,9 +282,11 @@ std::pair<QString, QStringList> ValuePlot::LegendParts() const {
     const std::int32_t at = hovered_.value_or(playhead_);
     const auto i = model_ != nullptr ? model_->IndexOf(at) : std::nullopt;
     QStringList parts;
-    // Before any field of the run is shown (the playhead on 0, outside the run), the
-    // values' names alone.
-    if (!i && !hovered_) {
+    // Before any field of the run is shown (the playhead on 0, outside the run), or with the
+    // playhead outside the view and the pointer away, the values' names alone.
+    const auto [viewFrom, viewTo] = axis_.View();
+    const bool playheadInView = playhead_ >= viewFrom && playhead_ + 1.0 <= viewTo;
+    if (!hovered_ && (!i || !playheadInView)) {
         for (const RunValue& v : values_)
             parts << QString::fromStdString(v.Name());
         return {QString(), parts};
@@ -303,6 +306,9 @@ std::pair<QString, QStringList> ValuePlot::LegendParts() const {
             text += QStringLiteral(" (%1)").arg(shown(j ? v.Of(*comparison_, *j) : std::nullopt));
         parts << text;
     }
+    // Whose values the brackets hold.
+    if (comparison_ != nullptr && !comparisonName_.isEmpty())
+        parts << Utf8("括号内为对比运行 %1").arg(comparisonName_);
     return {Utf8("第 %1 场").arg(at), parts};
 }
 
@@ -417,7 +423,9 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
     if (values_.empty())
         return;
     const int columns = plot.width();
-    const auto [viewFrom, viewTo] = axis_.View();
+    // Named apart, not bound: clang 14 cannot capture a structured binding.
+    const auto view = axis_.View();
+    const double viewFrom = view.first, viewTo = view.second;
     const double per = (viewTo - viewFrom) / columns;
     // A run's layer: each column's fields by index (those whose span meets it, the run's
     // field numbers moved by `shift`) and each value's extent there.

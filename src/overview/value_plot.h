@@ -17,10 +17,10 @@ namespace smartcar {
 
 // 曲线: chosen values of every field over the span the strip shows, one line each, with the
 // data playhead. A field without the value (no record, or a decoding that did not reach
-// it) is a gap in its line, never a zero. The legend gives each value at the playhead, or
-// at the pointer while it is over the plot. Wheel and drags ask the strip for another span
-// (ViewRequested), which then shows it here too; a click asks for a field. The right
-// button's menu chooses the values and places the cursors.
+// it) is a gap in its line, never a zero. The legend gives each value at the playhead
+// while the view holds it, or at the pointer while it is over the plot. Wheel and drags ask
+// the strip for another span (ViewRequested), which then shows it here too; a click asks
+// for a field. The right button's menu chooses the values and places the cursors.
 class ValuePlot : public QWidget {
     Q_OBJECT
   public:
@@ -45,7 +45,8 @@ class ValuePlot : public QWidget {
     std::pair<QString, QStringList> LegendParts() const;
     // A second run to compare: its values drawn over the plot's, lighter and dashed, its
     // field g at g + offset. Alt+drag moves it field by field.
-    void SetComparison(std::shared_ptr<const RunModel> model);
+    // `name`: what the legend calls it (its folder's name).
+    void SetComparison(std::shared_ptr<const RunModel> model, QString name = {});
     void SetComparisonOffset(std::int64_t offset);
     std::int64_t ComparisonOffset() const { return offset_; }
     bool HasComparison() const { return comparison_ != nullptr; }
@@ -161,6 +162,7 @@ class ValuePlot : public QWidget {
     std::vector<RunValue> values_;
     std::vector<ValueRanges> ranges_;
     std::shared_ptr<const RunModel> comparison_;
+    QString comparisonName_;
     std::vector<ValueRanges> comparisonRanges_;
     std::int64_t offset_ = 0;
     std::optional<int> offsetDragFrom_;

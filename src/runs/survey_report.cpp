@@ -295,6 +295,8 @@ std::string SurveySummary(const RunSurvey& survey) {
         text += " · 缺图像 " + std::to_string(missingPictures);
     if (!survey.failedRecords.empty())
         text += " · 解码失败 " + std::to_string(survey.failedRecords.size());
+    if (survey.rowsOutOfRange != 0)
+        text += " · 行数超出范围 " + std::to_string(survey.rowsOutOfRange);
     if (!survey.failedPictures.empty())
         text += " · 图像有误 " + std::to_string(survey.failedPictures.size());
     if (!survey.strayFiles.empty())
@@ -303,7 +305,7 @@ std::string SurveySummary(const RunSurvey& survey) {
 }
 
 std::string ModelSummary(const RunModel& model, std::size_t strayFiles) {
-    std::size_t records = 0, pictures = 0, failing = 0, refused = 0;
+    std::size_t records = 0, pictures = 0, failing = 0, rowsOut = 0, refused = 0;
     std::optional<std::int32_t> first, last;
     std::int64_t low = INT64_MAX, high = INT64_MIN;
     for (std::size_t i = 0, n = model.Size(); i < n; ++i) {
@@ -322,6 +324,7 @@ std::string ModelSummary(const RunModel& model, std::size_t strayFiles) {
             high = std::max<std::int64_t>(high, field);
         }
         failing += r == RecordState::Failing ? 1 : 0;
+        rowsOut += r == RecordState::RowsOutOfRange ? 1 : 0;
         refused += p == PictureState::Refused ? 1 : 0;
     }
     std::string text = "记录 " + std::to_string(records);
@@ -335,6 +338,8 @@ std::string ModelSummary(const RunModel& model, std::size_t strayFiles) {
         text += " · 缺图像 " + std::to_string(missing);
     if (failing != 0)
         text += " · 解码失败 " + std::to_string(failing);
+    if (rowsOut != 0)
+        text += " · 行数超出范围 " + std::to_string(rowsOut);
     if (refused != 0)
         text += " · 图像有误 " + std::to_string(refused);
     if (strayFiles != 0)

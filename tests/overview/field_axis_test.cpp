@@ -86,6 +86,8 @@ TEST(FieldAxis, PanAndHoldingAFieldKeepTheSpan) {
     EXPECT_EQ(axis.PannedFrom(401, -10000, 100), (Span{901, 1001}));
     EXPECT_EQ(axis.Holding(450), (Span{401, 501}));
     EXPECT_EQ(axis.Holding(600), (Span{501, 601}));
+    EXPECT_EQ(axis.Holding(150), (Span{150, 250})) << "a field before the view";
+    EXPECT_EQ(axis.Holding(400), (Span{400, 500}));
 }
 
 // The whole run follows the ends as they move until a view is set; a view set stays put.

@@ -30,6 +30,7 @@ for file in \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/io.github.smartcar_replay.png \
     ./usr/share/man/man1/{smartcar-replay,smartcar-records,smartcar-sample}.1.gz \
     ./usr/share/doc/smartcar-replay/copyright ./usr/share/doc/smartcar-replay/changelog.gz \
+    ./usr/share/doc/smartcar-replay/README.md \
     ./usr/include/smartcar-algorithm.h; do
     check "the package holds $file" grep -qxF "$file" <<<"$contents"
 done

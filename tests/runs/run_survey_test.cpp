@@ -6,6 +6,7 @@
 #include "records/error.h"
 #include "runs/record_outcome.h"
 #include "runs/run_model.h"
+#include "runs/run_value.h"
 #include "runs/survey_report.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
@@ -71,8 +72,8 @@ TEST_F(KnownRun, TheTextReportSaysWhatIsMissingAndWhatFails) {
                   "stray files: data/00002.txt, data/0001 copy.txt, image/notes.md\n"
                   "the run is not whole or not clean\n");
     EXPECT_EQ(SurveySummary(survey),
-              "记录 11 (0001–0012) · 图像 11 · 缺记录 2 · 缺图像 2 · 解码失败 1 · 图像有误 1 · "
-              "多余文件 3");
+              "记录 11 (0001–0012) · 图像 11 · 缺记录 2 · 缺图像 2 · 解码失败 1 · 行数超出范围 1 · "
+              "图像有误 1 · 多余文件 3");
 }
 
 TEST_F(KnownRun, TheJsonReportHoldsTheSame) {
@@ -265,6 +266,54 @@ TEST(RunSurvey, ACancelledSurveySaysSo) {
     EXPECT_TRUE(survey.cancelled);
     EXPECT_FALSE(survey.WholeAndClean());
     EXPECT_EQ(control.total.load(), 200u);
+}
+
+}  // namespace
+}  // namespace smartcar
+
+namespace smartcar {
+namespace {
+
+// A part of a run is read alone, with the fields its values reach back to: the records and
+// pictures outside it are listed, not read, and what is read there is what a whole survey
+// reads.
+TEST_F(KnownRun, APartIsReadAloneWithWhatItReachesBackTo) {
+    RunModel whole, part;
+    SurveyRun(folder, nullptr, &whole);
+    const RunSurvey survey = SurveyRun(folder, nullptr, &part, SurveyPart{{10, 12}, 2});
+    // Fields 8 .. 12 read (two held before 10): record 9 fails, 10 is out of range, picture
+    // 11 is cut; nothing of fields 1 .. 7.
+    EXPECT_EQ(survey.records.size(), 11u) << "the listing is whole";
+    ASSERT_EQ(survey.failedRecords.size(), 1u);
+    EXPECT_EQ(survey.failedRecords[0].field, 9);
+    EXPECT_EQ(survey.rowsOutOfRangeFields, std::vector<std::int32_t>{10});
+    ASSERT_EQ(survey.failedPictures.size(), 1u);
+    EXPECT_EQ(survey.failedPictures[0].field, 11);
+    for (std::int32_t f = 1; f <= 13; ++f) {
+        SCOPED_TRACE(f);
+        const auto i = part.IndexOf(f);
+        ASSERT_EQ(i.has_value(), whole.IndexOf(f).has_value());
+        if (!i)
+            continue;
+        if (f < 8 && whole.Record(*i) != RecordState::Missing) {
+            EXPECT_EQ(part.Record(*i), RecordState::Pending);
+        } else {
+            EXPECT_EQ(part.Record(*i), whole.Record(*i));
+            EXPECT_EQ(part.Speed(*i), whole.Speed(*i));
+        }
+    }
+}
+
+TEST(RunValueReach, IsHowFarBackAValueReads) {
+    const std::pair<const char*, std::size_t> cases[] = {{"speed", 0},   {"d(speed)", 1},
+                                                         {"avg5(p)", 4}, {"d(avg5(p))", 5},
+                                                         {"avg1(k)", 0}, {"d(d(sum))-avg3(b)", 2}};
+    for (const auto& [name, reach] : cases) {
+        SCOPED_TRACE(name);
+        const auto value = ParseRunValue(name);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->Reach(), reach);
+    }
 }
 
 }  // namespace

@@ -544,7 +544,17 @@ TEST(SmartcarRecords, AKilledReplayLeavesWholeRecordsAndNoProgram) {
         ++whole;
     }
     EXPECT_GT(whole, 0u);
-    EXPECT_FALSE(std::filesystem::exists(out + "/smartcar-replay.json"));
+    // Said to be an unfinished replay, so that --force can replace it.
+    {
+        std::ifstream in(out + "/smartcar-replay.json");
+        std::stringstream manifest;
+        manifest << in.rdbuf();
+        EXPECT_NE(manifest.str().find("\"finished\": null"), std::string::npos) << manifest.str();
+    }
+    EXPECT_EQ(RunCommand(kTool + " replay " + run + " --algorithm " + TEST_ALGORITHM +
+                         " --output " + out + " --force >/dev/null 2>&1")
+                  .exitCode,
+              0);
     for (const pid_t copy : copies) {
         bool gone = false;
         for (int i = 0; i < 200 && !gone; ++i) {
