@@ -24,18 +24,30 @@ int Failed(std::string why) {
 int FormatRecord(const smartcar_record& record, char* line, size_t size) {
     std::string text;
     char field[16];
-    const auto add = [&](const char* format, int value) {
-        std::snprintf(field, sizeof field, format, value);
+    // A value wider than its columns would move every value after it: the line would read
+    // back as another record, so it is refused.
+    const char* tooWide = nullptr;
+    int wideValue = 0;
+    const auto add = [&](const char* format, int value, const char* name) {
+        const int width = format[1] - '0';
+        if (std::snprintf(field, sizeof field, format, value) > width && tooWide == nullptr) {
+            tooWide = name;
+            wideValue = value;
+        }
         text += field;
     };
-    add("%4d", record.speed);
-    add("%4d", record.last_row);
+    add("%4d", record.speed, "speed");
+    add("%4d", record.last_row, "N");
     for (int i = 0; i < SMARTCAR_ROWS; ++i)
-        add("%5d", i <= record.last_row ? record.centres[i] : 0);
-    for (const int value : {record.p, record.b, record.k})
-        add("%8d", value);
+        add("%5d", i <= record.last_row ? record.centres[i] : 0, "a centre");
+    add("%8d", record.p, "p");
+    add("%8d", record.b, "b");
+    add("%8d", record.k, "k");
     for (int i = 0; i <= record.last_row; ++i)
-        add("%5d", record.widths[i]);
+        add("%5d", record.widths[i], "a width");
+    if (tooWide != nullptr)
+        return Failed(std::string(tooWide) + " (" + std::to_string(wideValue) +
+                      ") is wider than its columns in the logger's layout");
     if (text.size() + 1 > size)
         return Failed("the line takes " + std::to_string(text.size() + 1) + " bytes, " +
                       std::to_string(size) + " given");

@@ -67,7 +67,8 @@ int smartcar_parse_record(const char* line, smartcar_record* record);
 
 /* Writes the record in the logger's layout (%4d speed and N, 50 %5d centres, %8d p, b and
  * k, N + 1 %5d widths). Returns the line's length, or -1 when it cannot (N out of range, a
- * NULL pointer, or the line does not fit in size); smartcar_record_problem() says which. */
+ * value wider than its columns, a NULL pointer, or the line does not fit in size);
+ * smartcar_record_problem() says which. */
 int smartcar_format_record(const smartcar_record* record, char* line, size_t size);
 
 /* Why the last smartcar_parse_record() or smartcar_format_record() on this thread

@@ -43,6 +43,9 @@ std::optional<std::pair<std::int64_t, std::size_t>> NamedField(const std::string
         number = number * 10 + (line[at++] - '0');
     if (at == digits || line.compare(at, 2, ": ") != 0)
         return std::nullopt;
+    // The number as the field's own is written, one way only: no leading zeros, no "-0".
+    if (line[digits] == '0' && (at - digits > 1 || negative))
+        return std::nullopt;
     return std::pair(negative ? -number : number, at + 2);
 }
 

@@ -256,27 +256,39 @@ void WriteWholeRecord(const std::string& path, std::string_view bytes) {
     WriteWholeFile(path, bytes, false);
 }
 
-std::string RunFileProblem(const std::string& run, const std::string& path) {
+namespace {
+
+// The run's file at path opened for reading when it is a regular file inside the run;
+// else no descriptor and why.
+UniqueFd OpenRunFile(const std::string& run, const std::string& path, std::string& problem) {
     int code = 0;
-    const UniqueFd fd(OpenRegularFile(path, code));
-    if (!fd.Open())
-        return ReadProblem(code);
-    // The file opened, wherever a link on its path (its own name or a folder's) led.
-    if (!Inside(PathOf(fd.Get()), Real(run)))
-        return "a link to a file outside the run";
-    return {};
+    UniqueFd fd(OpenRegularFile(path, code));
+    if (!fd.Open()) {
+        problem = ReadProblem(code);
+    } else if (!Inside(PathOf(fd.Get()), Real(run))) {
+        // The file opened, wherever a link on its path (its own name or a folder's) led.
+        problem = "a link to a file outside the run";
+        fd.Reset();
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string RunFileProblem(const std::string& run, const std::string& path) {
+    std::string problem;
+    OpenRunFile(run, path, problem);
+    return problem;
 }
 
 std::string LinkOrCopyPicture(const std::string& run, const std::string& source,
                               const std::string& target) {
     // The file checked is the file passed on: opened once, looked at through its descriptor,
     // linked or copied from it, so that a name swapped meanwhile changes nothing.
-    int code = 0;
-    const UniqueFd fd(OpenRegularFile(source, code));
+    std::string problem;
+    const UniqueFd fd = OpenRunFile(run, source, problem);
     if (!fd.Open())
-        return ReadProblem(code);
-    if (!Inside(PathOf(fd.Get()), Real(run)))
-        return "a link to a file outside the run";
+        return problem;
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)

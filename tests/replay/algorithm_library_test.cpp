@@ -44,6 +44,15 @@ TEST(AlgorithmLibrary, EveryFailingCallSaysWhy) {
     char wide[1024];
     EXPECT_EQ(smartcar_format_record(&record, wide, sizeof wide), -1);
     EXPECT_NE(std::string(smartcar_record_problem()).find("N (50)"), std::string::npos);
+    // A value wider than its columns would be read back as another record.
+    record.last_row = 3;
+    record.p = -10000000;
+    EXPECT_EQ(smartcar_format_record(&record, wide, sizeof wide), -1);
+    EXPECT_NE(std::string(smartcar_record_problem()).find("p (-10000000) is wider"),
+              std::string::npos)
+        << smartcar_record_problem();
+    record.p = -9999999;
+    EXPECT_GT(smartcar_format_record(&record, wide, sizeof wide), 0) << smartcar_record_problem();
 }
 
 TEST(AlgorithmLibrary, RequestsWithAFieldThatIsNotAFieldNumberAreRefused) {

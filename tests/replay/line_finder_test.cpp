@@ -28,17 +28,25 @@ FieldRecord Decoded(const fs::path& file) {
     return decoder.Record;
 }
 
-TEST(LineFinder, AgreesWithTheSamplesRowsWithinAPixel) {
-    const fs::path root =
-        fs::temp_directory_path() / ("smartcar-finder-" + std::to_string(::getpid()));
+// A sample run of `fields` fields under a fresh root of the temporary folder, and the
+// options to replay it with the program into root/replayed.
+ReplayOptions SampleReplay(const std::string& name, int fields, const char* program,
+                           fs::path& root) {
+    root = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const std::string sample =
-        std::string(SMARTCAR_SAMPLE_PATH) + " --fields 300 " + root.string() + " >/dev/null";
-    ASSERT_EQ(std::system(sample.c_str()), 0);
+    const std::string sample = std::string(SMARTCAR_SAMPLE_PATH) + " --fields " +
+                               std::to_string(fields) + " " + root.string() + " >/dev/null";
+    EXPECT_EQ(std::system(sample.c_str()), 0);
     ReplayOptions options;
     options.source = (root / "d").string();
-    options.command = {LINE_FINDER_PATH, {}, 0, {}};
+    options.command = {program, {}, 0, {}};
     options.output = (root / "replayed").string();
+    return options;
+}
+
+TEST(LineFinder, AgreesWithTheSamplesRowsWithinAPixel) {
+    fs::path root;
+    ReplayOptions options = SampleReplay("smartcar-finder", 300, LINE_FINDER_PATH, root);
     const ReplayResult result = ReplayRun(options);
     EXPECT_EQ(result.fields, 300u);
     EXPECT_EQ(result.answered, 300u);
@@ -84,16 +92,8 @@ namespace {
 // A team's code that prints while it works (a printf in smartcar_process) replays the
 // sample equal to the recording, what it printed kept with each field.
 TEST(AlgorithmLibrary, WhatTheTeamsCodePrintsIsNeverTakenForAnAnswer) {
-    const fs::path root =
-        fs::temp_directory_path() / ("smartcar-chatty-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const std::string sample =
-        std::string(SMARTCAR_SAMPLE_PATH) + " --fields 200 " + root.string() + " >/dev/null";
-    ASSERT_EQ(std::system(sample.c_str()), 0);
-    ReplayOptions options;
-    options.source = (root / "d").string();
-    options.command = {CHATTY_ALGORITHM_PATH, {}, 0, {}};
-    options.output = (root / "replayed").string();
+    fs::path root;
+    ReplayOptions options = SampleReplay("smartcar-chatty", 200, CHATTY_ALGORITHM_PATH, root);
     options.jobs = 2;
     const ReplayResult result = ReplayRun(options);
     EXPECT_EQ(result.answered, 200u);

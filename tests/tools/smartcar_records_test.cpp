@@ -26,6 +26,13 @@ using test::TempDir;
 
 const std::string kTool = SMARTCAR_RECORDS_PATH;
 
+// A field's number as the logger names its files.
+std::string FormatNumber(int field) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%.4d", field);
+    return name;
+}
+
 // N = 1, centres 10 and -20, p/b/k 1, 2, 3, widths 4 and 5.
 std::string GoodLine() {
     std::string line = "  52   1   10  -20" + std::string(240, ' ') + "       1       2       3";
@@ -266,11 +273,8 @@ TEST(SmartcarRecords, ExportsToStandardOutputOrAFileItDoesNotReplaceUnasked) {
 // message and the failing status, not the limit's signal, and the file it replaces kept.
 TEST(SmartcarRecords, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
     TempDir dir;
-    for (int f = 1; f <= 200; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "run/data/%04d.txt", f);
-        dir.Write(name, GoodLine());
-    }
+    for (int f = 1; f <= 200; ++f)
+        dir.Write("run/data/" + FormatNumber(f) + ".txt", GoodLine());
     const std::string run = (dir.Path() / "run").string();
     const std::string file = dir.Write("run.csv", "the old export\n");
     // bash counts the limit in KiB, dash in blocks of 512 bytes: either is far below the
