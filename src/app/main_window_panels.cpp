@@ -55,7 +55,14 @@ void TForm1::BuildPanels() {
     connect(AddMarkAction, &QAction::triggered, this, [this] {
         RunHandler("AddBookmark", HandlerKind::Click, [this] {
             // The field before the dialog: the run goes on meanwhile.
-            Marks->AskAndAdd(Playback->FieldNumber);
+            const std::int32_t field = Playback->FieldNumber;
+            // Before any step the playhead stands on field 0, which no run has.
+            if (model_ == nullptr || !model_->IndexOf(field)) {
+                statusBar()->showMessage(
+                    Utf8("第 %1 场不在这个运行里：先播放或跳到一场再添加书签").arg(field), 5000);
+                return;
+            }
+            Marks->AskAndAdd(field);
         });
     });
     Report->Describe("AddBookmark", Utf8("添加书签"));

@@ -1,3 +1,5 @@
+#include <QStatusBar>
+
 #include "open_run_fixture.h"
 
 namespace smartcar {
@@ -18,6 +20,18 @@ TEST_F(OpenRun, TheRunDriveDStandsForAtStartIsTheOpenRun) {
     started.Marks->Add(4, note);
     EXPECT_EQ(started.Marks->List()->model()->index(1, 0).data().toString(),
               QString::fromUtf8("第 4 场 — ") + QChar(0x2068) + note + QChar(0x2069));
+}
+
+// M before any step stands on field 0, which the run does not have: no bookmark is asked
+// for there, and the status line says why.
+TEST_F(OpenRun, ABookmarkIsOnlyAskedForOnAFieldOfTheRun) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    form.AddMarkAction->trigger();
+    EXPECT_EQ(form.Marks->List()->model()->rowCount(), 0);
+    EXPECT_TRUE(
+        form.statusBar()->currentMessage().contains(QString::fromUtf8("第 0 场不在这个运行里")))
+        << form.statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(OpenRun, BookmarksShowOnTheStripAndInTheirListAndGoToTheirField) {
