@@ -568,6 +568,11 @@ TEST_F(Replay, NothingACopyStartedOutlivesTheReplay) {
 // With descriptors running out while copies start, the replay fails to start and says
 // why; every descriptor it did not open stays open.
 TEST_F(Replay, RunningOutOfDescriptorsClosesNothingThatIsNotItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's runtime opens descriptors of its own (a pipe to test memory before
+    // each checked call): with none left it reports faults that are not there.
+    GTEST_SKIP() << "needs the descriptor table to itself";
+#endif
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     int highest = 0;
