@@ -286,7 +286,7 @@ void AlgorithmProcess::Start() {
     output_ = std::move(out[0]);
     errors_ = std::move(err[0]);
     // Unreaped, the number is still its own.
-    exited_fd_.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    exitNotice_.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (char drained[64]; ::read(wakeRead_.Get(), drained, sizeof drained) > 0;) {
         // A Kill for the copy before.
     }
@@ -305,7 +305,7 @@ void AlgorithmProcess::End() {
     input_.Reset();
     output_.Reset();
     errors_.Reset();
-    exited_fd_.Reset();
+    exitNotice_.Reset();
     pid_t pid;
     {
         const std::lock_guard lock(processLock_);
@@ -349,7 +349,7 @@ bool AlgorithmProcess::Finish() {
     char buffer[4096];
     for (;;) {
         pollfd fds[3] = {{output_.Get(), POLLIN, 0},
-                         {exited_fd_.Get(), POLLIN, 0},
+                         {exitNotice_.Get(), POLLIN, 0},
                          {wakeRead_.Get(), POLLIN, 0}};
         const int ready = ::poll(fds, 3, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
@@ -368,7 +368,7 @@ bool AlgorithmProcess::Finish() {
                 more = true;
             break;
         }
-        if (!exited_fd_.Open() && (fds[0].revents & POLLHUP))
+        if (!exitNotice_.Open() && (fds[0].revents & POLLHUP))
             break;
     }
     End();
@@ -467,7 +467,7 @@ bool AlgorithmProcess::ReadLine(std::string& line, std::string& reason,
         }
         pollfd fds[4] = {{output_.Get(), POLLIN, 0},
                          {wakeRead_.Get(), POLLIN, 0},
-                         {exited_fd_.Get(), POLLIN, 0},
+                         {exitNotice_.Get(), POLLIN, 0},
                          {errors_.Get(), POLLIN, 0}};
         const int ready = ::poll(fds, 4, MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
@@ -529,7 +529,7 @@ AlgorithmAnswer AlgorithmProcess::Ask(const std::string& request, std::int32_t f
             // Its input is full: it is not reading. Keep its other pipes moving meanwhile.
             pollfd fds[4] = {{input_.Get(), POLLOUT, 0},
                              {wakeRead_.Get(), POLLIN, 0},
-                             {exited_fd_.Get(), POLLIN, 0},
+                             {exitNotice_.Get(), POLLIN, 0},
                              {errors_.Get(), POLLIN, 0}};
             const int ready = ::poll(fds, 4, MillisecondsUntil(deadline));
             if (ready == 0)

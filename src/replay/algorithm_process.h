@@ -102,7 +102,7 @@ class AlgorithmProcess {
     UniqueFd input_;       // its standard input
     UniqueFd output_;      // its standard output
     UniqueFd errors_;      // its standard error
-    UniqueFd exited_fd_;   // readable once it has ended (a pidfd), where the system has them
+    UniqueFd exitNotice_;  // readable once it has ended (a pidfd), where the system has them
     // Written by Kill, polled by a request that waits: a cancel ends the wait at once, also
     // when what the copy left behind still holds its output open.
     UniqueFd wakeRead_, wakeWrite_;

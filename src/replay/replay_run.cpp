@@ -19,6 +19,7 @@
 #include "records/text_escapes.h"
 #include "replay_output.h"
 #include "runs/field_names.h"
+#include "runs/record_outcome.h"
 #include "runs/run_folder.h"
 
 namespace smartcar {
@@ -53,28 +54,15 @@ std::map<std::int32_t, FieldFiles> ListFields(const fs::path& run) {
     return fields;
 }
 
-// Why a line the program answered is not a record, as the playback would say; nothing
-// when the playback's stages take it.
+// Why a line the program answered is not a record, with the stage that refuses it, as the
+// playback and the export name it; nothing when the playback's stages take it.
 std::optional<std::string> RecordProblem(FieldDecoder& decoder, const std::string& line) {
-    const char* stage = "DecodeHeader";
-    try {
-        decoder.LoadDecodeBuffer(line);
-        decoder.DecodeHeader();
-        stage = "DecodeRowCount";
-        if (!decoder.DecodeRowCount())
-            return std::nullopt;
-        stage = "DecodeCentres";
-        decoder.DecodeCentres();
-        stage = "DecodePbkTexts";
-        decoder.DecodePbkTexts();
-        stage = "SumPbk";
-        decoder.SumPbk();
-        stage = "DecodeWidths";
-        decoder.DecodeWidths();
-    } catch (const Error& error) {
-        return std::string(stage) + ": " + error.what();
-    }
-    return std::nullopt;
+    RecordOutcome outcome;
+    outcome.line = line;
+    DecodeRecordLine(decoder, outcome);
+    if (outcome.failedStage.empty())
+        return std::nullopt;
+    return outcome.failedStage + ": " + outcome.error;
 }
 
 std::string UtcNow() {
@@ -299,10 +287,6 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
                 if (files.record) {
                     if (const auto problem = RunFileProblem(source, recordPath); !problem.empty())
                         o.failed = "the record " + record + " cannot be read: " + problem;
-                }
-                if (files.picture && !o.failed) {
-                    if (const auto problem = RunFileProblem(source, picturePath); !problem.empty())
-                        o.failed = "the picture " + picture + " cannot be read: " + problem;
                 }
                 settle();
                 if (o.failed) {

@@ -34,4 +34,8 @@ struct RecordOutcome {
 // The decoder's Record holds the decoded values afterwards.
 RecordOutcome DecodeRecordFile(FieldDecoder& decoder, const std::string& path);
 
+// The same stages on a line already in `out.line` (a replay's answer), filling the rest of
+// `out` as DecodeRecordFile does.
+void DecodeRecordLine(FieldDecoder& decoder, RecordOutcome& out);
+
 }  // namespace smartcar
