@@ -549,13 +549,19 @@ AlgorithmAnswer AlgorithmProcess::Ask(const std::string& request, std::int32_t f
     if (!ReadLine(line, reason, deadline))
         return Failure(reason);
     AlgorithmAnswer answer = ReadAnswer(line, field);
-    if (answer.kind == AlgorithmAnswer::Kind::Failed)
-        return Failure(answer.text);
+    if (answer.kind == AlgorithmAnswer::Kind::Failed) {
+        AlgorithmAnswer failed = Failure(answer.text);
+        failed.outOfStep = answer.outOfStep;
+        return failed;
+    }
     // More output already there: it answered more than once, and every answer after this
     // one would be taken for the wrong field.
     pollfd more{output_.Get(), POLLIN, 0};
-    if (!pending_.empty() || (::poll(&more, 1, 0) > 0 && (more.revents & POLLIN)))
-        return Failure("the program answered more than one line");
+    if (!pending_.empty() || (::poll(&more, 1, 0) > 0 && (more.revents & POLLIN))) {
+        AlgorithmAnswer failed = Failure("the program answered more than one line");
+        failed.outOfStep = true;
+        return failed;
+    }
     TakeErrorOutput();
     answer.errorOutput = errorOutput_;
     return answer;
@@ -567,9 +573,13 @@ AlgorithmAnswer ReadAnswer(std::string line, std::int32_t field) {
     };
     const auto named = NamedField(line);
     if (named) {
-        if (named->first != field)
-            return failed("the program answered for field " + std::to_string(named->first) +
-                          " when asked for field " + std::to_string(field));
+        if (named->first != field) {
+            AlgorithmAnswer answer =
+                failed("the program answered for field " + std::to_string(named->first) +
+                       " when asked for field " + std::to_string(field));
+            answer.outOfStep = true;
+            return answer;
+        }
         line.erase(0, named->second);
     }
     if (const auto control = ControlByte(line)) {

@@ -37,6 +37,9 @@ struct AlgorithmAnswer {
     std::string text;
     std::string errorOutput;  // what it wrote on its standard error meanwhile
     bool named = false;       // the answer named its field ("field 17: "), so it is checked
+    // It answered more than it was asked or named another field: the answers it gave before
+    // that named no field may each belong to the field before.
+    bool outOfStep = false;
 };
 
 // One running copy of the user's program, spoken to one request line at a time. A copy

@@ -139,6 +139,10 @@ std::string ReplayRequest(std::int32_t field, const std::optional<std::string>& 
 
 namespace {
 
+constexpr const char* OutOfStepReason =
+    "; which of its answers that name no field belongs to which field cannot be told (an "
+    "answer that begins \"field N: \" is kept)";
+
 // One field's outcome, held until the copy has been seen quiet after it: output that
 // follows an answer makes that answer the field's failure, never the next field's.
 struct Outcome {
@@ -265,11 +269,20 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
         // to which field cannot be told.
         std::vector<std::int32_t> unnamed;
         int starts = copy.Starts();
+        // Found out of step at FIELD: what it answered before without naming the field may
+        // each be the answer to the field before, so none of it is kept.
+        const auto outOfStep = [&](std::int32_t at) {
+            for (const std::int32_t field : unnamed)
+                takeBack(field, "the program was found out of step at field " + std::to_string(at) +
+                                    OutOfStepReason);
+            unnamed.clear();
+        };
         // The field before is done once the copy is seen quiet after its answer.
         const auto settle = [&] {
             if (!held)
                 return;
             if (!copy.Quiet()) {
+                outOfStep(held->field);
                 held->record.reset();
                 held->undecodable.reset();
                 held->failed = "the program wrote more after its answer";
@@ -314,6 +327,8 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
                     starts = copy.Starts();
                     unnamed.clear();
                 }
+                if (answer.outOfStep)
+                    outOfStep(field);
                 if (answer.kind != AlgorithmAnswer::Kind::Failed && !answer.named)
                     unnamed.push_back(field);
                 if (answer.kind == AlgorithmAnswer::Kind::Line) {
@@ -331,10 +346,8 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
             settle();
             if (!c.cancel && !copy.Finish() && copy.Starts() == starts) {
                 for (const std::int32_t field : unnamed)
-                    takeBack(field,
-                             "the program answered more lines than it was asked for; which "
-                             "of its answers that name no field belongs to which field cannot "
-                             "be told");
+                    takeBack(field, "the program answered more lines than it was asked for" +
+                                        std::string(OutOfStepReason));
             }
         } catch (...) {
             const std::lock_guard lock(mutex);

@@ -112,16 +112,18 @@ TEST_F(Replay, AProgramsFaultFailsItsFieldAloneWithItsReason) {
         const char* mode;
         const char* reason;  // a part of the reason field 17 fails with
         bool restarted;
+        // Out of step: its earlier answers, which name no field, may each be the one before's.
+        bool outOfStep;
     };
     const Case cases[] = {
-        {"crash", "ended by signal 11", true},
-        {"hang", "no answer within 0.5 s", true},
-        {"no-line", "no answer within 0.5 s", true},
-        {"two-lines", "answered more than one line", true},
-        {"flood", "longer than 64 KiB", true},
-        {"garbage", "control byte 0x01", true},
-        {"error", "no track found", false},
-        {"misnamed", "answered for field 16 when asked for field 17", true},
+        {"crash", "ended by signal 11", true, false},
+        {"hang", "no answer within 0.5 s", true, false},
+        {"no-line", "no answer within 0.5 s", true, false},
+        {"two-lines", "answered more than one line", true, true},
+        {"flood", "longer than 64 KiB", true, false},
+        {"garbage", "control byte 0x01", true, false},
+        {"error", "no track found", false, false},
+        {"misnamed", "answered for field 16 when asked for field 17", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -130,12 +132,20 @@ TEST_F(Replay, AProgramsFaultFailsItsFieldAloneWithItsReason) {
         options.replace = true;
         options.jobs = 1;  // the one copy must be started again for the fields after 17
         const ReplayResult result = ReplayRun(options);
-        ASSERT_EQ(result.failures.size(), 2u);
-        EXPECT_EQ(result.failures[0].field, 17);
-        EXPECT_NE(result.failures[0].reason.find(c.reason), std::string::npos)
-            << result.failures[0].reason;
-        EXPECT_EQ(result.failures[1].field, 31);
-        EXPECT_EQ(result.answered, 29u);
+        const std::size_t takenBack = c.outOfStep ? 16 : 0;
+        ASSERT_EQ(result.failures.size(), 2u + takenBack);
+        for (std::size_t n = 0; n < takenBack; ++n) {
+            EXPECT_EQ(result.failures[n].field, static_cast<std::int32_t>(n + 1));
+            EXPECT_NE(result.failures[n].reason.find("found out of step at field 17"),
+                      std::string::npos)
+                << result.failures[n].reason;
+            EXPECT_FALSE(fs::exists(out / "data" / (FormatFieldNumber(n + 1) + ".txt")));
+        }
+        EXPECT_EQ(result.failures[takenBack].field, 17);
+        EXPECT_NE(result.failures[takenBack].reason.find(c.reason), std::string::npos)
+            << result.failures[takenBack].reason;
+        EXPECT_EQ(result.failures[takenBack + 1].field, 31);
+        EXPECT_EQ(result.answered, 29u - takenBack);
         EXPECT_FALSE(fs::exists(out / "data" / "0017.txt"));
         EXPECT_EQ(ReadAll(out / "data" / "0018.txt"), ReadAll(run / "data" / "0018.txt"));
         EXPECT_EQ(result.starts, c.restarted ? 2 : 1);
@@ -526,6 +536,23 @@ TEST_F(Replay, AnAnswerThatFallsOneFieldBehindIsNeverKept) {
     EXPECT_FALSE(fs::exists(out / "data" / "0030.txt")) << "the last answer was one behind";
     EXPECT_NE(ReadAll(out / "smartcar-replay.json").find("more lines than it was asked for"),
               std::string::npos);
+}
+
+// Found out of step in the middle of the run, the copy is started again: what it answered
+// one field late before that is taken back there and then, not kept because the copy that
+// gave it is gone by the end.
+TEST_F(Replay, AShiftFoundInTheMiddleTakesBackWhatCameBeforeIt) {
+    ReplayOptions options = Options({"shifter-caught", "3"});
+    options.jobs = 1;
+    const ReplayResult result = ReplayRun(options);
+    EXPECT_EQ(result.starts, 2);
+    for (int n = 1; n <= 30; ++n) {
+        const fs::path name = FormatFieldNumber(n) + ".txt";
+        if (fs::exists(out / "data" / name)) {
+            EXPECT_EQ(ReadAll(out / "data" / name), ReadAll(run / "data" / name)) << n;
+        }
+    }
+    EXPECT_TRUE(fs::exists(out / "data" / "0030.txt")) << "the fresh copy is in step";
 }
 
 // A replay started with its standard input closed gives its copies a standard input all the

@@ -9,6 +9,8 @@
  *   late-line (writes its answer again 30 ms after it)
  *   shifter (every field: 50 ms before its answer; field AT's written again 20 ms after it,
  *            so that every answer after it is one field late)
+ *   shifter-caught (as shifter, and field AT + 5's written twice at once: the shift is found
+ *            in the middle of the run)
  *   daemon (every field: leaves a child of its own session that sleeps, holding its output)
  *   daemon-crash (as daemon, and crashes on field AT)
  */
@@ -63,9 +65,11 @@ int main(int argc, char** argv) {
         }
         if (strcmp(mode, "slow") == 0)
             usleep(2000);
-        if (strcmp(mode, "shifter") == 0) {
+        if (strcmp(mode, "shifter") == 0 || strcmp(mode, "shifter-caught") == 0) {
             usleep(50000);
             printf("%s\n", line);
+            if (field == at + 5 && strcmp(mode, "shifter-caught") == 0)
+                printf("%s\n", line);
             fflush(stdout);
             if (field == at) {
                 usleep(20000);
