@@ -73,6 +73,20 @@ std::string EscapedText(const std::string& text, bool keepLineFeeds) {
 
 }  // namespace
 
+bool IsUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // A JSON string of UTF-8 text: well-formed sequences as they stand, every byte that is
 // not part of one as the Latin-1 character of the same number, so the output is always
 // valid UTF-8 JSON and a file name in UTF-8 comes back as written.

@@ -9,6 +9,9 @@ namespace smartcar {
 // valid UTF-8 JSON and a file name in UTF-8 comes back as written.
 std::string JsonString(const std::string& text);
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(const std::string& text);
+
 // Text for a terminal: control characters (C0 but the line feed, DEL and C1) and bytes
 // that are not UTF-8 written as \xNN, so a damaged record or name can never send an
 // escape sequence.

@@ -78,6 +78,16 @@ struct WrittenFiles {
     std::set<std::int32_t> data, image, errors;
 };
 
+std::string HexBytes(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
 std::string Manifest(const ReplayOptions& options, const fs::path& source,
                      const ReplayResult& result, const std::string& started, int jobs,
                      const WrittenFiles& written) {
@@ -89,6 +99,10 @@ std::string Manifest(const ReplayOptions& options, const fs::path& source,
         json += (i ? ", " : "") + JsonString(options.command.arguments[i]);
     json += "],\n";
     json += "  \"source\": " + JsonString(source.string()) + ",\n";
+    // A folder named in another encoding (GBK on a card a Windows tool wrote): "source" can
+    // only show it, so its bytes follow, in hexadecimal, to find it again exactly.
+    if (!IsUtf8(source.string()))
+        json += "  \"source_bytes\": " + JsonString(HexBytes(source.string())) + ",\n";
     json += "  \"started\": " + JsonString(started) + ",\n";
     json += "  \"finished\": " + JsonString(UtcNow()) + ",\n";
     json += "  \"jobs\": " + std::to_string(jobs) + ",\n";

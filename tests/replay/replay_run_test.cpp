@@ -655,6 +655,23 @@ TEST_F(Replay, ARunInAFolderNamedInAnotherEncodingReplays) {
     const ReplayResult result = ReplayRun(options);
     EXPECT_EQ(result.answered, 30u);
     EXPECT_EQ(ExportOf(out), ExportOf(gbk));
+    // The manifest finds the folder again byte for byte.
+    const std::string manifest = ReadAll(out / "smartcar-replay.json");
+    const std::string key = "\"source_bytes\": \"";
+    const auto at = manifest.find(key);
+    ASSERT_NE(at, std::string::npos) << manifest;
+    const std::string hex =
+        manifest.substr(at + key.size(), manifest.find('"', at + key.size()) - at - key.size());
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(fs::path(bytes), fs::canonical(gbk));
+    // A name in UTF-8 needs none.
+    fs::rename(gbk, run);
+    options.source = run.string();
+    options.replace = true;
+    ReplayRun(options);
+    EXPECT_EQ(ReadAll(out / "smartcar-replay.json").find("source_bytes"), std::string::npos);
 }
 
 }  // namespace
