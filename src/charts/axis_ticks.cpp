@@ -37,6 +37,32 @@ QString FormatAxisNumber(double value) {
     return text;
 }
 
+std::vector<QString> AxisLabels(const std::vector<double>& ticks, double step,
+                                const QFontMetrics& metrics, int width) {
+    std::vector<QString> texts;
+    for (const double t : ticks)
+        texts.push_back(FormatAxisNumber(t));
+    const auto fit = [&] {
+        return std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
+            return metrics.horizontalAdvance(text) <= width;
+        });
+    };
+    if (fit())
+        return texts;
+    for (QString& text : texts)
+        text.remove(QLocale::system().groupSeparator());
+    if (fit())
+        return texts;
+    double largest = step;
+    for (const double t : ticks)
+        largest = std::max(largest, std::fabs(t));
+    const int digits =
+        std::clamp(static_cast<int>(std::ceil(std::log10(largest / step))) + 1, 2, 12);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        texts[i] = QString::number(ticks[i], 'g', digits);
+    return texts;
+}
+
 double NiceStep(double span, double pixels, double labelPixels) {
     if (!(span > 0) || pixels <= 0)
         return 1;

@@ -16,6 +16,12 @@ constexpr double kSmallestTickStep = 0.001;
 // "#,##0.###": the system's thousands separator, up to three decimals, none when whole.
 QString FormatAxisNumber(double value);
 
+// An axis's numbers in `width` pixels, all in one format: grouped thousands where every one
+// fits, else without the separators, else in the fewest significant digits that still tell
+// ticks `step` apart.
+std::vector<QString> AxisLabels(const std::vector<double>& ticks, double step,
+                                const QFontMetrics& metrics, int width);
+
 // A tick step of 1, 2 or 5 times a power of ten that leaves `labelPixels` for each label
 // over `pixels`; never below kSmallestTickStep; 1 for an empty span or plot.
 double NiceStep(double span, double pixels, double labelPixels);

@@ -28,21 +28,6 @@ namespace {
 constexpr int kLeft = 58;
 constexpr int kLegend = 34;  // two lines: the values, then the cursors
 
-// An axis number in `width` pixels: grouped thousands where they fit, else without the
-// separators, else in the fewest significant digits that still tell ticks `step` apart.
-QString AxisLabel(double value, double step, const QFontMetrics& metrics, int width) {
-    QString text = FormatAxisNumber(value);
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    text.remove(QLocale::system().groupSeparator());
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const int digits = std::clamp(
-        static_cast<int>(std::ceil(std::log10(std::max(std::fabs(value), step) / step))) + 1, 2,
-        12);
-    return QString::number(value, 'g', digits);
-}
-
 std::int32_t ClampField(double f) {
     return static_cast<std::int32_t>(std::clamp(f, -2147483648.0, 2147483647.0));
 }
@@ -504,7 +489,9 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         int lastLabelTop = std::numeric_limits<int>::max();
         const std::vector<double> ticks = ValueTicks(low, high, lane.height());
         const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
-        for (const double t : ticks) {
+        const std::vector<QString> labels = AxisLabels(ticks, step, metrics, kLeft - 6);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const double t = ticks[i];
             const int y = RowIn(lane, low, high, t);
             p.setPen(GridColour());
             p.drawLine(lane.left() + 1, y, lane.right() - 1, y);
@@ -516,7 +503,7 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
                 continue;
             lastLabelTop = top;
             p.drawText(QRect(0, top, kLeft - 6, textHeight), Qt::AlignRight | Qt::AlignVCenter,
-                       AxisLabel(t, step, metrics, kLeft - 6));
+                       labels[i]);
         }
     }
     // The comparison first, so that the run's own lines lie over it.

@@ -52,6 +52,34 @@ TEST(AxisTicks, StepsOfOneTwoOrFiveLeaveRoomForTheLabels) {
     }
 }
 
+// An axis's labels share one format: where the widest is too wide grouped, none of them is
+// grouped, and where it is too wide even so, all are in significant digits.
+TEST(AxisTicks, AnAxissLabelsAreAllInOneFormat) {
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const std::vector<double> ticks{0, 5e6, 1e7, 1.5e7, 2e7};
+    const auto widest = [&](const std::vector<QString>& labels) {
+        int w = 0;
+        for (const QString& l : labels)
+            w = std::max(w, metrics.horizontalAdvance(l));
+        return w;
+    };
+    const std::vector<QString> grouped = AxisLabels(ticks, 5e6, metrics, 1000);
+    EXPECT_EQ(grouped[1], Label("5,000,000"));
+    EXPECT_EQ(grouped[4], Label("20,000,000"));
+
+    const int ungroupedWidth = metrics.horizontalAdvance(QStringLiteral("20000000"));
+    ASSERT_LE(metrics.horizontalAdvance(Label("5,000,000")), ungroupedWidth)
+        << "the case needs a small label that would fit grouped";
+    const std::vector<QString> ungrouped = AxisLabels(ticks, 5e6, metrics, ungroupedWidth);
+    EXPECT_EQ(ungrouped[1], QStringLiteral("5000000"));
+    EXPECT_EQ(ungrouped[4], QStringLiteral("20000000"));
+
+    const std::vector<QString> digits = AxisLabels(ticks, 5e6, metrics, ungroupedWidth - 1);
+    EXPECT_EQ(digits[1], QStringLiteral("5e+06"));
+    EXPECT_EQ(digits[3], QStringLiteral("1.5e+07"));
+    EXPECT_LE(widest(digits), ungroupedWidth);
+}
+
 // The axes' own ticks: a reversed range has none, an empty one its single value, and the
 // bottom axis leaves room for its widest label.
 TEST(AxisTicks, TheAxesTicksForAMapping) {
