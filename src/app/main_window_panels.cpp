@@ -9,6 +9,8 @@
 
 #include "controls/utf8.h"
 #include "main_window.h"
+
+#include "overview/strip_differences.h"
 #include "range_menu.h"
 #include "run_opening.h"
 #include "runs/survey_report.h"
@@ -204,13 +206,21 @@ void TForm1::SayFieldProblems(std::int32_t field) {
         problems << rows;
     // The picture the strip marks, unless the picture player's own step showed it.
     const auto index = model_ != nullptr ? model_->IndexOf(field) : std::nullopt;
+    // The rows were listed by the step; what the strip marks besides is listed here.
+    QStringList marked;
     if (index && !Follow->On()) {
         const PictureState picture = model_->Picture(*index);
         if (picture == PictureState::Missing)
-            problems << Utf8("缺图像");
+            marked << Utf8("缺图像");
         else if (picture == PictureState::Refused)
-            problems << Utf8("图像有误");
+            marked << Utf8("图像有误");
     }
+    if (const auto differs = DifferencesIn(Strip->Differences(), field, std::int64_t{field} + 1);
+        !differs.empty())
+        marked << Utf8("与对比运行不同：%1").arg(DifferenceWords(differs.front()));
+    for (const QString& problem : marked)
+        Report->Noticed(handlers::Maintimer.design, problem);
+    problems << marked;
     // Said as a failure of the step would be; a field without problems leaves no earlier
     // field's word standing.
     Report->Say(handlers::Maintimer.design, problems.join(QStringLiteral(" · ")));

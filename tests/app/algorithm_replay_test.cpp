@@ -1,4 +1,5 @@
 #include <QFileSystemWatcher>
+#include <QStatusBar>
 #include <thread>
 
 #include "open_run_fixture.h"
@@ -30,6 +31,13 @@ TEST_F(OpenRun, AReplayOpensAsTheComparisonAndItsDifferencesAreFound) {
     EXPECT_EQ(form.Comparison->Offset(), 0);
     ASSERT_EQ(form.Strip->Differences().size(), 1u);
     EXPECT_EQ(form.Strip->Differences()[0].field, 12);
+    // Gone to, the difference is said and listed as the strip marks it.
+    form.GoToField(12);
+    const QString said = form.statusBar()->currentMessage();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("与对比运行不同：记录"))) << said.toStdString();
+    ASSERT_FALSE(form.Problems->Entries().empty());
+    EXPECT_TRUE(
+        form.Problems->Entries().back().message.startsWith(QString::fromUtf8("与对比运行不同")));
     // 统计 counts them over its range, by value.
     QSignalSpy shown(form.Stats, &StatsPanel::Shown);
     form.Stats->Refresh();

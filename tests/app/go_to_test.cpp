@@ -89,6 +89,8 @@ class GoingBack : public LongRun, public ::testing::WithParamInterface<GoingBack
 // to the field would have put it.
 TEST_P(GoingBack, MovesTheSpeedChartsWindowWithTheField) {
     const GoingBackCase& c = GetParam();
+    for (int f : {250, 200, 80, 60})
+        WritePicture(f);  // a missing one would be listed as the strip marks it
     Open();
     form.Chart1->resize(864, 145);
     PlayPast(120);
@@ -136,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, GoingBack,
 // ends at the field, as playing up to it would have left it; the design's next step goes
 // on from there without a refusal.
 TEST_F(LongRun, AFieldGoneToFirstIsInTheSpeedChartsWindow) {
+    for (int f : {30, 120, 250})
+        WritePicture(f);  // no problem of the run is listed, only the step's own
     Open();
     form.GoToField(250);
     EXPECT_EQ(form.Chart1->BottomAxis.Maximum(), 250);
@@ -208,6 +212,17 @@ TEST_F(LongRun, TheFieldGoneToShowsItsPictureInThePicturePanel) {
     form.GoToField(41);
     EXPECT_EQ(PictureTitle(),
               QString::fromUtf8("图像 · 第 41 场 d:\\image\\0041.bmp：没有载入图片"));
+
+    // The player's steps while it is hidden: the last one shows when it is shown.
+    form.FollowAction->setChecked(true);
+    form.PictureWindow->Dock()->hide();
+    form.GoToField(150);
+    form.Maintimer->RunOnce();
+    EXPECT_EQ(form.Pictures->ImageNumber, 151);
+    form.PictureWindow->Dock()->show();
+    EXPECT_TRUE(PictureTitle().startsWith(QString::fromUtf8("图像 · 第 151 场")))
+        << PictureTitle().toStdString();
+    form.FollowAction->setChecked(false);
 }
 
 // What the strip marks is said as F8 (or any go-to) lands on it, listed in 问题列表 and
@@ -251,6 +266,7 @@ TEST_F(LongRun, ProblemsAreSaidListedAndCountedAsTheStripMarksThem) {
     QTest::keyClick(form.Strip, Qt::Key_F8);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("250"));
     EXPECT_EQ(said(), QString::fromUtf8("数据播放 · 第 250 场 d:\\data\\0250.txt: 缺图像"));
+    EXPECT_EQ(listed(QString::fromUtf8("缺图像")), 1);
 
     QTest::keyClick(form.Strip, Qt::Key_F8);
     EXPECT_EQ(form.Edit3->text(), QStringLiteral("250")) << "stays";
