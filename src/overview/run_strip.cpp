@@ -124,6 +124,8 @@ RunStrip::RunStrip(QWidget* parent)
     setAccessibleName(Utf8("运行全程"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // It paints every pixel: its dock and the window beneath need not paint for it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The span in words for a screen reader, as the ruler shows it.
     connect(this, &RunStrip::ViewChanged, this,
             [this] { setAccessibleDescription(FieldSpanText(Axis())); });
@@ -175,15 +177,28 @@ void RunStrip::SetView(double from, double to) {
 void RunStrip::SetDataPlayhead(std::int32_t field) {
     if (field == dataHead_)
         return;
+    UpdateHeadMove(dataHead_, field);
     dataHead_ = field;
     UpdateAccessibleValue();
-    update();
 }
 
 void RunStrip::SetPicturePlayhead(std::int32_t field) {
     if (field != pictureHead_) {
+        UpdateHeadMove(pictureHead_, field);
         pictureHead_ = field;
-        update();
+    }
+}
+
+void RunStrip::UpdateHeadMove(std::int32_t from, std::int32_t to) {
+    // Only the columns the head leaves and lands on: a show at 5 ms moves it 200 times a
+    // second, and on a long run mostly within one column.
+    const QRect plot = Plot();
+    const int before = XOfField(from), after = XOfField(to);
+    if (before == after)
+        return;
+    for (const int x : {before, after}) {
+        if (x >= plot.left() - 2 && x <= plot.right() + 2)
+            update(QRect(x - 2, plot.top() - 2, 5, plot.height() + 4));  // the pen's caps
     }
 }
 
@@ -361,7 +376,9 @@ int RunStrip::XOfField(double field) const {
     return Axis().XOfField(field, plot.left(), plot.width());
 }
 
-void RunStrip::paintEvent(QPaintEvent*) {
+void RunStrip::paintEvent(QPaintEvent* event) {
+    // A playhead's move repaints a few columns: what lies wholly outside them is not drawn.
+    const QRect dirty = event->rect();
     QPainter p(this);
     const auto [from, to] = View();
     p.fillRect(rect(), palette().window());
@@ -372,9 +389,10 @@ void RunStrip::paintEvent(QPaintEvent*) {
     const QRect speed = LaneRect(Lane::Speed);
     const QRect sum = LaneRect(Lane::Sum);
     p.setPen(palette().windowText().color());
-    const auto label = [&p](const QRect& lane, const QString& text) {
-        p.drawText(QRect(2, lane.top(), kLabelWidth - 6, lane.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, text);
+    const auto label = [&p, &dirty](const QRect& lane, const QString& text) {
+        const QRect box(2, lane.top(), kLabelWidth - 6, lane.height());
+        if (box.intersects(dirty))
+            p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
     };
     label(records, Utf8("记录"));
     label(pictures, Utf8("图像"));
@@ -555,10 +573,10 @@ void RunStrip::paintEvent(QPaintEvent*) {
     };
     head(pictureHead_, kPictureHead, Qt::DashLine);
     head(dataHead_, kDataHead, Qt::SolidLine);
-    if (model_ != nullptr && model_->Ready()) {
+    const QRect ruler(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1);
+    if (model_ != nullptr && model_->Ready() && ruler.intersects(dirty)) {
         p.setPen(palette().windowText().color());
-        PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1),
-                        Axis(), plot.left(), plot.width());
+        PaintFieldRuler(p, ruler, Axis(), plot.left(), plot.width());
     }
     if (hasFocus()) {
         p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));

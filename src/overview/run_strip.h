@@ -129,6 +129,8 @@ class RunStrip : public QWidget {
   private:
     QRect Plot() const;
     void PaintThumbnails(QPainter& p);
+    // Repaints where a playhead moving between these fields was and will be drawn.
+    void UpdateHeadMove(std::int32_t from, std::int32_t to);
     void Choose(std::int32_t field, bool picture);
     void UpdateAccessibleValue();
     void FindDifferences();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -26,6 +28,69 @@ int PixelsOf(const QImage& image, const QRect& area, QColor colour) {
             n += image.pixelColor(x, y) == colour ? 1 : 0;
     }
     return n;
+}
+
+// Collects the regions a widget is asked to paint.
+class PaintRegions : public QObject {
+  public:
+    QRegion painted;
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A playhead's move repaints only the columns it leaves and lands on (none when both are
+// one column), and what is on the screen then is what a whole paint draws.
+TEST(RunStrip, APlayheadsMoveRepaintsItsColumnsAlone) {
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= 3000; ++f)
+        fields.push_back(f);
+    const auto model = test::MadeUpRun(fields, fields, [](std::int32_t f) {
+        return test::SpeedAndSum(40 + f % 50, f % 300 - 150);
+    });
+    RunStrip strip;
+    strip.resize(700, 200);
+    strip.SetModel(model);
+    strip.SetDataPlayhead(100);
+    strip.SetPicturePlayhead(100);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QTest::qWait(50);
+    PaintRegions regions;
+    strip.installEventFilter(&regions);
+    const QRect plot = strip.LaneRect(RunStrip::Lane::Records);
+    const double fieldsPerColumn = 3000.0 / plot.width();
+    ASSERT_GT(fieldsPerColumn, 3) << "the case needs several fields a column";
+    for (const auto& [data, picture] : {std::pair{2500, 100}, std::pair{2500, 1700}}) {
+        regions.painted = QRegion();
+        strip.SetDataPlayhead(data);
+        strip.SetPicturePlayhead(picture);
+        QTest::qWait(30);
+        EXPECT_EQ(regions.painted.rectCount(), 2) << "where it was and where it is";
+        for (const QRect& r : regions.painted)
+            EXPECT_LE(r.width(), 5) << data << " " << picture;
+    }
+    // Within one column: nothing to paint.
+    const int paints = regions.paints;
+    std::int32_t f = 1700;
+    while (strip.XOfField(f + 1) == strip.XOfField(1700))
+        strip.SetPicturePlayhead(++f);
+    QTest::qWait(30);
+    EXPECT_GT(f, 1700);
+    EXPECT_EQ(regions.paints, paints);
+
+    const QImage onScreen = strip.screen()->grabWindow(strip.winId()).toImage();
+    const QImage whole = strip.grab().toImage();
+    ASSERT_EQ(onScreen.size(), whole.size());
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32),
+              whole.convertToFormat(QImage::Format_RGB32));
 }
 
 // A paint never waits for a picture: the first shows places, the thumbnails come after.
