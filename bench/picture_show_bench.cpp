@@ -4,6 +4,8 @@
 // between two pictures shown. With --panel, every field also has a record of 50 rows and
 // 图像 is open at about 1,200 x 900, drawing each picture with its rows: it must
 // keep up as well, painting at most once a picture (its paints are counted), never queued.
+// Also prints the window's share of a core during the show (user and system time over the
+// wall time). Goal: at most 25 %.
 // Usage: picture_show_bench [PICTURES] [--panel]   (under xvfb-run, or offscreen)
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/resource.h>
+
 #include "app/main_window.h"
 #include "controls/timer.h"
 #include "images/image_player.h"
@@ -29,6 +33,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The CPU time this process has used, user and system.
+double CpuSeconds() {
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
 
 // Counts the paints a widget receives.
 class PaintCount : public QObject {
@@ -89,6 +101,7 @@ int main(int argc, char** argv) {
     }
 
     QElapsedTimer clock;
+    double cpuAtStart = 0;
     qint64 lastShown = 0;
     qint64 longestGap = 0;
     int lastNumber = 0;
@@ -110,6 +123,8 @@ int main(int argc, char** argv) {
                 "%d pictures at 5 ms: %.3f s, %.3fx the %.1f s the interval allows; "
                 "longest gap %.1f ms\n",
                 pictures, seconds, seconds / allowed, allowed, longestGap / 1e6);
+            std::printf("CPU during the show: %.0f %% of a core\n",
+                        100 * (CpuSeconds() - cpuAtStart) / seconds);
             if (panel) {
                 const QWidget* view = form.PictureWindow->Panel()->View();
                 std::printf("图像 open (%s, %dx%d): %d paints for %d pictures\n",
@@ -130,6 +145,7 @@ int main(int argc, char** argv) {
             return;
         }
         clock.start();
+        cpuAtStart = CpuSeconds();
         form.Button10->Click();
     });
     const int status = QApplication::exec();

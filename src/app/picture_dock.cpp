@@ -43,7 +43,7 @@ PictureDock::PictureDock(QMainWindow* window, int formWidth, ComparisonRun* comp
             [window](const QString& message) { window->statusBar()->showMessage(message, 10000); });
     connect(dock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible)
-            ShowFieldNow();
+            ShowPending();
     });
     connect(comparison, &ComparisonRun::Changed, panel_, [this, comparison] {
         panel_->SetComparison(comparison->Folder(), comparison->Offset());
@@ -85,6 +85,7 @@ void PictureDock::PlaceOnFirstShow() {
 QString PictureDock::OpenRun(const QString& runFolder) {
     player_.reset();
     field_.reset();
+    stepPicture_.reset();
     return panel_->OpenRun(runFolder);
 }
 
@@ -94,16 +95,25 @@ void PictureDock::AfterPictureStep(const ImagePlayer& player, const PictureContr
         return;
     player_ = now;
     field_.reset();
-    panel_->ShowPicture(player.ImageNumber, player.PictureShownFor, image.Picture());
+    stepPicture_ = image.Held();
+    if (dock_->isVisible())
+        ShowPending();
 }
 
 void PictureDock::ShowField(std::int32_t field) {
     field_ = field;
+    stepPicture_.reset();
     if (dock_->isVisible())
-        ShowFieldNow();
+        ShowPending();
 }
 
-void PictureDock::ShowFieldNow() {
+void PictureDock::ShowPending() {
+    if (stepPicture_) {
+        const FieldPicture picture = std::move(*stepPicture_);
+        stepPicture_.reset();
+        panel_->ShowPicture(player_->asked, player_->shown, picture.Upright());
+        return;
+    }
     if (!field_)
         return;
     const std::int32_t field = *field_;

@@ -33,7 +33,8 @@ class PictureDock : public QObject {
     // A run opened; returns what the user should be told (its view file set aside).
     QString OpenRun(const QString& runFolder);
     // After any handler that may have moved the picture player: what it shows, when that
-    // changed (a field gone to stays shown until the player shows another picture).
+    // changed (a field gone to stays shown until the player shows another picture). A
+    // hidden panel only notes it: a show at 5 ms must not convert pictures no one sees.
     void AfterPictureStep(const ImagePlayer& player, const PictureControl& image);
     // A field gone to from the analysis: its own picture, whatever the player shows. Read
     // when the panel is shown, not before.
@@ -48,7 +49,8 @@ class PictureDock : public QObject {
     };
 
     void PlaceOnFirstShow();
-    void ShowFieldNow();
+    // What was passed on while the panel was hidden, shown now.
+    void ShowPending();
 
     QMainWindow* window_;
     int formWidth_;
@@ -56,6 +58,9 @@ class PictureDock : public QObject {
     PicturePanel* panel_;
     std::optional<PlayerShown> player_;  // what the player showed when last passed on
     std::optional<std::int32_t> field_;  // a field gone to, not yet read for a hidden panel
+    // The player's picture not yet passed on to a hidden panel, kept as its file stores it:
+    // turned upright and converted only if the panel is shown before the next step.
+    std::optional<FieldPicture> stepPicture_;
 };
 
 }  // namespace smartcar

@@ -43,6 +43,9 @@ QImage StretchRows(const FieldPicture& picture, QSize size) {
 void PictureControl::SetPicture(FieldPicture picture) {
     picture_ = std::move(picture);
     stretched_ = QImage();
+    // A picture covers the whole control: what lies beneath (the panel's caption, its
+    // frame) need not be painted again for each picture of a show.
+    setAttribute(Qt::WA_OpaquePaintEvent, !picture_.rows.isNull());
     update();
 }
 

@@ -16,8 +16,10 @@ class PictureControl : public QWidget {
   public:
     explicit PictureControl(QWidget* parent = nullptr);
 
-    // The picture upright, as the user sees it.
+    // The picture upright, as the user sees it: a copy when its file stores it bottom-up.
     QImage Picture() const { return picture_.Upright(); }
+    // The picture as its file stores it, shared, not copied.
+    const FieldPicture& Held() const { return picture_; }
     // Which picture it holds: the same until another is set, though Picture() copies.
     qint64 PictureKey() const { return picture_.rows.cacheKey(); }
     void SetPicture(FieldPicture picture);

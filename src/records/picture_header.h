@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -17,6 +20,27 @@ namespace smartcar {
 // codes of SharedReadFile.
 Error CannotOpenPicture(const std::string& path, int error);
 
+// Leaves the chars a vector grows by unset: a picture's bytes are read over them at once,
+// and setting them to zero first costs a good part of the read.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    explicit UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A picture file's bytes as loading reads them, held so that the pixels start on a 4-byte
 // boundary: images drawn straight from the file's bytes need that.
 class PictureBytes {
@@ -28,7 +52,7 @@ class PictureBytes {
 
   private:
     friend PictureBytes ReadPictureBytes(const std::string& path);
-    std::vector<char> storage_;
+    std::vector<char, UnsetAllocator<char>> storage_;
     std::size_t lead_ = 0;
 };
 
