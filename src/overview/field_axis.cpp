@@ -44,7 +44,7 @@ bool FieldAxis::SetView(double from, double to) {
     return wasWhole || View() != before;
 }
 
-std::pair<double, double> FieldAxis::ZoomedAbout(double field, int steps) const {
+std::pair<double, double> FieldAxis::ZoomedAbout(double field, double steps) const {
     const auto [from, to] = View();
     double span = (to - from) * std::pow(0.8, steps);
     double smallest = kSmallestSpan;

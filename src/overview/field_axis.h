@@ -29,8 +29,9 @@ class FieldAxis {
     std::pair<double, double> View() const;
     // Sets the span (clamped) and leaves the whole-run view; false when nothing changed.
     bool SetView(double from, double to);
-    // The view zoomed by 0.8^steps about `field` (which stays under the pointer).
-    std::pair<double, double> ZoomedAbout(double field, int steps) const;
+    // The view zoomed by 0.8^steps about `field` (which stays under the pointer); a
+    // fraction of a step zooms a fraction as much.
+    std::pair<double, double> ZoomedAbout(double field, double steps) const;
     // The view moved by `pixels` of a plot `width` pixels wide, from a view that started at
     // `startFrom` (a drag measures from where it started).
     std::pair<double, double> PannedFrom(double startFrom, double pixels, int width) const;

@@ -23,6 +23,7 @@
 #include "strip_columns.h"
 #include "strip_differences.h"
 #include "svg_file.h"
+#include "wheel_steps.h"
 
 namespace smartcar {
 
@@ -690,7 +691,7 @@ void RunStrip::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void RunStrip::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
+    const double steps = WheelSteps(*event);
     if (steps == 0)
         return;
     const QRect plot = Plot();

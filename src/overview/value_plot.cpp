@@ -6,6 +6,7 @@
 #include "field_ruler.h"
 #include "runs/value_text.h"
 #include "svg_file.h"
+#include "wheel_steps.h"
 
 #include <QContextMenuEvent>
 #include <QInputDialog>
@@ -218,7 +219,7 @@ void ValuePlot::FitValues() {
     Changed();
 }
 
-void ValuePlot::ZoomValues(std::size_t lane, double value, int steps) {
+void ValuePlot::ZoomValues(std::size_t lane, double value, double steps) {
     if (lane >= fixed_.size())
         return;
     // The range zoomed last, which the next paint draws; else the one fitted at the last.
@@ -795,7 +796,7 @@ void ValuePlot::leaveEvent(QEvent*) {
 }
 
 void ValuePlot::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
+    const double steps = WheelSteps(*event);
     if (steps == 0)
         return;
     const QRect plot = PlotRect();

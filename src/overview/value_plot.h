@@ -78,7 +78,7 @@ class ValuePlot : public QWidget {
     bool Fitted(std::size_t lane) const { return lane >= fixed_.size() || !fixed_[lane]; }
     void FitValues();
     // The lane's value axis zoomed by 0.8^steps about `value` (which stays where it is).
-    void ZoomValues(std::size_t lane, double value, int steps);
+    void ZoomValues(std::size_t lane, double value, double steps);
     // The row of a value in a lane, as its line is drawn, and the value at a row.
     static int RowIn(const QRect& lane, double low, double high, double value);
 

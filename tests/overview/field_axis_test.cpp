@@ -53,7 +53,7 @@ TEST(FieldAxis, ZoomStopsAtTenFieldsAndAtTheRunsEnds) {
         Ends ends;
         Span view;
         double at;
-        int steps;
+        double steps;
         Span zoomed;
     } cases[] = {
         {std::pair(1, 1000), {1, 1001}, 501, 1, {101, 901}},  // 0.8 of 1000, about 501
@@ -65,6 +65,8 @@ TEST(FieldAxis, ZoomStopsAtTenFieldsAndAtTheRunsEnds) {
         {std::pair(5, 7), {5, 8}, 6, 5, {5, 8}},                   // fewer than 10: all of it
         {std::pair(7, 7), {7, 8}, 7.5, -4, {7, 8}},                // one field
         {std::pair(0, INT32_MAX - 1), {0, 2147483647.0}, 0, 200, {0, 10}},
+        // A touchpad's tenth of a notch zooms a tenth as much: 0.8^0.1 of 1000.
+        {std::pair(1, 1000), {1, 1001}, 1, 0.1, {1, 978.93276854}},
     };
     for (const Case& c : cases) {
         const FieldAxis axis = AxisOver(c.ends, c.view);

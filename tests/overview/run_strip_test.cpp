@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <fstream>
 #include <tuple>
@@ -91,6 +92,37 @@ TEST(RunStrip, APlayheadsMoveRepaintsItsColumnsAlone) {
     ASSERT_EQ(onScreen.size(), whole.size());
     EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32),
               whole.convertToFormat(QImage::Format_RGB32));
+}
+
+// A touchpad's small steps zoom a little each, whether it tells its steps as angles or only
+// as pixels; a whole notch zooms to 0.8 of the span.
+TEST(RunStrip, SmallWheelStepsZoomALittle) {
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= 1000; ++f)
+        fields.push_back(f);
+    const auto model =
+        test::MadeUpRun(fields, {}, [](std::int32_t) { return test::MadeUpRecord{}; });
+    struct Case {
+        QPoint angle, pixels;
+        double span;  // of the 1,000 fields shown before
+    };
+    const Case cases[] = {
+        {QPoint(0, 120), QPoint(), 800},
+        {QPoint(0, 12), QPoint(0, 12), 1000 * 0.97793},
+        {QPoint(), QPoint(0, 12), 1000 * 0.97793},
+        {QPoint(0, -12), QPoint(), 1000},  // out, and the whole run is all there is
+    };
+    for (const Case& c : cases) {
+        RunStrip strip;
+        strip.resize(900, 200);
+        strip.SetModel(model);
+        const QPointF at(strip.LaneRect(RunStrip::Lane::Records).center());
+        QWheelEvent wheel(at, at, c.pixels, c.angle, Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate,
+                          false);
+        QApplication::sendEvent(&strip, &wheel);
+        const auto [from, to] = strip.View();
+        EXPECT_NEAR(to - from, c.span, 0.01) << c.angle.y() << " " << c.pixels.y();
+    }
 }
 
 // A paint never waits for a picture: the first shows places, the thumbnails come after.

@@ -352,6 +352,11 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     QApplication::sendEvent(&plot, &wheel);
     ASSERT_EQ(asked.count(), 1);
     EXPECT_LT(asked.front().at(1).toDouble() - asked.front().at(0).toDouble(), 13);
+    // A touchpad's small step zooms a little.
+    QWheelEvent small(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 15), Qt::NoButton,
+                      Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(&plot, &small);
+    ASSERT_EQ(asked.count(), 2);
 }
 
 // A run that stands still for `still` fields, then moves at 30 + f.
