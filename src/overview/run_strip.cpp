@@ -194,7 +194,7 @@ void RunStrip::UpdateHeadMove(std::int32_t from, std::int32_t to) {
     // Only the columns the head leaves and lands on: a show at 5 ms moves it 200 times a
     // second, and on a long run mostly within one column.
     const QRect plot = Plot();
-    const int before = XOfField(from), after = XOfField(to);
+    const int before = XOfField(from + 0.5), after = XOfField(to + 0.5);
     if (before == after)
         return;
     for (const int x : {before, after}) {
@@ -564,9 +564,10 @@ void RunStrip::paintEvent(QPaintEvent* event) {
         b = std::lower_bound(b + 1, bookmarks_.end(), static_cast<std::int32_t>(next), byField);
     }
     p.setBrush(Qt::NoBrush);
-    // The playheads: a field's column, its left edge at the field's number.
+    // The playheads at their field's middle, where the ruler, the cursors and a click place
+    // a field.
     const auto head = [&](std::int32_t field, const QColor& colour, Qt::PenStyle style) {
-        const int x = XOfField(field);
+        const int x = XOfField(field + 0.5);
         if (x < plot.left() || x > plot.right())
             return;
         p.setPen(QPen(colour, 2, style));

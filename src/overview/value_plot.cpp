@@ -162,7 +162,8 @@ QRect ValuePlot::LegendRect() const {
 
 QRect ValuePlot::PlayheadRect(std::int32_t field) const {
     const QRect plot = PlotRect();
-    return QRect(XOfField(field) - 3, plot.top(), 7, plot.height());
+    // The pen's square caps reach a pixel past the line's ends.
+    return QRect(XOfField(field + 0.5) - 3, plot.top() - 2, 7, plot.height() + 4);
 }
 
 void ValuePlot::resizeEvent(QResizeEvent*) {
@@ -352,7 +353,8 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
     const QRect r = event->rect();
     p.drawImage(r, cache_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     const QRect plot = PlotRect();
-    const int x = XOfField(playhead_);
+    // At the field's middle, as the cursors, the pointer and the ruler place it.
+    const int x = XOfField(playhead_ + 0.5);
     if (x >= plot.left() && x <= plot.right()) {
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(x, plot.top(), x, plot.bottom());

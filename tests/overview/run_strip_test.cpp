@@ -81,7 +81,7 @@ TEST(RunStrip, APlayheadsMoveRepaintsItsColumnsAlone) {
     // Within one column: nothing to paint.
     const int paints = regions.paints;
     std::int32_t f = 1700;
-    while (strip.XOfField(f + 1) == strip.XOfField(1700))
+    while (strip.XOfField(f + 1.5) == strip.XOfField(1700.5))
         strip.SetPicturePlayhead(++f);
     QTest::qWait(30);
     EXPECT_GT(f, 1700);
@@ -92,6 +92,43 @@ TEST(RunStrip, APlayheadsMoveRepaintsItsColumnsAlone) {
     ASSERT_EQ(onScreen.size(), whole.size());
     EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32),
               whole.convertToFormat(QImage::Format_RGB32));
+}
+
+// A playhead is drawn over its field's middle, where a click lands on that field, at any
+// zoom: a whole run of several fields a column, a field a few columns wide, a field many.
+TEST(RunStrip, APlayheadSitsOverTheFieldAClickThereGoesTo) {
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= 3000; ++f)
+        fields.push_back(f);
+    const auto model =
+        test::MadeUpRun(fields, fields, [](std::int32_t) { return test::MadeUpRecord{}; });
+    RunStrip strip;
+    strip.resize(700, 200);
+    strip.SetModel(model);
+    strip.SetPicturePlayhead(-100000);
+    const QRect lane = strip.LaneRect(RunStrip::Lane::Speed);
+    for (const auto& [from, to] :
+         {std::pair{0.0, 0.0}, std::pair{1000.0, 1100.0}, std::pair{1000.0, 1020.0}}) {
+        if (to > from)
+            strip.SetView(from, to);
+        const double fieldsAColumn = (strip.View().second - strip.View().first) / lane.width();
+        for (const std::int32_t field : {1005, 1010, 1017}) {
+            strip.SetDataPlayhead(field);
+            QImage image(strip.size(), QImage::Format_RGB32);
+            strip.render(&image);
+            std::vector<int> drawn;
+            for (int x = lane.left(); x <= lane.right(); ++x) {
+                if (image.pixelColor(x, lane.center().y()) == QColor(220, 0, 0))
+                    drawn.push_back(x);
+            }
+            ASSERT_FALSE(drawn.empty()) << from << " " << field;
+            for (const int x : drawn) {
+                // The pen is two columns wide: a column either side of the middle's.
+                EXPECT_LE(std::abs(strip.FieldAtX(x) - field), std::floor(2 * fieldsAColumn))
+                    << "view " << from << " .. " << to << ", field " << field << ", x " << x;
+            }
+        }
+    }
 }
 
 // A touchpad's small steps zoom a little each, whether it tells its steps as angles or only
