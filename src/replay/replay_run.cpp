@@ -94,10 +94,21 @@ std::string Manifest(const ReplayOptions& options, const fs::path& source,
     std::string json = "{\n  \"format\": \"smartcar-replay replay\",\n  \"version\": 2,\n";
     json += "  \"protocol\": " + std::to_string(AlgorithmProcess::kProtocol) + ",\n";
     json += "  \"program\": " + JsonString(options.command.program) + ",\n";
+    if (!IsUtf8(options.command.program))
+        json += "  \"program_bytes\": " + JsonString(HexBytes(options.command.program)) + ",\n";
     json += "  \"arguments\": [";
-    for (std::size_t i = 0; i < options.command.arguments.size(); ++i)
+    bool allUtf8 = true;
+    for (std::size_t i = 0; i < options.command.arguments.size(); ++i) {
         json += (i ? ", " : "") + JsonString(options.command.arguments[i]);
+        allUtf8 = allUtf8 && IsUtf8(options.command.arguments[i]);
+    }
     json += "],\n";
+    if (!allUtf8) {
+        json += "  \"arguments_bytes\": [";
+        for (std::size_t i = 0; i < options.command.arguments.size(); ++i)
+            json += (i ? ", " : "") + JsonString(HexBytes(options.command.arguments[i]));
+        json += "],\n";
+    }
     json += "  \"source\": " + JsonString(source.string()) + ",\n";
     // A folder named in another encoding (GBK on a card a Windows tool wrote): "source" can
     // only show it, so its bytes follow, in hexadecimal, to find it again exactly.
@@ -267,10 +278,15 @@ ReplayResult ReplayRun(const ReplayOptions& options, ReplayControl* control) {
     // An answer taken back: the copy that gave it was found out of step afterwards.
     const auto takeBack = [&](std::int32_t field, const std::string& reason) {
         const std::lock_guard lock(mutex);
-        if (written.data.erase(field) == 0)
+        if (written.data.count(field) == 0)
             return;  // it failed already
-        std::error_code ignored;
-        fs::remove(output / "data" / (FormatFieldNumber(field) + ".txt"), ignored);
+        // A record that stays would be taken for the program's answer: not removed, the
+        // replay cannot go on (and the manifest keeps it as written, for --force).
+        const fs::path record = output / "data" / (FormatFieldNumber(field) + ".txt");
+        std::error_code error;
+        if (!fs::remove(record, error) && error)
+            throw Error("Cannot remove \"" + NameText(record.string()) + "\": " + error.message());
+        written.data.erase(field);
         --answered;
         std::erase_if(undecodable, [field](const ReplayFailure& u) { return u.field == field; });
         failures.push_back({field, reason});

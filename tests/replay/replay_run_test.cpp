@@ -666,12 +666,20 @@ TEST_F(Replay, ARunInAFolderNamedInAnotherEncodingReplays) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     EXPECT_EQ(fs::path(bytes), fs::canonical(gbk));
+    EXPECT_EQ(manifest.find("program_bytes"), std::string::npos);
     // A name in UTF-8 needs none.
     fs::rename(gbk, run);
     options.source = run.string();
     options.replace = true;
     ReplayRun(options);
     EXPECT_EQ(ReadAll(out / "smartcar-replay.json").find("source_bytes"), std::string::npos);
+    // An argument not in UTF-8: every argument's bytes, in order.
+    options.command.arguments = {"echo", "\xb2\xe2"};
+    ReplayRun(options);
+    EXPECT_NE(
+        ReadAll(out / "smartcar-replay.json").find("\"arguments_bytes\": [\"6563686f\", \"b2e2\"]"),
+        std::string::npos)
+        << ReadAll(out / "smartcar-replay.json");
 }
 
 }  // namespace
