@@ -603,12 +603,9 @@ void RunStrip::Choose(std::int32_t field, bool picture) {
 void RunStrip::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
-        panFrom_ = at;
-        panMoved_ = false;
-        const auto [from, to] = View();
-        SetView(from, to);
-        panViewFrom_ = from;
+    const auto [viewFrom, viewTo] = View();
+    if (pan_.Press(*event, viewFrom)) {
+        SetView(viewFrom, viewTo);  // a drag from the whole run leaves it
         return;
     }
     if (event->button() != Qt::LeftButton || !Plot().contains(at) || model_ == nullptr ||
@@ -629,20 +626,15 @@ void RunStrip::mouseMoveEvent(QMouseEvent* event) {
         SetSelection(*selectFrom_, FieldAtX(event->position().toPoint().x()));
         return;
     }
-    if (!panFrom_)
+    const auto dragged = pan_.Move(*event);
+    if (!dragged)
         return;
-    if ((event->position().toPoint() - *panFrom_).manhattanLength() < 4 && !panMoved_)
-        return;
-    panMoved_ = true;
-    const auto [from, to] =
-        Axis().PannedFrom(panViewFrom_, event->position().x() - panFrom_->x(), Plot().width());
+    const auto [from, to] = Axis().PannedFrom(pan_.ViewFrom(), *dragged, Plot().width());
     SetView(from, to);
 }
 
 void RunStrip::mouseReleaseEvent(QMouseEvent* event) {
-    const bool menu = event->button() == Qt::RightButton && panFrom_ && !panMoved_;
-    panFrom_.reset();
-    if (menu) {
+    if (pan_.Release(*event)) {
         ShowMenu(event->globalPosition().toPoint());
         return;
     }

@@ -16,6 +16,7 @@
 #include "runs/run_problems.h"
 #include "strip_columns.h"
 #include "thumbnails.h"
+#include "view_drag.h"
 
 namespace smartcar {
 
@@ -167,11 +168,9 @@ class RunStrip : public QWidget {
     std::int64_t spanCount_ = 0;
     std::int32_t setpoint_ = 0;
     std::vector<Bookmark> bookmarks_;
-    std::optional<QPoint> panFrom_;
-    bool panMoved_ = false;  // the right button dragged: a pan, not a menu
+    ViewDrag pan_;
     std::optional<std::int32_t> selectFrom_;
     std::optional<std::pair<std::int32_t, std::int32_t>> selection_;
-    double panViewFrom_ = 0;
 };
 
 }  // namespace smartcar

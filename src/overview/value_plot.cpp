@@ -737,11 +737,8 @@ void ValuePlot::PaintPointer(QPainter& p) const {
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::MiddleButton) {
-        panFrom_ = at;
-        panViewFrom_ = axis_.View().first;
+    if (pan_.Press(*event, axis_.View().first))
         return;
-    }
     if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
         return;
     if ((event->modifiers() & Qt::AltModifier) && comparison_ != nullptr) {
@@ -766,10 +763,11 @@ void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
         SetComparisonOffset(offsetAtDrag_ + static_cast<std::int64_t>(std::lround(fields)));
         return;
     }
-    if (panFrom_) {
-        const auto [from, to] =
-            axis_.PannedFrom(panViewFrom_, at.x() - panFrom_->x(), PlotRect().width());
-        emit ViewRequested(from, to);
+    if (pan_.Active()) {
+        if (const auto dragged = pan_.Move(*event)) {
+            const auto [from, to] = axis_.PannedFrom(pan_.ViewFrom(), *dragged, PlotRect().width());
+            emit ViewRequested(from, to);
+        }
         return;
     }
     const auto hovered = PlotRect().contains(at) ? std::optional(FieldAtX(at.x())) : std::nullopt;
@@ -785,9 +783,10 @@ void ValuePlot::mouseDoubleClickEvent(QMouseEvent* event) {
         FitValues();
 }
 
-void ValuePlot::mouseReleaseEvent(QMouseEvent*) {
-    panFrom_.reset();
+void ValuePlot::mouseReleaseEvent(QMouseEvent* event) {
     offsetDragFrom_.reset();
+    if (pan_.Release(*event))
+        ShowMenu(event->globalPosition().toPoint());
 }
 
 void ValuePlot::leaveEvent(QEvent*) {
@@ -825,7 +824,16 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
 }
 
 void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
+    // The mouse's right button drags the view; its menu comes on a release without a drag.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        ShowMenu(event->globalPos());
+}
+
+void ValuePlot::ShowMenu(QPoint global) {
+    auto* popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("PlotMenu"));
+    QMenu& menu = *popup;
     const auto offer = [this](QMenu* into, const RunValue& v) {
         QAction* a = into->addAction(QString::fromStdString(v.Name()));
         a->setCheckable(true);
@@ -920,7 +928,7 @@ void ValuePlot::contextMenuEvent(QContextMenuEvent* event) {
         SetCursorA(std::nullopt);
         SetCursorB(std::nullopt);
     });
-    menu.exec(event->globalPos());
+    menu.popup(global);
 }
 
 }  // namespace smartcar

@@ -12,6 +12,7 @@
 #include "runs/run_model.h"
 #include "runs/run_value.h"
 #include "runs/value_ranges.h"
+#include "view_drag.h"
 
 namespace smartcar {
 
@@ -127,6 +128,8 @@ class ValuePlot : public QWidget {
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Its menu: values to draw, lanes, the picture, cursors and the comparison.
+    void ShowMenu(QPoint global);
 
   private:
     // Everything but the playhead and the legend, drawn into the cache; `pixels`: the image
@@ -171,8 +174,7 @@ class ValuePlot : public QWidget {
     std::int32_t playhead_ = 0;
     std::optional<std::int32_t> hovered_;
     std::optional<std::int32_t> cursorA_, cursorB_;
-    std::optional<QPoint> panFrom_;
-    double panViewFrom_ = 0;
+    ViewDrag pan_;
 };
 
 }  // namespace smartcar

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -357,6 +359,36 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
                       Qt::NoModifier, Qt::ScrollUpdate, false);
     QApplication::sendEvent(&plot, &small);
     ASSERT_EQ(asked.count(), 2);
+}
+
+// The plot's buttons are the strip's: a middle or right drag pans, a right click without a
+// drag opens the menu.
+TEST(ValuePlot, ARightOrMiddleDragPansAndARightClickOpensTheMenu) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(400, 160);
+    plot.SetModel(GappyRun(dir));
+    plot.SetValues({{RunValue::Kind::Speed}});
+    plot.SetView(4, 9);
+    const QPoint at = plot.PlotRect().center();
+    const auto menu = [&plot] { return plot.findChild<QMenu*>(QStringLiteral("PlotMenu")); };
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+        QTest::mousePress(&plot, button, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(60, 0)),
+                         plot.mapToGlobal(QPointF(at + QPoint(60, 0))), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&plot, &move);
+        QTest::mouseRelease(&plot, button, Qt::NoModifier, at + QPoint(60, 0));
+        ASSERT_EQ(asked.count(), 1) << button;
+        EXPECT_LT(asked.front().at(0).toDouble(), 4) << "a drag to the right shows earlier fields";
+        EXPECT_EQ(menu(), nullptr) << "a drag opens no menu";
+    }
+    QTest::mousePress(&plot, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&plot, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(menu()->actions().isEmpty());
+    menu()->close();
 }
 
 // A run that stands still for `still` fields, then moves at 30 + f.
