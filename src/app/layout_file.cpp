@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <unordered_set>
+#include <utility>
 
 #include "controls/utf8.h"
 #include "overview/value_plot.h"
@@ -69,10 +70,13 @@ QByteArray LayoutJson(const WindowLayout& layout) {
             {QStringLiteral("values"), names},
             {QStringLiteral("axes"), one ? QStringLiteral("one") : QStringLiteral("lanes")}});
     }
-    const QJsonObject root{{QStringLiteral("format"), kFormat},
-                           {QStringLiteral("version"), kVersion},
-                           {QStringLiteral("plots"), plots},
-                           {QStringLiteral("docks"), QString::fromLatin1(layout.docks.toBase64())}};
+    QJsonObject root{{QStringLiteral("format"), kFormat},
+                     {QStringLiteral("version"), kVersion},
+                     {QStringLiteral("plots"), plots},
+                     {QStringLiteral("docks"), QString::fromLatin1(layout.docks.toBase64())}};
+    if (!layout.analysisDocks.isEmpty())
+        root.insert(QStringLiteral("analysisDocks"),
+                    QString::fromLatin1(layout.analysisDocks.toBase64()));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -116,18 +120,25 @@ LayoutReading ReadLayoutJson(const QByteArray& json) {
     PlotsReading plotsRead = ReadPlots(names);
     layout.plots = std::move(plotsRead.plots);
     out.problems << plotsRead.problems;
-    const QJsonValue docks = root.value(QStringLiteral("docks"));
-    if (docks.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            docks.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded) {
-            layout.docks = *decoded;
-        } else {
-            out.problems << Utf8("布局文件里面板的位置已损坏，面板保持原处");
+    // The places of each page; damaged ones are said once.
+    bool damaged = false;
+    for (const auto& [key, into] :
+         {std::pair{QStringLiteral("docks"), &layout.docks},
+          std::pair{QStringLiteral("analysisDocks"), &layout.analysisDocks}}) {
+        const QJsonValue docks = root.value(key);
+        if (docks.isString()) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                docks.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded)
+                *into = *decoded;
+            else
+                damaged = true;
+        } else if (!docks.isUndefined()) {
+            damaged = true;
         }
-    } else if (!docks.isUndefined()) {
-        out.problems << Utf8("布局文件里面板的位置已损坏，面板保持原处");
     }
+    if (damaged)
+        out.problems << Utf8("布局文件里面板的位置已损坏，面板保持原处");
     out.layout = std::move(layout);
     return out;
 }

@@ -13,12 +13,16 @@ namespace smartcar {
 // What 查看 → 保存布局… writes and 载入布局… reads: the panels' places (the window's own
 // saved state) and the values of each plot, as a small JSON file a team can share:
 //   {"format": "smartcar-replay layout", "version": 1,
-//    "plots": [{"values": ["speed", "p"], "axes": "lanes"}, ...], "docks": "<base64>"}
+//    "plots": [{"values": ["speed", "p"], "axes": "lanes"}, ...], "docks": "<base64>",
+//    "analysisDocks": "<base64>"}
+// "docks" are the places on 回放 (what a file from before the pages held), "analysisDocks"
+// those on 分析; a version that knows no pages reads "docks" alone.
 // A plot's "axes" is "lanes" (分轴, also when absent or unknown) or "one" (同轴).
 struct WindowLayout {
     QByteArray docks;  // the window's saveState(); empty: leave the panels where they are
     std::vector<std::vector<RunValue>> plots;
     std::vector<bool> oneAxis;  // by plot; a plot beyond it has lanes
+    QByteArray analysisDocks;   // the places on 分析; empty: its first layout
 };
 
 // More plot panels, or more values in one, than anyone reads at once: a file asking for

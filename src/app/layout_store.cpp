@@ -18,10 +18,11 @@ namespace {
 
 const QString kLayoutKey = QStringLiteral("window/layoutJson");
 const QString kFollowKey = QStringLiteral("view/picturesFollowData");
+const QString kPageKey = QStringLiteral("window/page");
 // What versions before the one JSON encoding kept: the window's state and the plots' names.
 const QString kOldStateKey = QStringLiteral("window/layout");
 const QString kOldPlotsKey = QStringLiteral("plot/panels");
-constexpr int kStateVersion = 1;
+constexpr int kStateVersion = WindowPages::kStateVersion;
 
 // A layout file is a few kilobytes; anything far larger is not one.
 constexpr std::size_t kMostBytes = 1 << 20;
@@ -29,8 +30,13 @@ constexpr std::size_t kMostBytes = 1 << 20;
 }  // namespace
 
 LayoutStore::LayoutStore(QMainWindow* window, PlotPanels* plots, PanelsBelowForm* below,
-                         PictureFollowing* follow)
-    : QObject(window), window_(window), plots_(plots), below_(below), follow_(follow) {
+                         PictureFollowing* follow, WindowPages* pages)
+    : QObject(window),
+      window_(window),
+      plots_(plots),
+      below_(below),
+      follow_(follow),
+      pages_(pages) {
     SaveAction = new QAction(Utf8("保存布局(&S)…"), this);
     connect(SaveAction, &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getSaveFileName(window_, Utf8("保存布局"),
@@ -72,13 +78,15 @@ void LayoutStore::KeepDefault() {
 }
 
 WindowLayout LayoutStore::Current() const {
-    return {window_->saveState(kStateVersion), plots_->ValuesByPlot(), plots_->OneAxisByPlot()};
+    return {pages_->State(WindowPages::Page::Replay), plots_->ValuesByPlot(),
+            plots_->OneAxisByPlot(), pages_->State(WindowPages::Page::Analysis)};
 }
 
 bool LayoutStore::Apply(const WindowLayout& layout) {
     plots_->SetPlots(layout.plots);
     plots_->SetOneAxis(layout.oneAxis);
-    return layout.docks.isEmpty() || window_->restoreState(layout.docks, kStateVersion);
+    // Each page's places go to that page, whichever is shown.
+    return pages_->SetStates(layout.docks, layout.analysisDocks);
 }
 
 void LayoutStore::Restore() {
@@ -89,7 +97,7 @@ void LayoutStore::Restore() {
             reading.layout)
             Apply(*reading.layout);
     } else if (settings.contains(kOldStateKey) || settings.contains(kOldPlotsKey)) {
-        WindowLayout layout{settings.value(kOldStateKey).toByteArray(), {}, {}};
+        WindowLayout layout{settings.value(kOldStateKey).toByteArray(), {}, {}, {}};
         std::vector<std::vector<std::string>> names;
         for (const QVariant& plot : settings.value(kOldPlotsKey).toList()) {
             names.emplace_back();
@@ -102,6 +110,8 @@ void LayoutStore::Restore() {
         Apply(layout);
     }
     follow_->Set(settings.value(kFollowKey, false).toBool());
+    if (settings.value(kPageKey).toString() == QStringLiteral("analysis"))
+        pages_->Show(WindowPages::Page::Analysis);
 }
 
 void LayoutStore::Remember() const {
@@ -110,11 +120,18 @@ void LayoutStore::Remember() const {
     settings.remove(kOldStateKey);
     settings.remove(kOldPlotsKey);
     settings.setValue(kFollowKey, follow_->On());
+    settings.setValue(kPageKey, pages_->Current() == WindowPages::Page::Analysis
+                                    ? QStringLiteral("analysis")
+                                    : QStringLiteral("replay"));
 }
 
 void LayoutStore::RestoreDefault() {
-    Apply({default_, {{RunValue{RunValue::Kind::Speed}}}, {}});
-    below_->Forget();
+    // 分析's first layout adds the plots it has beyond this one.
+    plots_->SetPlots({{RunValue{RunValue::Kind::Speed}}});
+    plots_->SetOneAxis({});
+    pages_->RestoreDefault(default_);
+    if (pages_->Current() == WindowPages::Page::Replay)
+        below_->Forget();
     QSettings settings;
     for (const QString& key : {kLayoutKey, kOldStateKey, kOldPlotsKey, kFollowKey})
         settings.remove(key);

@@ -49,6 +49,7 @@
 #include "stale_view_captions.h"
 #include "survey_job.h"
 #include "survey_window.h"
+#include "window_pages.h"
 #include "window_placement.h"
 
 namespace smartcar {
@@ -219,6 +220,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     PictureDock* PictureWindow;  // 图像
     AlgorithmReplay* Replays;    // 重放算法
     RunFollower* Follower;
+    WindowPages* Pages;  // 回放 and 分析
     LayoutStore* Layout;
     WindowPlacement* Placement;
 
@@ -244,6 +246,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void SetFocusOrder();
     void BuildMenus();
     void BuildPanels();
+    // 分析 as it first is: the strip across the top, two plots, 统计 and 图像 beside them.
+    void LayOutAnalysis();
     // The run grew (a survey going on, files landed): what shows it draws it again.
     void RunGrew();
     // 图像跟随数据 ticked: the pictures catch up with the field the data playback shows.

@@ -4,7 +4,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QInputDialog>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "controls/utf8.h"
@@ -155,11 +160,67 @@ void TForm1::BuildPanels() {
     // (The first plot's dock is made hidden by the plot panels.)
     for (QDockWidget* d : {StripDock, MarksDock, StatsDock, PictureWindow->Dock()})
         d->hide();
-    Layout = new LayoutStore(this, Panels, PanelsBelow, Follow.get());
+    Pages = new WindowPages(this, Scroller, [this] { LayOutAnalysis(); });
+    connect(Pages, &WindowPages::Shown, this, [this](WindowPages::Page page) {
+        PanelsBelow->SetResting(page != WindowPages::Page::Replay);
+        if (page == WindowPages::Page::Replay && Button1->isVisible())
+            Button1->setFocus();
+    });
+    Layout = new LayoutStore(this, Panels, PanelsBelow, Follow.get(), Pages);
     Layout->KeepDefault();
     Report->Describe("SaveLayout", Utf8("保存布局"));
     Report->Describe("LoadLayout", Utf8("载入布局"));
     Placement = new WindowPlacement(this, PanelsBelow);
+}
+
+void TForm1::LayOutAnalysis() {
+    if (Panels->Plots().size() < 2)
+        Panels->Add({RunValue{RunValue::Kind::P}, RunValue{RunValue::Kind::RowCount}});
+    const auto place = [this](QDockWidget* dock, Qt::DockWidgetArea area) {
+        dock->setFloating(false);
+        addDockWidget(area, dock);
+    };
+    place(StripDock, Qt::TopDockWidgetArea);
+    QDockWidget* plots[] = {Panels->Docks()[0], Panels->Docks()[1]};
+    place(plots[0], Qt::LeftDockWidgetArea);
+    place(plots[1], Qt::LeftDockWidgetArea);
+    splitDockWidget(plots[0], plots[1], Qt::Vertical);
+    QDockWidget* picture = PictureWindow->Dock();
+    place(StatsDock, Qt::RightDockWidgetArea);
+    place(picture, Qt::RightDockWidgetArea);
+    // 统计 above 图像 where the screen holds both at their least height below the strip;
+    // on a laptop's 768 lines they are tabs, or the window would outgrow the screen (and
+    // lose its maximised state to the window manager).
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    const int stacked = menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
+                        StripDock->minimumSizeHint().height() +
+                        StatsDock->minimumSizeHint().height() +
+                        picture->minimumSizeHint().height() + 3 * separator;
+    const QScreen* where = screen();
+    const int frame = windowHandle() != nullptr ? windowHandle()->frameMargins().top() +
+                                                      windowHandle()->frameMargins().bottom()
+                                                : 0;
+    if (where != nullptr && stacked + frame <= where->availableGeometry().height())
+        splitDockWidget(StatsDock, picture, Qt::Vertical);
+    else
+        tabifyDockWidget(StatsDock, picture);
+    // 书签 a tab away from 统计.
+    MarksDock->setFloating(false);
+    tabifyDockWidget(StatsDock, MarksDock);
+    // Shown once all are in place: never, not even for a moment, wider or taller than
+    // the window may be.
+    for (QDockWidget* dock : {StripDock, plots[0], plots[1], StatsDock, picture, MarksDock})
+        dock->show();
+    StatsDock->raise();
+    // The plots take most of the width, the strip a band a few rows high; sized once the
+    // docks shown have been laid out, or the sizes asked for are taken as shares of none.
+    QTimer::singleShot(0, this, [this, plot = QPointer<QDockWidget>(plots[0])] {
+        if (plot == nullptr || !StripDock->isVisible())
+            return;
+        resizeDocks({plot, StatsDock}, {width() * 62 / 100, width() * 38 / 100}, Qt::Horizontal);
+        resizeDocks({StripDock}, {std::max(StripDock->minimumSizeHint().height(), height() / 4)},
+                    Qt::Vertical);
+    });
 }
 
 void TForm1::RunGrew() {

@@ -57,6 +57,9 @@ void TForm1::BuildMenus() {
     file->addSeparator();
     QuitAction = file->addAction(Utf8("退出(&X)"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(Utf8("查看(&V)"));
+    view->addAction(Pages->ReplayAction);
+    view->addAction(Pages->AnalysisAction);
+    view->addSeparator();
     ProblemsAction = view->addAction(Utf8("问题列表(&L)"), this, [this] { ShowProblems(); });
     view->addAction(FollowAction);
     view->addAction(GoToAction);

@@ -55,7 +55,10 @@ PanelsBelowForm::PanelsBelowForm(QMainWindow* window, QScrollArea* scroller, QDo
         Place(true);
     });
     // The user's hand: the menu item or its shortcut, and the panel's own close button.
-    connect(strip_->toggleViewAction(), &QAction::triggered, this, [this] { Chose(); });
+    connect(strip_->toggleViewAction(), &QAction::triggered, this, [this] {
+        if (!resting_)
+            Chose();
+    });
     strip_->installEventFilter(this);
 }
 
@@ -70,7 +73,7 @@ void PanelsBelowForm::Chose() {
 }
 
 void PanelsBelowForm::StartSettling() {
-    if (UserChose())
+    if (UserChose() || resting_)
         return;
     strip_->hide();
     window_->installEventFilter(this);
@@ -85,7 +88,7 @@ void PanelsBelowForm::Forget() {
 
 bool PanelsBelowForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == strip_) {
-        if (event->type() == QEvent::Close && !placing_ && window_->isVisible())
+        if (event->type() == QEvent::Close && !placing_ && !resting_ && window_->isVisible())
             Chose();
         return false;
     }
@@ -112,14 +115,14 @@ PanelBelowRoom PanelsBelowForm::Room() const {
 }
 
 int PanelsBelowForm::NeededClientHeight() const {
-    if (!strip_->isVisible())
+    if (!strip_->isVisible() || resting_)
         return 0;
     const PanelBelowRoom room = Room();
     return room.chrome + kFormHeight + room.scrollBar + room.panel;
 }
 
 void PanelsBelowForm::Place(bool mayGrow) {
-    if (placing_)
+    if (placing_ || resting_)
         return;
     placing_ = true;
     const PanelBelowPlace place = PlacePanelBelow(Room());

@@ -49,8 +49,11 @@ class PanelsBelowForm : public QObject {
     // The default layout: the rule decides again, now.
     void Forget();
     // The client height that holds the whole form and the strip below it while the strip
-    // is shown; 0 while it is hidden.
+    // is shown; 0 while it is hidden or the form is not shown.
     int NeededClientHeight() const;
+    // While the form is not shown (another page) the rule rests: the strip there is not
+    // below the form, and showing or hiding it there is no choice about 回放.
+    void SetResting(bool resting) { resting_ = resting; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +68,7 @@ class PanelsBelowForm : public QObject {
     QDockWidget* strip_;
     QTimer settling_;
     bool placing_ = false;
+    bool resting_ = false;
 };
 
 }  // namespace smartcar

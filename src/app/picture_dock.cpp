@@ -52,7 +52,9 @@ PictureDock::PictureDock(QMainWindow* window, int formWidth, ComparisonRun* comp
 
 void PictureDock::PlaceOnFirstShow() {
     QSettings settings;
-    if (settings.value(kPlacedKey, false).toBool() || dock_->isFloating())
+    // Without the form (分析) a docked panel takes no one's room.
+    const QWidget* central = window_->centralWidget();
+    if (settings.value(kPlacedKey, false).toBool() || dock_->isFloating() || !central->isVisible())
         return;
     settings.setValue(kPlacedKey, true);
     // The form's width before this panel took its share: the action has shown it already.
@@ -73,7 +75,6 @@ void PictureDock::PlaceOnFirstShow() {
     // the screen.
     const QRect screen = window_->screen()->availableGeometry();
     const QSize size(std::min(520, screen.width()), std::min(640, screen.height()));
-    const QWidget* central = window_->centralWidget();
     const QPoint topRight = window_->mapToGlobal(QPoint(window_->width(), central->y()));
     const int left =
         std::clamp(topRight.x() - size.width(), screen.left(), screen.right() + 1 - size.width());

@@ -71,7 +71,6 @@ ValuePlot* PlotPanels::Add(std::vector<RunValue> values) {
     dock->setAccessibleName(dock->windowTitle());
     plot->setAccessibleName(dock->windowTitle());
     dock->setWidget(plot);
-    dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     window_->addDockWidget(Qt::BottomDockWidgetArea, dock);
     if (first)
         dock->hide();
