@@ -190,5 +190,101 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
     form.close();
 }
 
+// The page shown last and each page's places come back at the next start; what an earlier
+// version remembered, which knew no pages, goes to 回放 and 分析 gets its first layout.
+TEST(WindowLayout, EachPageIsRememberedAndAnEarlierLayoutGoesToReplay) {
+    QSettings().clear();
+    {
+        TForm1 a(QStringLiteral("smartcar-replay"));
+        a.ShowAsDesigned();
+        a.MarksDock->show();
+        a.Pages->Show(WindowPages::Page::Analysis);
+        a.PictureWindow->Dock()->hide();
+        a.close();
+    }
+    {
+        TForm1 b(QStringLiteral("smartcar-replay"));
+        b.ShowAsDesigned();
+        EXPECT_EQ(b.Pages->Current(), WindowPages::Page::Analysis);
+        EXPECT_FALSE(b.Scroller->isVisible());
+        EXPECT_TRUE(b.StripDock->isVisible());
+        EXPECT_FALSE(b.PictureWindow->Dock()->isVisible());
+        ASSERT_EQ(b.Panels->Plots().size(), 2u);
+        b.Pages->Show(WindowPages::Page::Replay);
+        EXPECT_TRUE(b.MarksDock->isVisible());
+        EXPECT_FALSE(b.StripDock->isVisible());
+        b.close();
+    }
+    QByteArray replayState;
+    {
+        TForm1 c(QStringLiteral("smartcar-replay"));
+        c.ShowAsDesigned();
+        EXPECT_EQ(c.Pages->Current(), WindowPages::Page::Replay);
+        replayState = c.saveState(1);
+    }
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("window/layout"), replayState);
+    QSettings().setValue(QStringLiteral("window/page"), QStringLiteral("analysis"));
+    TForm1 d(QStringLiteral("smartcar-replay"));
+    d.ShowAsDesigned();
+    EXPECT_TRUE(d.StripDock->isVisible()) << "分析's first layout";
+    EXPECT_FALSE(d.MarksDock->isHidden()) << "tabbed with 统计";
+    d.Pages->Show(WindowPages::Page::Replay);
+    EXPECT_TRUE(d.MarksDock->isVisible()) << "the earlier version's places, on 回放";
+    EXPECT_FALSE(d.StripDock->isVisible());
+    d.close();
+    QSettings().clear();
+}
+
+// A layout file holds both pages; each page's places go to that page whichever is shown,
+// and a file from before the pages (places of 回放 alone) never lays out 分析.
+TEST(WindowLayout, ALayoutFilePutsEachPagesPlacesOnThatPage) {
+    QSettings().clear();
+    test::TempDir dir;
+    const QString both = QString::fromStdString((dir.Path() / "both.json").string());
+    const QString old = QString::fromStdString((dir.Path() / "old.json").string());
+    TForm1 form(QStringLiteral("smartcar-replay"));
+    form.ShowAsDesigned();
+    form.StatsDock->show();
+    form.Pages->Show(WindowPages::Page::Analysis);
+    form.StatsDock->hide();
+    form.Layout->SaveTo(both);
+    const LayoutReading saved = ReadLayoutJson([&] {
+        QFile file(both);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }());
+    ASSERT_TRUE(saved.layout.has_value());
+    WindowLayout before = *saved.layout;
+    before.analysisDocks.clear();
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LayoutJson(before));
+    }
+    ASSERT_FALSE(QFile(old).readAll().contains("analysisDocks"));
+
+    form.Layout->RestoreDefault();  // 分析's first layout: 统计 shown
+    form.Pages->Show(WindowPages::Page::Replay);
+    form.Layout->RestoreDefault();  // 回放's: no panel
+    ASSERT_FALSE(form.StatsDock->isVisible());
+    EXPECT_EQ(form.Layout->LoadFrom(both), QStringList());
+    EXPECT_TRUE(form.StatsDock->isVisible()) << "回放's places from the file";
+    EXPECT_FALSE(form.StripDock->isVisible()) << "not 分析's";
+    form.Pages->Show(WindowPages::Page::Analysis);
+    EXPECT_FALSE(form.StatsDock->isVisible()) << "分析's places from the file";
+    EXPECT_TRUE(form.StripDock->isVisible());
+
+    EXPECT_EQ(form.Layout->LoadFrom(old), QStringList());
+    EXPECT_TRUE(form.StatsDock->isVisible()) << "分析 laid out as at first, not as 回放";
+    EXPECT_TRUE(form.StripDock->isVisible());
+    EXPECT_FALSE(form.Scroller->isVisible());
+    form.Pages->Show(WindowPages::Page::Replay);
+    EXPECT_TRUE(form.StatsDock->isVisible()) << "the old file's places on 回放";
+    EXPECT_FALSE(form.StripDock->isVisible());
+    form.close();
+    QSettings().clear();
+}
+
 }  // namespace
 }  // namespace smartcar
