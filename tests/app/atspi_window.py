@@ -5,7 +5,8 @@ Usage: atspi_window.py NAME...   prints, one line each, "NAME<TAB>VALUE" for the
 that accessible name: a slider's value, a text box's text. "strip-box" prints the strip's
 plot extents on screen as "x y width height"; "box:NAME" the extents of the control NAME,
 "box:PARENT/NAME" of the control NAME inside the one named PARENT (a panel's Float button);
-"desc:ROLE:NAME" the description of the control of that role and name.
+"desc:ROLE:NAME" the description of the control of that role and name; "showing:ROLE" the
+names of the controls of that role that are on screen now, with the panel each is in.
 """
 import sys
 import time
@@ -53,6 +54,22 @@ def main():
                 continue
             box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             print(f"{box.x} {box.y} {box.width} {box.height}")
+            continue
+        if name.startswith("showing:"):
+            role = name[8:]
+            for node in nodes:
+                if node.getRoleName() != role:
+                    continue
+                states = node.getState()
+                if not (states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)):
+                    continue
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if box.width <= 0 or box.height <= 0:
+                    continue
+                owner = node.parent
+                while owner is not None and not owner.name:
+                    owner = owner.parent
+                print(f"{role}\t{owner.name if owner is not None else '?'} {box.width}x{box.height}")
             continue
         if name.startswith("desc:"):
             role, _, wanted = name[5:].partition(":")
