@@ -21,9 +21,11 @@ ALLOWED = {
     "charts": {"controls", "records"},
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
+    "session": {"records", "runs", "controls"},
     "overview": {"records", "runs", "controls", "images", "charts"},
     "camera": {"records", "runs", "controls", "images", "overview"},
-    "app": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview", "camera"},
+    "app": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview", "camera",
+            "session"},
 }
 NO_QT = {"records", "runs", "replay", "algorithm"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)

@@ -35,16 +35,16 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     RunStatus = new RunStatusLine(statusBar());
     connect(RunStatus, &RunStatusLine::Clicked, this, &TForm1::ShowSurvey);
     statusBar()->addPermanentWidget(RunStatus);
-    Survey = new SurveyJob(this);
+    Session = new RunSession(this);
+    Survey = Session->Surveying();
     Export = new ExportJob(this);
-    connect(Survey, &SurveyJob::Progress, this, [this](qulonglong done, qulonglong total) {
+    connect(Session, &RunSession::SurveyProgress, this, [this](qulonglong done, qulonglong total) {
         ShowRunStatus(Utf8("概况 %1/%2…").arg(done).arg(total));
     });
-    connect(Survey, &SurveyJob::Finished, this, &TForm1::SurveyFinished);
-    connect(Survey, &SurveyJob::Failed, this,
+    connect(Session, &RunSession::Surveyed, this, &TForm1::SurveyFinished);
+    connect(Session, &RunSession::SurveyFailed, this,
             [this](const QString& message) { ShowRunStatus(message); });
 
-    runFolder_ = QString::fromStdString(DriveFolder('d'));
     FollowAction = new QAction(Utf8("图像跟随数据(&F)"), this);
     Follow = std::make_unique<PictureFollowing>(FollowAction);
     BuildPanels();
@@ -72,7 +72,7 @@ void TForm1::BuildContent() {
 }
 
 TForm1::~TForm1() {
-    Follower->Stop();  // its thread calls into the window
+    Session->Following()->Stop();  // its thread calls into the window
     // The panels hide as they go and say so; what listens here has gone before them.
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);

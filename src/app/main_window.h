@@ -46,8 +46,9 @@
 #include "run_follower.h"
 #include "run_status_line.h"
 #include "runs/run_survey.h"
+#include "session/run_session.h"
+#include "session/survey_job.h"
 #include "stale_view_captions.h"
-#include "survey_job.h"
 #include "survey_window.h"
 #include "window_pages.h"
 #include "window_placement.h"
@@ -98,9 +99,9 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // the layout from one start to the next; off, everything is as designed.
     void SetPicturesFollowData(bool follow) { Follow->Set(follow); }
     bool PicturesFollowData() const { return Follow->On(); }
-    QString RunFolder() const { return runFolder_; }
-    std::shared_ptr<const RunSurvey> LastSurvey() const { return survey_; }
-    std::shared_ptr<const RunModel> Model() const { return model_; }
+    QString RunFolder() const { return Session->Folder(); }
+    std::shared_ptr<const RunSurvey> LastSurvey() const { return Session->Survey(); }
+    std::shared_ptr<const RunModel> Model() const { return Session->Model(); }
 
     // The data playback shows a field as a step onto it shows it: the playback's own step
     // run once with the field number placed before it. A playing run goes on from there,
@@ -180,11 +181,13 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     ErrorReport* Report;
     ProblemLog* Problems;      // every failure since the program started, across runs
     RunStatusLine* RunStatus;  // the run in the status bar: its folder and its health
-    SurveyJob* Survey;
+    RunSession* Session;       // the run shown: opened, surveyed, followed, compared
+    SurveyJob* Survey;         // the session's
     ExportJob* Export;
     std::unique_ptr<PictureFollowing> Follow;
     QAction* OpenRunAction;
     QAction* CompareAction;
+    QAction* CloseRunAction;  // 关闭运行
     QAction* PlayWholeRunAction;
     QAction* SurveyAction;
     QAction* ReloadAction;
@@ -259,13 +262,14 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void SayFieldProblems(std::int32_t field);
     void ShowRunStatus(const QString& health);
     void SurveyFinished(const std::shared_ptr<const RunSurvey>& survey);
+    // The session opened a run (or surveyed it again): what shows it starts on it.
+    void RunOpened(const QString& folder, bool again);
+    void RunClosed();
+    // The design's content built anew on folder, as at the program's start.
+    void StartAnew(const QString& folder);
     void RefuseRun(const QString& folder, const QString& why);
     void OpenRunFolder(const QFileInfo& run);
 
-    std::shared_ptr<RunModel> model_;
-    QString runFolder_;
-    QString surveyedFolder_;
-    std::shared_ptr<const RunSurvey> survey_;
     bool stepShown_ = false;  // the data playback's last step showed its field without failing
     RangePlaying Ranges;      // a range played, or played again and again
     TimeFormatSettings timeFormat_;

@@ -44,7 +44,7 @@ void TForm1::BuildPanels() {
             [this](const QString& message) { statusBar()->showMessage(message, 5000); });
     connect(Strip, &RunStrip::RangeChosen, this,
             [this](std::int32_t first, std::int32_t last, QPoint where) {
-                ShowRangeMenu(this, runFolder_, first, last, where,
+                ShowRangeMenu(this, Session->Folder(), first, last, where,
                               {[this, first, last](bool loop) { PlayFields(first, last, loop); },
                                [this, first, last](const QString& path) {
                                    ExportRunTo(path, ExportFormat::Csv, NumberRange{first, last});
@@ -64,7 +64,7 @@ void TForm1::BuildPanels() {
             // The field before the dialog: the run goes on meanwhile.
             const std::int32_t field = Playback->FieldNumber;
             // Before any step the playhead stands on field 0, which no run has.
-            if (model_ == nullptr || !model_->IndexOf(field)) {
+            if (const auto model = Session->Model(); model == nullptr || !model->IndexOf(field)) {
                 statusBar()->showMessage(
                     Utf8("第 %1 场不在这个运行里：先播放或跳到一场再添加书签").arg(field), 5000);
                 return;
@@ -92,9 +92,10 @@ void TForm1::BuildPanels() {
     StatsDock = dock(Stats, "统计", "StatsDock", "统计面板", Qt::RightDockWidgetArea);
     StatsAction = StatsDock->toggleViewAction();
     StatsAction->setText(Utf8("统计(&T)"));
-    connect(Survey, &SurveyJob::Finished, Stats, &StatsPanel::RefreshSoon);
+    connect(Session, &RunSession::Surveyed, Stats, &StatsPanel::RefreshSoon);
     TypedRanges = new RangeChoice(this, Strip, Stats, StatsDock, [this] {
-        return model_ != nullptr ? model_->Ends() : std::nullopt;
+        const auto model = Session->Model();
+        return model != nullptr ? model->Ends() : std::nullopt;
     });
     addAction(TypedRanges->SelectAction);
     connect(TypedRanges->SelectAction, &QAction::triggered, this, [this] {
@@ -129,21 +130,23 @@ void TForm1::BuildPanels() {
     connect(Panels, &PlotPanels::Changed, this, plotsChanged);
     connect(StripDock, &QDockWidget::visibilityChanged, this, plotsChanged);
     plotsChanged();
-    Comparison = new ComparisonRun(Panels, Strip, Stats, statusBar(), this);
+    Comparison = new ComparisonRun(Session, Panels, Strip, Stats, statusBar(), this);
     PictureWindow = new PictureDock(this, kContentWidth, Comparison);
     Replays = new AlgorithmReplay(this, statusBar(), Comparison);
     addAction(Replays->AgainAction());
 
-    Follower = new RunFollower(Strip, this);
+    Follower = new RunFollower(Session, Strip, this);
     statusBar()->addPermanentWidget(Follower->Status);
     addAction(Follower->FollowNewestAction);
     Report->Describe("RunWatch", Utf8("跟随写入"));
-    connect(Follower, &RunFollower::SurveyAgain, this, &TForm1::SurveyRunFolder);
-    connect(Follower, &RunFollower::Grown, this, [this] {
+    connect(Session, &RunSession::Opened, this, &TForm1::RunOpened);
+    connect(Session, &RunSession::Closed, this, &TForm1::RunClosed);
+    connect(Session, &RunSession::Grew, this, &TForm1::RunGrew);
+    connect(Session, &RunSession::Landed, this, [this] {
         // The run's health as the model now holds it, landed files and all.
+        const auto survey = Session->Survey();
         ShowRunStatus(QString::fromStdString(
-            ModelSummary(*model_, survey_ != nullptr ? survey_->strayFiles.size() : 0)));
-        RunGrew();
+            ModelSummary(*Session->Model(), survey != nullptr ? survey->strayFiles.size() : 0)));
         // The statistics follow (one worker at a time takes up the newest ask).
         if (StatsDock->isVisible())
             Stats->Refresh();
@@ -152,8 +155,6 @@ void TForm1::BuildPanels() {
         GoToField(field);
         Strip->KeepInView(field);
     });
-    connect(Survey, &SurveyJob::Progress, this, &TForm1::RunGrew);
-    connect(Survey, &SurveyJob::Finished, this, &TForm1::RunGrew);
 
     // Hidden until asked for; the strip where the window has no room for it below the form.
     PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
@@ -266,11 +267,12 @@ void TForm1::SayFieldProblems(std::int32_t field) {
     if (const QString rows = RowsOutOfRange(); !rows.isEmpty())
         problems << rows;
     // The picture the strip marks, unless the picture player's own step showed it.
-    const auto index = model_ != nullptr ? model_->IndexOf(field) : std::nullopt;
+    const auto model = Session->Model();
+    const auto index = model != nullptr ? model->IndexOf(field) : std::nullopt;
     // The rows were listed by the step; what the strip marks besides is listed here.
     QStringList marked;
     if (index && !Follow->On()) {
-        const PictureState picture = model_->Picture(*index);
+        const PictureState picture = model->Picture(*index);
         if (picture == PictureState::Missing)
             marked << Utf8("缺图像");
         else if (picture == PictureState::Refused)
@@ -298,7 +300,8 @@ void TForm1::CatchUpPictures() {
 }
 
 void TForm1::AskAndGoToField() {
-    const auto ends = model_ != nullptr ? model_->Ends() : std::nullopt;
+    const auto model = Session->Model();
+    const auto ends = model != nullptr ? model->Ends() : std::nullopt;
     if (!ends) {
         statusBar()->showMessage(Utf8("没有可跳到的场：未打开运行"), 5000);
         return;

@@ -29,17 +29,19 @@ void TForm1::BuildMenus() {
     QMenu* file = menuBar()->addMenu(Utf8("文件(&F)"));
     OpenRunAction = file->addAction(Utf8("打开运行(&O)…"), this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
-            this, Utf8("打开运行：选择含有 data 和 image 的文件夹"), runFolder_);
+            this, Utf8("打开运行：选择含有 data 和 image 的文件夹"), Session->Folder());
         if (!folder.isEmpty())
             OpenRun(folder);
     });
     OpenRunAction->setShortcut(QKeySequence::Open);
     CompareAction = file->addAction(Utf8("打开对比运行(&C)…"), this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
-            this, Utf8("打开对比运行：选择含有 data 和 image 的文件夹"), runFolder_);
+            this, Utf8("打开对比运行：选择含有 data 和 image 的文件夹"), Session->Folder());
         if (!folder.isEmpty())
             OpenComparisonRun(folder);
     });
+    CloseRunAction = file->addAction(Utf8("关闭运行(&W)"), this, [this] { Session->Close(); });
+    CloseRunAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     PlayWholeRunAction =
         file->addAction(Utf8("播放整个运行(&P)"), this, [this] { PlayWholeRun(); });
     SurveyAction = file->addAction(Utf8("运行概况(&S)"), this, [this] { ShowSurvey(); });
@@ -48,7 +50,7 @@ void TForm1::BuildMenus() {
     ReloadAction = file->addAction(Utf8("重新载入(&R)"), this, [this] { SurveyRunFolder(); });
     ReloadAction->setShortcut(QKeySequence::Refresh);
     ExportAction = file->addAction(Utf8("导出运行(&E)…"), this, [this] {
-        if (const auto file = AskExportFile(this, runFolder_))
+        if (const auto file = AskExportFile(this, Session->Folder()))
             ExportRunTo(file->first, file->second);
     });
     file->addSeparator();
@@ -85,7 +87,7 @@ void TForm1::BuildMenus() {
                                   [this] { OpenUserGuide(UserGuidePath(), statusBar()); });
     help->addSeparator();
     AboutAction =
-        help->addAction(Utf8("关于(&A)"), this, [this] { ShowAboutBox(this, runFolder_); });
+        help->addAction(Utf8("关于(&A)"), this, [this] { ShowAboutBox(this, Session->Folder()); });
 }
 
 void TForm1::OpenRun(const QString& folder) {
@@ -102,9 +104,11 @@ void TForm1::OpenRun(const QString& folder) {
 }
 
 void TForm1::OpenRunFolder(const QFileInfo& info) {
-    runFolder_ = info.absoluteFilePath();
-    SetDriveFolder('d', runFolder_.toStdString());
-    Problems->MarkRun(runFolder_);
+    Session->Open(info.absoluteFilePath());
+}
+
+void TForm1::StartAnew(const QString& folder) {
+    Problems->MarkRun(folder);
     // As if the program had just started on this folder: the content with every control,
     // timer and chart is built anew, the old one with its timers goes.
     Playback.reset();
@@ -116,33 +120,36 @@ void TForm1::OpenRunFolder(const QFileInfo& info) {
     delete Scroller->takeWidget();
     BuildContent();
     Report->ForgetAll();
-    if (isVisible())
+    if (isVisible() && Pages->Current() == WindowPages::Page::Replay)
         Button1->setFocus();
     Marks->Close();
-    surveyedFolder_.clear();  // a run opened starts whole, also when it is the same again
-    SurveyRunFolder();
+    Replays->SetRun(folder);
+    if (const QString aside = PictureWindow->OpenRun(folder); !aside.isEmpty())
+        statusBar()->showMessage(aside, 20000);
+}
+
+void TForm1::RunOpened(const QString& folder, bool again) {
+    if (!again)
+        StartAnew(folder);
+    if (const QString aside = Marks->Open(folder); !aside.isEmpty())
+        statusBar()->showMessage(aside, 20000);
+    Replays->SetRun(folder);
+    ShowRunStatus(Utf8("概况…"));
+    // The same folder surveyed again keeps the strip's view; another run starts whole.
+    Strip->SetModel(Session->Model(), Strip->Model() != nullptr && again);
+    Panels->SetModel(Session->Model());
+}
+
+void TForm1::RunClosed() {
+    StartAnew(Session->Folder());
+    Strip->SetModel(nullptr);
+    Panels->SetModel(nullptr);
+    Follower->Status->clear();
+    ShowRunStatus(Utf8("未打开运行"));
 }
 
 void TForm1::SurveyRunFolder() {
-    // The run the window shows is the open run for every feature, also the one drive d:
-    // stands for at start (SMARTCAR_DRIVE_ROOT or the default) with no folder given.
-    if (const QString aside = Marks->Open(runFolder_); !aside.isEmpty())
-        statusBar()->showMessage(aside, 20000);
-    Replays->SetRun(runFolder_);
-    if (const QString aside = PictureWindow->OpenRun(runFolder_); !aside.isEmpty())
-        statusBar()->showMessage(aside, 20000);
-    // The same folder surveyed again keeps the strip's view; another run starts whole.
-    const bool reloading = surveyedFolder_ == runFolder_;
-    surveyedFolder_ = runFolder_;
-    survey_.reset();
-    ShowRunStatus(Utf8("概况…"));
-    Follower->Stop();
-    model_ = std::make_shared<RunModel>();
-    // Room for the fields that land while the run is followed; untouched until used.
-    model_->ReserveSpare(65536);
-    Strip->SetModel(model_, Strip->Model() != nullptr && reloading);
-    Panels->SetModel(model_);
-    Survey->Start(runFolder_, model_);
+    Session->Reload();
 }
 
 void TForm1::RefuseRun(const QString& folder, const QString& why) {
@@ -156,24 +163,23 @@ void TForm1::RefuseRun(const QString& folder, const QString& why) {
 }
 
 void TForm1::ShowRunStatus(const QString& health) {
-    RunStatus->Show(runFolder_, health);
+    RunStatus->Show(Session->Folder(), health);
 }
 
 void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
-    survey_ = survey;
     ShowRunStatus(QString::fromStdString(SurveySummary(*survey)));
-    Follower->Start(runFolder_, model_);
     if (surveyWindow_ != nullptr)
         ShowSurvey();
 }
 
 void TForm1::PlayWholeRun() {
-    if (survey_ == nullptr || survey_->records.empty()) {
+    const auto survey = Session->Survey();
+    if (survey == nullptr || survey->records.empty()) {
         statusBar()->showMessage(
-            survey_ == nullptr ? Utf8("运行概况还没有完成") : Utf8("这个运行没有记录"), 5000);
+            survey == nullptr ? Utf8("运行概况还没有完成") : Utf8("这个运行没有记录"), 5000);
         return;
     }
-    PlayFields(survey_->records.front(), survey_->records.back(), false);
+    PlayFields(survey->records.front(), survey->records.back(), false);
 }
 
 void TForm1::PlayFields(std::int32_t first, std::int32_t last, bool loop) {
@@ -187,13 +193,13 @@ void TForm1::ShowSurvey() {
                 [this](std::int32_t field) { GoToField(field); });
         surveyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    surveyWindow_->Show(survey_, runFolder_);
+    surveyWindow_->Show(Session->Survey(), Session->Folder());
 }
 
 void TForm1::ExportRunTo(const QString& path, ExportFormat format,
                          std::optional<NumberRange> range) {
     new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(runFolder_, format, path, range, Marks->Store().Notes());
+    Export->Start(Session->Folder(), format, path, range, Marks->Store().Notes());
 }
 
 void TForm1::ShowProblems() {

@@ -4,6 +4,7 @@
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
+#include "runs/run_alignment.h"
 #include "runs/value_text.h"
 #include "svg_file.h"
 #include "wheel_steps.h"
@@ -112,20 +113,9 @@ void ValuePlot::SetComparisonOffset(std::int64_t offset) {
 }
 
 std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
-    const auto firstMoving = [](const RunModel& m) -> std::optional<std::int64_t> {
-        for (std::size_t i = 0; i < m.Size(); ++i) {
-            if (const auto s = m.Speed(i); s && *s > 0)
-                return m.FieldAt(i);
-        }
-        return std::nullopt;
-    };
     if (model_ == nullptr || comparison_ == nullptr)
         return std::nullopt;
-    const auto mine = firstMoving(*model_);
-    const auto theirs = firstMoving(*comparison_);
-    if (!mine || !theirs)
-        return std::nullopt;
-    return *mine - *theirs;
+    return AlignedOffset(*model_, *comparison_);
 }
 
 void ValuePlot::SetView(double from, double to) {

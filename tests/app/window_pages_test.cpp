@@ -127,6 +127,23 @@ TEST_F(Pages, RunsOpenAndCloseOnEitherPage) {
     EXPECT_TRUE(Shown(form.StripDock));
     EXPECT_FALSE(form.Scroller->isVisible());
     EXPECT_EQ(form.Strip->Model()->Ends()->first, 101);
+
+    // 关闭运行 on 分析: the panels empty, the page kept, the design's form as at start; a run
+    // opens again.
+    form.GoToField(105);
+    form.CloseRunAction->trigger();
+    EXPECT_EQ(form.Pages->Current(), Page::Analysis);
+    EXPECT_EQ(form.Strip->Model(), nullptr);
+    EXPECT_EQ(form.Model(), nullptr);
+    EXPECT_TRUE(form.RunStatus->text().contains(QString::fromUtf8("未打开运行")))
+        << form.RunStatus->text().toStdString();
+    form.Pages->Show(Page::Replay);
+    EXPECT_EQ(form.Edit3->text(), QString()) << "the readouts as at start";
+    form.AskAndGoToField();  // says there is nothing to go to, asks nothing
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QString::fromUtf8("未打开运行")));
+    form.OpenRun(first);
+    ASSERT_TRUE(surveyed.wait(10000));
+    EXPECT_EQ(form.Strip->Model()->Ends()->first, 1);
     form.close();
 }
 

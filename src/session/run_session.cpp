@@ -1,0 +1,107 @@
+#include "run_session.h"
+
+#include "records/drive_path.h"
+#include "runs/run_alignment.h"
+
+namespace smartcar {
+
+RunSession::RunSession(QObject* parent)
+    : QObject(parent),
+      // With no folder given, the run drive d: stands for at start (SMARTCAR_DRIVE_ROOT or
+      // the default) is the open run for every feature.
+      folder_(QString::fromStdString(DriveFolder('d'))),
+      surveying_(new SurveyJob(this)),
+      following_(new RunFollowing(this)),
+      comparisonSurveying_(new SurveyJob(this)) {
+    connect(surveying_, &SurveyJob::Progress, this, [this](qulonglong done, qulonglong total) {
+        emit SurveyProgress(done, total);
+        emit Grew();
+    });
+    connect(surveying_, &SurveyJob::Finished, this,
+            [this](std::shared_ptr<const RunSurvey> survey) {
+                survey_ = std::move(survey);
+                emit Grew();
+                following_->Start(folder_, model_);
+                emit Surveyed(survey_);
+            });
+    connect(surveying_, &SurveyJob::Failed, this, &RunSession::SurveyFailed);
+    connect(following_, &RunFollowing::SurveyAgain, this, &RunSession::Reload);
+    connect(following_, &RunFollowing::Grown, this, [this] {
+        emit Grew();
+        emit Landed();
+    });
+    connect(comparisonSurveying_, &SurveyJob::Failed, this, &RunSession::ComparisonFailed);
+}
+
+RunSession::~RunSession() {
+    // The watcher's thread calls into this object.
+    following_->Stop();
+}
+
+void RunSession::Open(const QString& folder) {
+    folder_ = folder;
+    SetDriveFolder('d', folder_.toStdString());
+    surveyedFolder_.clear();
+    Survey(false);
+}
+
+void RunSession::Reload() {
+    Survey(surveyedFolder_ == folder_);
+}
+
+void RunSession::Survey(bool again) {
+    surveyedFolder_ = folder_;
+    survey_.reset();
+    following_->Stop();
+    model_ = std::make_shared<RunModel>();
+    // Room for the fields that land while the run is followed; untouched until used.
+    model_->ReserveSpare(65536);
+    emit Opened(folder_, again);
+    surveying_->Start(folder_, model_);
+}
+
+void RunSession::Close() {
+    surveying_->Cancel();
+    following_->Stop();
+    comparisonSurveying_->Cancel();
+    model_.reset();
+    survey_.reset();
+    surveyedFolder_.clear();
+    SetDriveFolder('d', {});
+    folder_ = QString::fromStdString(DriveFolder('d'));
+    if (comparison_ != nullptr)
+        CloseComparison();
+    emit Closed();
+}
+
+void RunSession::OpenComparison(const QString& folder, std::optional<std::int64_t> offset) {
+    auto model = std::make_shared<RunModel>();
+    disconnect(comparisonSurveying_, &SurveyJob::Finished, this, nullptr);
+    connect(comparisonSurveying_, &SurveyJob::Finished, this,
+            [this, model, folder, offset] { SetComparison(model, folder, offset); });
+    emit ComparisonOpening(folder);
+    comparisonSurveying_->Start(folder, model);
+}
+
+void RunSession::SetComparison(std::shared_ptr<const RunModel> model, const QString& folder,
+                               std::optional<std::int64_t> offset) {
+    comparison_ = std::move(model);
+    comparisonFolder_ = folder;
+    if (comparison_ == nullptr) {
+        offset_ = 0;
+    } else if (offset) {
+        offset_ = *offset;
+    } else {
+        offset_ = model_ != nullptr ? AlignedOffset(*model_, *comparison_).value_or(0) : 0;
+    }
+    emit ComparisonChanged();
+}
+
+void RunSession::SetComparisonOffset(std::int64_t offset) {
+    if (offset == offset_)
+        return;
+    offset_ = offset;
+    emit ComparisonChanged();
+}
+
+}  // namespace smartcar
