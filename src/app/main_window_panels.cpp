@@ -234,13 +234,11 @@ void TForm1::PollStrip() {
 }
 
 void TForm1::GoToField(std::int32_t field) {
-    // The step adds one before it reads, in 32 bits as it counts.
-    Playback->FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
     // The speed chart's real-time window as playing up to here would have left it: the step
     // moves it on from there, backwards too, instead of refusing the field.
-    Speed->PlaceWindowAt(Playback->FieldNumber);
+    Speed->PlaceWindowAt(DataPlayback::NumberBefore(field));
     const ErrorReport::Browsing browsing(Report);
-    Maintimer->RunOnce();
+    Playback->ShowField(field);
     Speed->ShowWindowEndingAt(Playback->FieldNumber);
     Strip->SetDataPlayhead(Playback->FieldNumber);
     // The strip (and the plots with it) zoomed elsewhere moves to hold the playhead.
@@ -319,9 +317,8 @@ void TForm1::AskAndGoToField() {
 }
 
 void TForm1::GoToPicture(std::int32_t field) {
-    Pictures->ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
     const ErrorReport::Browsing browsing(Report);
-    ImageTimer->RunOnce();
+    Pictures->ShowPicture(field);
     Strip->SetPicturePlayhead(Pictures->ImageNumber);
 }
 

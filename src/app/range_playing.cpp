@@ -36,7 +36,7 @@ void RangePlaying::Play(const RangeTransport& t, std::int32_t firstField, std::i
 void RangePlaying::AfterStep(DataPlayback& playback, Timer& step) const {
     if (!loop_ || step.Enabled() || playback.FieldNumber != loop_->second)
         return;
-    playback.FieldNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(loop_->first) - 1u);
+    playback.GoOnFrom(loop_->first);
     step.SetEnabled(true);
 }
 

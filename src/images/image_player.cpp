@@ -18,6 +18,12 @@ void ImagePlayer::ShowFieldImage() {
     PictureShownFor = ImageNumber;
 }
 
+bool ImagePlayer::ShowPicture(std::int32_t field) {
+    // The step adds one before it reads, in 32 bits as it counts.
+    ImageNumber = static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    return c_.ImageTimer->RunOnce();
+}
+
 void ImagePlayer::Button10Click() {
     ImageNumber = 0;
     ImageNumber = ParseIntegerText(ReadText(c_.Edit8));

@@ -46,6 +46,10 @@ class ImagePlayer {
     void Button15Click();    // step K pictures on
     void Timer6Timer();      // interval poll and number display
 
+    // Shows `field`'s picture as a picture step onto it shows it: the step, through its
+    // timer's dispatch, run once from the number before it. True when it ran to its end.
+    bool ShowPicture(std::int32_t field);
+
     std::int32_t ImageNumber = 0;
     // The field whose picture the control shows; none before one has loaded.
     std::optional<std::int32_t> PictureShownFor;

@@ -138,6 +138,11 @@ void DataPlayback::Timer2Timer() {
     c_.Maintimer->SetInterval(ParseIntegerText(ReadText(c_.ComboBox1)));
 }
 
+bool DataPlayback::ShowField(std::int32_t field) {
+    GoOnFrom(field);
+    return c_.Maintimer->RunOnce();
+}
+
 void DataPlayback::Timer4Timer() {
     // A half-typed setpoint is no error yet; the value in force stays until typing ends.
     if (IsBeingEdited(c_.Edit5))

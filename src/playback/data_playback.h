@@ -69,6 +69,18 @@ class DataPlayback {
     void Timer2Timer();     // interval poll
     void Timer4Timer();     // setpoint poll
 
+    // The field number a step leaves before `field`: the step adds one before it reads, in
+    // 32 bits as it counts (before -2147483648 comes 2147483647).
+    static std::int32_t NumberBefore(std::int32_t field) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(field) - 1u);
+    }
+    // The next step shows `field` (a range played from there, a loop going round).
+    void GoOnFrom(std::int32_t field) { FieldNumber = NumberBefore(field); }
+    // Shows `field` as a step onto it shows it: the step, through its timer's dispatch, run
+    // once from the number before it. A playing run goes on from there, a paused one stays
+    // paused. True when the step ran to its end.
+    bool ShowField(std::int32_t field);
+
     std::int32_t FieldNumber = 0;
     std::int32_t SpeedSetpoint = 0;
     FieldDecoder Decoder;

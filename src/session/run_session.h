@@ -53,7 +53,9 @@ class RunSession : public QObject {
     void SetComparisonOffset(std::int64_t offset);
     std::shared_ptr<const RunModel> ComparisonModel() const { return comparison_; }
     // Its folder once surveyed; empty while none.
-    QString ComparisonFolder() const { return comparison_ != nullptr ? comparisonFolder_ : QString(); }
+    QString ComparisonFolder() const {
+        return comparison_ != nullptr ? comparisonFolder_ : QString();
+    }
     // The comparison's field g stands beside this run's g + ComparisonOffset().
     std::int64_t ComparisonOffset() const { return offset_; }
     SurveyJob* ComparisonSurveying() const { return comparisonSurveying_; }

@@ -67,8 +67,8 @@ TEST_F(Session, OpensSurveysAndOpensAgain) {
     EXPECT_GE(grew.size(), 1);
     EXPECT_EQ(QString::fromStdString(DriveFolder('d')), first);
     EXPECT_EQ(survey->records.size(), 30u);
-    EXPECT_EQ(session.Model()->Ends(), (std::optional<std::pair<std::int32_t, std::int32_t>>{
-                                           std::pair{1, 30}}));
+    EXPECT_EQ(session.Model()->Ends(),
+              (std::optional<std::pair<std::int32_t, std::int32_t>>{std::pair{1, 30}}));
     EXPECT_TRUE(session.Following()->Watching()) << "followed once surveyed";
 
     // Surveyed again: a new model, said as the same run again; opened again: whole.
@@ -103,8 +103,8 @@ TEST_F(Session, GrowsWhileTheRunIsWritten) {
     ASSERT_TRUE(surveyed.wait(10000));
     ASSERT_GE(opened.size(), 1);
     EXPECT_TRUE(opened.back()[1].toBool()) << "the same run again, its views kept";
-    EXPECT_EQ(session.Model()->Ends(), (std::optional<std::pair<std::int32_t, std::int32_t>>{
-                                           std::pair{0, 31}}));
+    EXPECT_EQ(session.Model()->Ends(),
+              (std::optional<std::pair<std::int32_t, std::int32_t>>{std::pair{0, 31}}));
 }
 
 TEST_F(Session, ComparesWithASecondRun) {
