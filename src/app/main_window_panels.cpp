@@ -221,6 +221,10 @@ void TForm1::LayOutAnalysis() {
         resizeDocks({plot, StatsDock}, {width() * 62 / 100, width() * 38 / 100}, Qt::Horizontal);
         resizeDocks({StripDock}, {std::max(StripDock->minimumSizeHint().height(), height() / 4)},
                     Qt::Vertical);
+        // 统计's table whole before 图像 takes the rest, where they are one above the other.
+        QDockWidget* picture = PictureWindow->Dock();
+        if (!tabifiedDockWidgets(StatsDock).contains(picture))
+            resizeDocks({StatsDock, picture}, {height() * 3 / 5, height() * 2 / 5}, Qt::Vertical);
     });
 }
 
