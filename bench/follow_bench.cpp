@@ -20,7 +20,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "support/locked_writer.h"
 #include "support/record_lines.h"
 #include "support/tiny_bmp.h"

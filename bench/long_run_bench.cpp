@@ -14,7 +14,7 @@
 #include <numeric>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "sample_records.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include <sys/resource.h>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "controls/timer.h"
 #include "images/image_player.h"
 #include "support/record_lines.h"

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/main_window.h"
-#include "app/problem_log.h"
+#include "app/panels/error_report.h"
+#include "app/window/main_window.h"
+#include "app/panels/problem_log.h"
 #include "charts/series.h"
 #include "charts/speed_chart.h"
 #include "images/image_player.h"

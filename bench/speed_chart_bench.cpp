@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/replay_charts.h"
+#include "app/window/replay_charts.h"
 #include "median.h"
 #include "playback/data_playback.h"
 #include "qt_bench_main.h"

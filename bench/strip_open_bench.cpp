@@ -8,7 +8,7 @@
 #include <QEvent>
 #include <cstdio>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 namespace {
 

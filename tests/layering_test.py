@@ -24,15 +24,38 @@ ALLOWED = {
     "session": {"records", "runs", "controls"},
     "overview": {"records", "runs", "controls", "images", "charts"},
     "camera": {"records", "runs", "controls", "images", "overview"},
-    "app": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview", "camera",
-            "session"},
+    # The program's window, in rooms of its own.
+    "app/jobs": {"records", "runs", "replay", "controls"},
+    "app/drawing": {"records", "runs", "controls", "charts", "images", "overview", "camera"},
+    "app/panels": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview",
+                   "camera", "session", "app/jobs"},
+    "app/window": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview",
+                   "camera", "session", "app/jobs", "app/drawing", "app/panels"},
 }
+# Folders that only hold folders of the table.
+GROUPS = {"app"}
 NO_QT = {"records", "runs", "replay", "algorithm"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 
+def folder_of(name: str) -> str:
+    """The folder an include names: "app/panels/x.h" is in app/panels, "runs/x.h" in runs."""
+    parts = name.split("/")
+    return "/".join(parts[:2]) if parts[0] in GROUPS and len(parts) > 2 else parts[0]
+
+
 def problems(src: pathlib.Path):
-    folders = sorted(p.name for p in src.iterdir() if p.is_dir())
+    folders = []
+    for p in sorted(src.iterdir()):
+        if not p.is_dir():
+            continue
+        if p.name in GROUPS:
+            stray = [f.name for f in p.iterdir() if f.suffix in {".h", ".cpp"}]
+            if stray:
+                yield f"src/{p.name}/ holds only folders, not {', '.join(stray)}"
+            folders += sorted(f"{p.name}/{q.name}" for q in p.iterdir() if q.is_dir())
+        else:
+            folders.append(p.name)
     for folder in folders:
         if folder not in ALLOWED:
             yield f"src/{folder}/ has no row in the table of allowed dependencies"
@@ -50,7 +73,7 @@ def problems(src: pathlib.Path):
                     if not (path.parent / name).exists():
                         yield f'{where}: "{name}" is not a header of src/{folder}/'
                     continue
-                other = name.split("/", 1)[0]
+                other = folder_of(name)
                 if other != folder and other not in ALLOWED[folder]:
                     yield f'{where}: "{name}": src/{folder}/ may not depend on src/{other}/'
 

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/drawing/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "controls/handler_dispatch.h"
 #include "support/temp_dir.h"
 

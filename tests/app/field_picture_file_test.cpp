@@ -1,10 +1,10 @@
-#include "app/field_picture_file.h"
+#include "app/drawing/field_picture_file.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
 #include <filesystem>
 
-#include "app/command_line.h"
+#include "app/drawing/command_line.h"
 #include "camera/picture_calibration.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"

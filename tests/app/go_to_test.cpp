@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "open_run_fixture.h"
 #include "records/drive_path.h"
 #include "support/record_lines.h"

@@ -10,9 +10,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/help_menu.h"
-#include "app/main_window.h"
-#include "app/replay_dialog.h"
+#include "app/panels/help_menu.h"
+#include "app/window/main_window.h"
+#include "app/panels/replay_dialog.h"
 #include "records/drive_path.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "app/main_window.h"
-#include "app/qt_translations.h"
+#include "app/window/main_window.h"
+#include "app/window/qt_translations.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

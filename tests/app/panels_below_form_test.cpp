@@ -1,4 +1,4 @@
-#include "app/panels_below_form.h"
+#include "app/window/panels_below_form.h"
 
 #include <gtest/gtest.h>
 

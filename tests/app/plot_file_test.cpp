@@ -1,4 +1,4 @@
-#include "app/plot_file.h"
+#include "app/drawing/plot_file.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/command_line.h"
+#include "app/drawing/command_line.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
-#include "app/report_text.h"
+#include "app/panels/report_text.h"
 
 #include <gtest/gtest.h>
 
-#include "app/long_time_format.h"
+#include "app/window/long_time_format.h"
 
 namespace smartcar {
 namespace {

@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "app/range_dialog.h"
+#include "app/panels/range_dialog.h"
 #include "open_run_fixture.h"
 
 namespace smartcar {

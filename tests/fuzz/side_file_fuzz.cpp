@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/layout_file.h"
+#include "app/window/layout_file.h"
 #include "camera/picture_calibration.h"
 #include "fuzz_checks.h"
 #include "overview/bookmarks.h"

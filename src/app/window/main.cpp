@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "application_identity.h"
-#include "command_line.h"
+#include "app/drawing/command_line.h"
 #include "controls/background_work.h"
 
-#include "field_picture_file.h"
+#include "app/drawing/field_picture_file.h"
 #include "main_window.h"
-#include "plot_file.h"
+#include "app/drawing/plot_file.h"
 #include "qt_translations.h"
 #include "records/process_start.h"
-#include "report_text.h"
+#include "app/panels/report_text.h"
 
 int main(int argc, char** argv) {
     smartcar::IgnoreFileSizeSignal();

@@ -11,7 +11,7 @@
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
-#include "report_text.h"
+#include "app/panels/report_text.h"
 #include "run_opening.h"
 
 namespace smartcar {

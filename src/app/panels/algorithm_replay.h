@@ -11,7 +11,7 @@
 
 #include "comparison_run.h"
 #include "replay_dialog.h"
-#include "replay_job.h"
+#include "app/jobs/replay_job.h"
 
 namespace smartcar {
 

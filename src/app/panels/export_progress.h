@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "export_job.h"
+#include "app/jobs/export_job.h"
 
 namespace smartcar {
 

@@ -10,18 +10,18 @@
 #include <QStatusBar>
 #include <cstdint>
 
-#include "about_box.h"
+#include "app/panels/about_box.h"
 #include "controls/utf8.h"
-#include "export_progress.h"
-#include "help_menu.h"
+#include "app/panels/export_progress.h"
+#include "app/panels/help_menu.h"
 #include "main_window.h"
-#include "problems_window.h"
+#include "app/panels/problems_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "run_opening.h"
 #include "run_status_line.h"
 #include "runs/survey_report.h"
-#include "survey_window.h"
+#include "app/panels/survey_window.h"
 
 namespace smartcar {
 

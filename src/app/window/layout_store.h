@@ -8,8 +8,8 @@
 
 #include "layout_file.h"
 #include "panels_below_form.h"
-#include "picture_following.h"
-#include "plot_panels.h"
+#include "app/panels/picture_following.h"
+#include "app/panels/plot_panels.h"
 #include "window_pages.h"
 
 namespace smartcar {

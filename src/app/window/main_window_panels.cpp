@@ -16,7 +16,7 @@
 #include "main_window.h"
 
 #include "overview/strip_differences.h"
-#include "range_menu.h"
+#include "app/panels/range_menu.h"
 #include "run_opening.h"
 #include "runs/survey_report.h"
 
