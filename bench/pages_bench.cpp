@@ -95,13 +95,13 @@ int main(int argc, char** argv) {
         paint();
         toAnalysis.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("fields %d: to 分析 %.2f ms median, %.2f ms worst; to 回放 %.2f ms median, "
-                "%.2f ms worst (goal <= 50)\n",
-                fields, Median(toAnalysis), Worst(toAnalysis), Median(toReplay),
-                Worst(toReplay));
+    std::printf(
+        "fields %d: to 分析 %.2f ms median, %.2f ms worst; to 回放 %.2f ms median, "
+        "%.2f ms worst (goal <= 50)\n",
+        fields, Median(toAnalysis), Worst(toAnalysis), Median(toReplay), Worst(toReplay));
     std::mt19937 random(1);
-    for (const auto page : {smartcar::WindowPages::Page::Analysis,
-                            smartcar::WindowPages::Page::Replay}) {
+    for (const auto page :
+         {smartcar::WindowPages::Page::Analysis, smartcar::WindowPages::Page::Replay}) {
         form.Pages->Show(page);
         paint();
         std::vector<double> goTo;
@@ -113,10 +113,11 @@ int main(int argc, char** argv) {
             paint();
             goTo.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         }
-        std::printf("go-to on %s, 4 plots of 6 values and 统计: %.2f ms median, %.2f ms worst "
-                    "(goal <= 16, <= 50)\n",
-                    page == smartcar::WindowPages::Page::Analysis ? "分析" : "回放",
-                    Median(goTo), Worst(goTo));
+        std::printf(
+            "go-to on %s, 4 plots of 6 values and 统计: %.2f ms median, %.2f ms worst "
+            "(goal <= 16, <= 50)\n",
+            page == smartcar::WindowPages::Page::Analysis ? "分析" : "回放", Median(goTo),
+            Worst(goTo));
     }
     form.close();
     fs::remove_all(root);

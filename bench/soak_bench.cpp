@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/panels/error_report.h"
-#include "app/window/main_window.h"
 #include "app/panels/problem_log.h"
+#include "app/window/main_window.h"
 #include "charts/series.h"
 #include "charts/speed_chart.h"
 #include "images/image_player.h"

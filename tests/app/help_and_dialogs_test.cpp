@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "app/panels/help_menu.h"
-#include "app/window/main_window.h"
 #include "app/panels/replay_dialog.h"
+#include "app/window/main_window.h"
 #include "records/drive_path.h"
 #include "support/temp_dir.h"
 

@@ -21,10 +21,10 @@
 #include <limits>
 #include <sstream>
 
-#include "app/window/main_window.h"
 #include "app/panels/problems_window.h"
 #include "app/panels/report_lines_view.h"
 #include "app/panels/survey_window.h"
+#include "app/window/main_window.h"
 #include "overview/stats_panel.h"
 #include "records/drive_path.h"
 #include "runs/run_export.h"

@@ -6,8 +6,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/window/main_window.h"
 #include "app/panels/problems_window.h"
+#include "app/window/main_window.h"
 #include "controls/handler_dispatch.h"
 #include "records/drive_path.h"
 #include "support/temp_dir.h"

@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <optional>
 
+#include "app/jobs/replay_job.h"
 #include "comparison_run.h"
 #include "replay_dialog.h"
-#include "app/jobs/replay_job.h"
 
 namespace smartcar {
 

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <QStringList>
 
-#include "layout_file.h"
-#include "panels_below_form.h"
 #include "app/panels/picture_following.h"
 #include "app/panels/plot_panels.h"
+#include "layout_file.h"
+#include "panels_below_form.h"
 #include "window_pages.h"
 
 namespace smartcar {

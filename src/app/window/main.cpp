@@ -2,16 +2,16 @@
 #include <QFont>
 #include <cstdio>
 
-#include "application_identity.h"
 #include "app/drawing/command_line.h"
+#include "application_identity.h"
 #include "controls/background_work.h"
 
 #include "app/drawing/field_picture_file.h"
-#include "main_window.h"
 #include "app/drawing/plot_file.h"
+#include "app/panels/report_text.h"
+#include "main_window.h"
 #include "qt_translations.h"
 #include "records/process_start.h"
-#include "app/panels/report_text.h"
 
 int main(int argc, char** argv) {
     smartcar::IgnoreFileSizeSignal();

@@ -6,12 +6,12 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include "app/panels/report_text.h"
 #include "controls/utf8.h"
 #include "design_controls.h"
 #include "images/picture_file.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
-#include "app/panels/report_text.h"
 #include "run_opening.h"
 
 namespace smartcar {

@@ -15,8 +15,8 @@
 #include "controls/utf8.h"
 #include "main_window.h"
 
-#include "overview/strip_differences.h"
 #include "app/panels/range_menu.h"
+#include "overview/strip_differences.h"
 #include "run_opening.h"
 #include "runs/survey_report.h"
 

@@ -11,17 +11,17 @@
 #include <cstdint>
 
 #include "app/panels/about_box.h"
-#include "controls/utf8.h"
 #include "app/panels/export_progress.h"
 #include "app/panels/help_menu.h"
-#include "main_window.h"
 #include "app/panels/problems_window.h"
+#include "app/panels/survey_window.h"
+#include "controls/utf8.h"
+#include "main_window.h"
 #include "records/drive_path.h"
 #include "records/record_file.h"
 #include "run_opening.h"
 #include "run_status_line.h"
 #include "runs/survey_report.h"
-#include "app/panels/survey_window.h"
 
 namespace smartcar {
 
