@@ -17,16 +17,6 @@
 #include "app/window/main_window.h"
 #include "sample_records.h"
 
-namespace {
-
-std::string RecordCopyName(int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "r%d", n);
-    return name;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,18 +24,7 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path root =
         fs::temp_directory_path() / ("smartcar-long-" + std::to_string(::getpid()));
-    fs::create_directories(root / "d/data");
-    // 1,000 distinct records; every field number links to one of them, so the run has
-    // 100,000 files without 100,000 copies.
-    for (int f = 1; f <= 1000; ++f) {
-        std::ofstream(root / "d/data" / RecordCopyName(f)) << bench::RecordLine(f);
-    }
-    for (int f = 1; f <= steps; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%.4d.txt", f);
-        fs::create_symlink(root / "d/data" / RecordCopyName((f - 1) % 1000 + 1),
-                           root / "d/data" / name);
-    }
+    bench::WriteLinkedRecords(root / "d/data", steps);
     ::setenv("SMARTCAR_DRIVE_ROOT", root.c_str(), 1);
 
     QApplication application(argc, argv);

@@ -23,12 +23,6 @@
 
 namespace {
 
-std::string RecordCopyName(int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "r%d", n);
-    return name;
-}
-
 double Worst(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
@@ -42,15 +36,7 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path root =
         fs::temp_directory_path() / ("smartcar-pages-" + std::to_string(::getpid()));
-    fs::create_directories(root / "d/data");
-    for (int f = 1; f <= 1000; ++f)
-        std::ofstream(root / "d/data" / RecordCopyName(f)) << bench::RecordLine(f);
-    for (int f = 1; f <= fields; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%.4d.txt", f);
-        fs::create_symlink(root / "d/data" / RecordCopyName((f - 1) % 1000 + 1),
-                           root / "d/data" / name);
-    }
+    bench::WriteLinkedRecords(root / "d/data", fields);
     ::setenv("SMARTCAR_DRIVE_ROOT", (root / "elsewhere").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
 

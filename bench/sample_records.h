@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -33,6 +34,25 @@ inline std::string RecordLine(int field) {
         line += f;
     }
     return line + "\r\n";
+}
+
+// A long run's records in `data`, fields 1 .. fields: 1,000 distinct records and every field
+// number linked to one of them, so a million-field run needs no million copies.
+inline void WriteLinkedRecords(const std::filesystem::path& data, int fields) {
+    namespace fs = std::filesystem;
+    fs::create_directories(data);
+    const auto copy = [&data](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "r%d", n);
+        return data / name;
+    };
+    for (int f = 1; f <= 1000; ++f)
+        std::ofstream(copy(f)) << RecordLine(f);
+    for (int f = 1; f <= fields; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%.4d.txt", f);
+        fs::create_symlink(copy((f - 1) % 1000 + 1), data / name);
+    }
 }
 
 }  // namespace bench
