@@ -57,7 +57,8 @@ std::optional<RunValue> ValuePlot::ByName(const std::string& name) {
 
 QString ValuePlot::WhyNotAValue(const std::string& name) {
     const ValueParse parse = ParseRunValueExplained(name);
-    const QString part = QString::fromStdString(parse.part);
+    // The user's text kept apart from the sentence, whatever its direction.
+    const QString part = QChar(0x2068) + QString::fromStdString(parse.part) + QChar(0x2069);
     switch (parse.refusal) {
         case ValueRefusal::None:
             return {};
@@ -72,7 +73,7 @@ QString ValuePlot::WhyNotAValue(const std::string& name) {
         case ValueRefusal::Unknown:
             break;
     }
-    return part.isEmpty() ? Utf8("名称是空的") : Utf8("没有叫“%1”的值").arg(part);
+    return parse.part.empty() ? Utf8("名称是空的") : Utf8("没有叫“%1”的值").arg(part);
 }
 
 QColor ValuePlot::ColourOf(std::size_t index) {

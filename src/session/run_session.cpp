@@ -25,7 +25,7 @@ RunSession::RunSession(QObject* parent)
                 emit Surveyed(survey_);
             });
     connect(surveying_, &SurveyJob::Failed, this, &RunSession::SurveyFailed);
-    connect(following_, &RunFollowing::SurveyAgain, this, &RunSession::Reload);
+    connect(following_, &RunFollowing::SurveyAgain, this, [this] { Reload(); });
     connect(following_, &RunFollowing::Grown, this, [this] {
         emit Grew();
         emit Landed();
@@ -40,13 +40,17 @@ RunSession::~RunSession() {
 
 void RunSession::Open(const QString& folder) {
     folder_ = folder;
+    closed_ = false;
     SetDriveFolder('d', folder_.toStdString());
     surveyedFolder_.clear();
     Survey(false);
 }
 
-void RunSession::Reload() {
+bool RunSession::Reload() {
+    if (closed_)
+        return false;
     Survey(surveyedFolder_ == folder_);
+    return true;
 }
 
 void RunSession::Survey(bool again) {
@@ -69,6 +73,7 @@ void RunSession::Close() {
     surveyedFolder_.clear();
     SetDriveFolder('d', {});
     folder_ = QString::fromStdString(DriveFolder('d'));
+    closed_ = true;
     if (comparison_ != nullptr)
         CloseComparison();
     emit Closed();

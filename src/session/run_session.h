@@ -30,10 +30,12 @@ class RunSession : public QObject {
     void Open(const QString& folder);
     // The open run's files as they are now, surveyed into a new model: Opened(folder,
     // true) when it is the folder surveyed last, so its views may stay where they are.
-    void Reload();
+    // False, and nothing done, once the run is closed.
+    bool Reload();
     // No run: survey and watch stopped, the model and the comparison gone, drive d: as at
-    // start. Closed.
+    // start. Closed. Nothing is surveyed again until a run is opened.
     void Close();
+    bool IsClosed() const { return closed_; }
 
     QString Folder() const { return folder_; }
     bool IsOpen() const { return model_ != nullptr; }
@@ -82,6 +84,7 @@ class RunSession : public QObject {
 
     QString folder_;
     QString surveyedFolder_;
+    bool closed_ = false;
     std::shared_ptr<RunModel> model_;
     std::shared_ptr<const RunSurvey> survey_;
     SurveyJob* surveying_;

@@ -142,7 +142,7 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
         {"unknown value",
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"plots\": [{\"values\": [\"warp\", \"k\"]}, {}]}",
-         "没有叫“warp”的值", 2},
+         "没有叫“\u2068warp\u2069”的值", 2},
         {"a value too long",
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"plots\": [{\"values\": [\"" +
@@ -276,12 +276,37 @@ TEST(WindowLayout, ALayoutFilePutsEachPagesPlacesOnThatPage) {
     EXPECT_TRUE(form.StripDock->isVisible());
 
     EXPECT_EQ(form.Layout->LoadFrom(old), QStringList());
-    EXPECT_TRUE(form.StatsDock->isVisible()) << "分析 laid out as at first, not as 回放";
+    EXPECT_FALSE(form.StatsDock->isVisible()) << "分析 as it was: the file says nothing of it";
     EXPECT_TRUE(form.StripDock->isVisible());
     EXPECT_FALSE(form.Scroller->isVisible());
     form.Pages->Show(WindowPages::Page::Replay);
     EXPECT_TRUE(form.StatsDock->isVisible()) << "the old file's places on 回放";
     EXPECT_FALSE(form.StripDock->isVisible());
+
+    // Places that do not fit, for the page shown or the other: said, and each page keeps
+    // its own; never the other page's panels around the form, nor an empty 分析.
+    form.Layout->RestoreDefault();  // 回放: no panel
+    WindowLayout damaged = *saved.layout;
+    damaged.docks.clear();
+    damaged.analysisDocks = QByteArray(5000, '\x5a');
+    const QString bad = QString::fromStdString((dir.Path() / "bad.json").string());
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LayoutJson(damaged));
+    }
+    for (const auto page : {WindowPages::Page::Replay, WindowPages::Page::Analysis}) {
+        form.Pages->Show(page);
+        const QStringList said = form.Layout->LoadFrom(bad);
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromUtf8("面板的位置无法使用")));
+        form.Pages->Show(WindowPages::Page::Analysis);
+        EXPECT_TRUE(form.StripDock->isVisible()) << "分析 is never left empty";
+        EXPECT_TRUE(form.Panels->Docks()[0]->isVisible());
+        form.Pages->Show(WindowPages::Page::Replay);
+        EXPECT_FALSE(form.StripDock->isVisible()) << "分析's panels stay off 回放";
+        EXPECT_FALSE(form.StatsDock->isVisible());
+    }
     form.close();
     QSettings().clear();
 }

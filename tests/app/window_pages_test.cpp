@@ -1,5 +1,7 @@
 // The window's two pages: 回放 with the design's form, 分析 with the panels alone. Both
 // follow the one run and the one field; each keeps its own panel places.
+#include <functional>
+
 #include "open_run_fixture.h"
 
 namespace smartcar {
@@ -139,8 +141,24 @@ TEST_F(Pages, RunsOpenAndCloseOnEitherPage) {
         << form.RunStatus->text().toStdString();
     form.Pages->Show(Page::Replay);
     EXPECT_EQ(form.Edit3->text(), QString()) << "the readouts as at start";
-    form.AskAndGoToField();  // says there is nothing to go to, asks nothing
-    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QString::fromUtf8("未打开运行")));
+    // Whatever needs a run says there is none, and none is surveyed, played or exported
+    // in its place (drive d:'s default folder is no run the user opened).
+    const std::function<void()> asks[] = {
+        [&] { form.AskAndGoToField(); },
+        [&] { form.PlayWholeRun(); },
+        [&] { form.ReloadAction->trigger(); },
+        [&] { form.AddMarkAction->trigger(); },
+        [&] { form.ExportRunAsCsv(QString::fromStdString((dir.Path() / "x.csv").string())); },
+    };
+    for (const auto& ask : asks) {
+        form.statusBar()->clearMessage();
+        ask();
+        EXPECT_TRUE(form.statusBar()->currentMessage().contains(QString::fromUtf8("未打开运行")))
+            << form.statusBar()->currentMessage().toStdString();
+    }
+    EXPECT_FALSE(form.Survey->Running());
+    EXPECT_EQ(form.LastSurvey(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x.csv"));
     form.OpenRun(first);
     ASSERT_TRUE(surveyed.wait(10000));
     EXPECT_EQ(form.Strip->Model()->Ends()->first, 1);

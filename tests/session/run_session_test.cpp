@@ -149,8 +149,11 @@ TEST_F(Session, ClosesWhateverItIsDoing) {
     EXPECT_EQ(session.ComparisonModel(), nullptr);
     EXPECT_NE(QString::fromStdString(DriveFolder('d')), first) << "drive d: as at start";
     EXPECT_EQ(session.Folder(), QString::fromStdString(DriveFolder('d')));
+    QSignalSpy opened(&session, &RunSession::Opened);
+    EXPECT_FALSE(session.Reload()) << "no run to survey again";
     QTest::qWait(300);
     EXPECT_EQ(surveyed.size(), 0) << "the cancelled survey's result never arrives";
+    EXPECT_EQ(opened.size(), 0);
 
     // Files written to the closed run are no one's.
     QSignalSpy landed(&session, &RunSession::Landed);

@@ -22,7 +22,6 @@ const QString kPageKey = QStringLiteral("window/page");
 // What versions before the one JSON encoding kept: the window's state and the plots' names.
 const QString kOldStateKey = QStringLiteral("window/layout");
 const QString kOldPlotsKey = QStringLiteral("plot/panels");
-constexpr int kStateVersion = WindowPages::kStateVersion;
 
 // A layout file is a few kilobytes; anything far larger is not one.
 constexpr std::size_t kMostBytes = 1 << 20;
@@ -74,7 +73,7 @@ LayoutStore::LayoutStore(QMainWindow* window, PlotPanels* plots, PanelsBelowForm
 }
 
 void LayoutStore::KeepDefault() {
-    default_ = window_->saveState(kStateVersion);
+    pages_->KeepReplayDefault();
 }
 
 WindowLayout LayoutStore::Current() const {
@@ -129,7 +128,7 @@ void LayoutStore::RestoreDefault() {
     // 分析's first layout adds the plots it has beyond this one.
     plots_->SetPlots({{RunValue{RunValue::Kind::Speed}}});
     plots_->SetOneAxis({});
-    pages_->RestoreDefault(default_);
+    pages_->RestoreDefault();
     if (pages_->Current() == WindowPages::Page::Replay)
         below_->Forget();
     QSettings settings;

@@ -50,7 +50,6 @@ class LayoutStore : public QObject {
     PanelsBelowForm* below_;
     PictureFollowing* follow_;
     WindowPages* pages_;
-    QByteArray default_;
 };
 
 }  // namespace smartcar

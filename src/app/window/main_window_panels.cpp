@@ -64,6 +64,10 @@ void TForm1::BuildPanels() {
             // The field before the dialog: the run goes on meanwhile.
             const std::int32_t field = Playback->FieldNumber;
             // Before any step the playhead stands on field 0, which no run has.
+            if (Session->IsClosed()) {
+                statusBar()->showMessage(Utf8("未打开运行：先打开一个运行再添加书签"), 5000);
+                return;
+            }
             if (const auto model = Session->Model(); model == nullptr || !model->IndexOf(field)) {
                 statusBar()->showMessage(
                     Utf8("第 %1 场不在这个运行里：先播放或跳到一场再添加书签").arg(field), 5000);

@@ -145,11 +145,14 @@ void TForm1::RunClosed() {
     Strip->SetModel(nullptr);
     Panels->SetModel(nullptr);
     Follower->Status->clear();
+    // 图像 as at start, not the closed run's last picture.
+    PictureWindow->Panel()->ShowPicture(0, std::nullopt, QImage());
     ShowRunStatus(Utf8("未打开运行"));
 }
 
 void TForm1::SurveyRunFolder() {
-    Session->Reload();
+    if (!Session->Reload())
+        statusBar()->showMessage(Utf8("未打开运行"), 5000);
 }
 
 void TForm1::RefuseRun(const QString& folder, const QString& why) {
@@ -175,8 +178,10 @@ void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
 void TForm1::PlayWholeRun() {
     const auto survey = Session->Survey();
     if (survey == nullptr || survey->records.empty()) {
-        statusBar()->showMessage(
-            survey == nullptr ? Utf8("运行概况还没有完成") : Utf8("这个运行没有记录"), 5000);
+        statusBar()->showMessage(Session->IsClosed() ? Utf8("未打开运行")
+                                 : survey == nullptr ? Utf8("运行概况还没有完成")
+                                                     : Utf8("这个运行没有记录"),
+                                 5000);
         return;
     }
     PlayFields(survey->records.front(), survey->records.back(), false);
@@ -198,6 +203,10 @@ void TForm1::ShowSurvey() {
 
 void TForm1::ExportRunTo(const QString& path, ExportFormat format,
                          std::optional<NumberRange> range) {
+    if (Session->IsClosed()) {
+        statusBar()->showMessage(Utf8("未打开运行：没有可导出的运行"), 5000);
+        return;
+    }
     new ExportProgress(Export, path, statusBar(), this);
     Export->Start(Session->Folder(), format, path, range, Marks->Store().Notes());
 }

@@ -67,10 +67,31 @@ bool WindowPages::Apply(const QByteArray& state) {
     return false;
 }
 
+bool WindowPages::Fits(const QByteArray& state) {
+    const QByteArray before = window_->saveState(kStateVersion);
+    // Qt checks a whole state before it moves anything: one that does not fit changes
+    // nothing, one that fits is undone at once.
+    if (!window_->restoreState(state, kStateVersion))
+        return false;
+    window_->restoreState(before, kStateVersion);
+    return true;
+}
+
 void WindowPages::LayOutAnalysis() {
     for (QDockWidget* dock : window_->findChildren<QDockWidget*>())
         dock->hide();
     firstAnalysisLayout_();
+}
+
+void WindowPages::PutShownPage() {
+    const QByteArray& state = states_[static_cast<std::size_t>(current_)];
+    if (current_ == Page::Analysis) {
+        if (state.isEmpty() || !Apply(state))
+            LayOutAnalysis();
+    } else if (state.isEmpty() || !Apply(state)) {
+        // Never 分析's places left standing around the form.
+        Apply(replayDefault_);
+    }
 }
 
 void WindowPages::Show(Page page) {
@@ -83,37 +104,33 @@ void WindowPages::Show(Page page) {
     ShowChecked();
     // Without the form in the middle the docks share the whole window.
     form_->setVisible(page == Page::Replay);
-    const QByteArray& state = states_[static_cast<std::size_t>(page)];
-    if (page == Page::Analysis && state.isEmpty())
-        LayOutAnalysis();
-    else
-        Apply(state);
+    PutShownPage();
     emit Shown(page);
 }
 
 bool WindowPages::SetStates(const QByteArray& replay, const QByteArray& analysis) {
-    states_ = {replay, analysis};
-    const QByteArray& shown = states_[static_cast<std::size_t>(current_)];
-    if (current_ == Page::Analysis && shown.isEmpty()) {
-        LayOutAnalysis();
-        return true;
+    bool fit = true;
+    const std::array<QByteArray, 2> given = {replay, analysis};
+    for (std::size_t page = 0; page < given.size(); ++page) {
+        if (given[page].isEmpty())
+            continue;
+        if (page == static_cast<std::size_t>(current_)) {
+            fit = Apply(given[page]) && fit;
+        } else if (Fits(given[page])) {
+            states_[page] = given[page];
+        } else {
+            fit = false;
+        }
     }
-    if (shown.isEmpty())
-        return true;
-    if (Apply(shown))
-        return true;
-    // Not a state of this window: the page gets its first places rather than none.
-    if (current_ == Page::Analysis)
-        LayOutAnalysis();
-    return false;
+    return fit;
 }
 
-void WindowPages::RestoreDefault(const QByteArray& replayDefault) {
+void WindowPages::RestoreDefault() {
     if (current_ == Page::Analysis) {
         states_[1].clear();
         LayOutAnalysis();
     } else {
-        Apply(replayDefault);
+        Apply(replayDefault_);
     }
 }
 

@@ -32,11 +32,14 @@ class WindowPages : public QObject {
     // other as it was left; empty for 分析 before it was first laid out.
     QByteArray State(Page page) const;
     // Both pages' places at once (a remembered layout, a layout file), the one shown put
-    // into effect now; an empty state leaves 回放's panels as they are and gives 分析 its
-    // first layout when it is shown. False when the shown page's state does not fit.
+    // into effect now. A page whose state is empty or does not fit this window keeps the
+    // places it has (分析 before it was first laid out gets its first layout when shown).
+    // False when a state given does not fit.
     bool SetStates(const QByteArray& replay, const QByteArray& analysis);
-    // 恢复默认布局 on the page shown: replayDefault for 回放, the first layout for 分析.
-    void RestoreDefault(const QByteArray& replayDefault);
+    // 回放's places at the first start: the panels as they are when called.
+    void KeepReplayDefault() { replayDefault_ = window_->saveState(kStateVersion); }
+    // 恢复默认布局 on the page shown: 回放's first places, or 分析's first layout.
+    void RestoreDefault();
 
     QTabBar* Tabs;            // in the menu bar's corner
     QAction* ReplayAction;    // 查看 → 回放页面 (Ctrl+1)
@@ -48,8 +51,13 @@ class WindowPages : public QObject {
     void Shown(smartcar::WindowPages::Page page);
 
   private:
-    // The panels where state puts them, and those it does not name hidden.
+    // The panels where state puts them, and those it does not name hidden; false, and
+    // everything left as it was, when the state does not fit.
     bool Apply(const QByteArray& state);
+    // Whether a state would fit, the panels left as they are.
+    bool Fits(const QByteArray& state);
+    // The page shown now put where its state says, or at its first places.
+    void PutShownPage();
     void LayOutAnalysis();
     void ShowChecked();
 
@@ -58,6 +66,7 @@ class WindowPages : public QObject {
     std::function<void()> firstAnalysisLayout_;
     Page current_ = Page::Replay;
     std::array<QByteArray, 2> states_;  // the page not shown; the shown one is live
+    QByteArray replayDefault_;
     QActionGroup* group_;
 };
 
