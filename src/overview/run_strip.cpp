@@ -568,7 +568,8 @@ void RunStrip::paintEvent(QPaintEvent* event) {
     // a field.
     const auto head = [&](std::int32_t field, const QColor& colour, Qt::PenStyle style) {
         const int x = XOfField(field + 0.5);
-        if (x < plot.left() || x > plot.right())
+        // Without a run there is no field to stand on (a run closed).
+        if (model_ == nullptr || x < plot.left() || x > plot.right())
             return;
         p.setPen(QPen(colour, 2, style));
         p.drawLine(x, plot.top(), x, plot.bottom());
