@@ -119,6 +119,7 @@ RunStrip::RunStrip(QWidget* parent)
     : QWidget(parent),
       thumbnails_(new Thumbnails(QSize(kThumbHeight * 4 / 3, kThumbHeight), this)) {
     connect(thumbnails_, &Thumbnails::Ready, this, qOverload<>(&QWidget::update));
+    SetFieldView(new FieldView(this));
     static const bool factory = (QAccessible::installFactory(StripAccessibleFactory), true);
     (void)factory;
     setObjectName(QStringLiteral("RunStrip"));
@@ -145,18 +146,45 @@ void RunStrip::SetModel(std::shared_ptr<const RunModel> model, bool keepView) {
     update();
 }
 
-void RunStrip::ShowWholeRun() {
-    axis_.ShowWholeRun();
+void RunStrip::SetFieldView(FieldView* view) {
+    if (view == view_)
+        return;
+    disconnect(viewChanges_);
+    view_ = view;
+    viewChanges_ = connect(view_, &FieldView::Changed, this, &RunStrip::ViewChangedBy);
+    FindDifferences();
     update();
     emit ViewChanged();
+    emit SelectionChanged();
+}
+
+void RunStrip::ViewChangedBy(const FieldView::Change& change) {
+    if (change.Has(FieldView::OffsetPart))
+        FindDifferences();
+    if (change.parts & (FieldView::SpanPart | FieldView::SelectionPart | FieldView::OffsetPart))
+        update();
+    if (change.Has(FieldView::DataHeadPart)) {
+        UpdateHeadMove(change.dataHeadBefore, view_->DataHead());
+        UpdateAccessibleValue();
+    }
+    if (change.Has(FieldView::PictureHeadPart))
+        UpdateHeadMove(change.pictureHeadBefore, view_->PictureHead());
+    if (change.Has(FieldView::SpanPart))
+        emit ViewChanged();
+    if (change.Has(FieldView::SelectionPart))
+        emit SelectionChanged();
+}
+
+void RunStrip::ShowWholeRun() {
+    view_->ShowWholeRun();
 }
 
 FieldAxis RunStrip::Axis() const {
     // The run as far as it is known: a survey that goes on widens it; files that went away
     // narrow it. The whole run is drawn as it was at the last growth; a view chosen within
     // it may already reach a field that landed since (follow mode keeps the newest in view).
-    FieldAxis axis = axis_;
-    if (axis_.ShowsWholeRun() && shownSize_ != SIZE_MAX) {
+    FieldAxis axis = view_->Axis();
+    if (axis.ShowsWholeRun() && shownSize_ != SIZE_MAX) {
         axis.SetRun(shownEnds_);
     } else {
         axis.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
@@ -169,25 +197,17 @@ std::pair<double, double> RunStrip::View() const {
 }
 
 void RunStrip::SetView(double from, double to) {
-    axis_ = Axis();
-    axis_.SetView(from, to);
-    update();
-    emit ViewChanged();
+    FieldAxis axis = Axis();
+    axis.SetView(from, to);
+    view_->SetSpan(axis);
 }
 
 void RunStrip::SetDataPlayhead(std::int32_t field) {
-    if (field == dataHead_)
-        return;
-    UpdateHeadMove(dataHead_, field);
-    dataHead_ = field;
-    UpdateAccessibleValue();
+    view_->SetDataHead(field);
 }
 
 void RunStrip::SetPicturePlayhead(std::int32_t field) {
-    if (field != pictureHead_) {
-        UpdateHeadMove(pictureHead_, field);
-        pictureHead_ = field;
-    }
+    view_->SetPictureHead(field);
 }
 
 void RunStrip::UpdateHeadMove(std::int32_t from, std::int32_t to) {
@@ -212,16 +232,12 @@ void RunStrip::SetPlaySpan(std::int32_t first, std::int64_t count) {
 }
 
 void RunStrip::SetSelection(std::int32_t first, std::int32_t last) {
-    selection_ = std::pair(std::min(first, last), std::max(first, last));
-    update();
-    emit SelectionChanged();
+    view_->SetSelection(first, last);
 }
 
 void RunStrip::ClearSelection() {
-    selection_.reset();
     selectFrom_.reset();
-    update();
-    emit SelectionChanged();
+    view_->ClearSelection();
 }
 
 void RunStrip::SetBookmarks(std::vector<Bookmark> bookmarks) {
@@ -295,23 +311,22 @@ void RunStrip::ModelGrew() {
     shownSize_ = size;
     shownEnds_ = ends;
     update();
-    if (moved && axis_.ShowsWholeRun())
+    if (moved && view_->ShowsWholeRun())
         emit ViewChanged();
 }
 
 void RunStrip::KeepInView(std::int32_t field) {
-    if (axis_.ShowsWholeRun())
+    if (view_->ShowsWholeRun())
         return;
     const auto [from, to] = Axis().Holding(field);
     if (std::pair(from, to) != View())
         SetView(from, to);
 }
 
-void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
+void RunStrip::SetComparison(std::shared_ptr<const RunModel> model) {
     if (model != comparison_)
         comparisonBlocks_ = {};
     comparison_ = std::move(model);
-    comparisonOffset_ = offset;
     FindDifferences();
     update();
 }
@@ -319,7 +334,7 @@ void RunStrip::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t
 void RunStrip::FindDifferences() {
     differences_.clear();
     if (comparison_ != nullptr && model_ != nullptr)
-        differences_ = RunDifferences(*model_, *comparison_, comparisonOffset_);
+        differences_ = RunDifferences(*model_, *comparison_, view_->ComparisonOffset());
 }
 
 std::vector<std::pair<QRect, std::int32_t>> RunStrip::ThumbnailSlots() const {
@@ -488,7 +503,7 @@ void RunStrip::paintEvent(QPaintEvent* event) {
             // The second run's columns, its numbers moved by the offset; drawn lighter, as a
             // ghost of the lanes above.
             comparisonBlocks_.Refresh(*comparison_);
-            const double shift = static_cast<double>(comparisonOffset_);
+            const double shift = static_cast<double>(view_->ComparisonOffset());
             const std::vector<ColumnSummary> theirs = SummariseColumns(
                 *comparison_, from - shift, to - shift, plot.width(), &comparisonBlocks_);
             const QRect lane = LaneRect(Lane::Comparison);
@@ -532,10 +547,10 @@ void RunStrip::paintEvent(QPaintEvent* event) {
     p.setPen(QColor(160, 160, 160));
     for (const QRect& lane : {records, pictures, speed, sum})
         p.drawRect(lane.adjusted(0, 0, -1, -1));
-    if (selection_) {
-        const int left = std::max(plot.left(), XOfField(selection_->first));
+    if (const auto selection = view_->Selection()) {
+        const int left = std::max(plot.left(), XOfField(selection->first));
         const int right =
-            std::min(plot.right(), XOfField(static_cast<double>(selection_->second) + 1) - 1);
+            std::min(plot.right(), XOfField(static_cast<double>(selection->second) + 1) - 1);
         if (right >= left)
             p.fillRect(QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())),
                        QColor(0, 90, 220, 48));
@@ -574,8 +589,8 @@ void RunStrip::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(colour, 2, style));
         p.drawLine(x, plot.top(), x, plot.bottom());
     };
-    head(pictureHead_, kPictureHead, Qt::DashLine);
-    head(dataHead_, kDataHead, Qt::SolidLine);
+    head(view_->PictureHead(), kPictureHead, Qt::DashLine);
+    head(view_->DataHead(), kDataHead, Qt::SolidLine);
     const QRect ruler(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1);
     if (model_ != nullptr && model_->Ready() && ruler.intersects(dirty)) {
         p.setPen(palette().windowText().color());
@@ -639,9 +654,9 @@ void RunStrip::mouseReleaseEvent(QMouseEvent* event) {
         ShowMenu(event->globalPosition().toPoint());
         return;
     }
-    if (selectFrom_ && selection_) {
+    if (const auto selection = view_->Selection(); selectFrom_ && selection) {
         selectFrom_.reset();
-        emit RangeChosen(selection_->first, selection_->second, event->globalPosition().toPoint());
+        emit RangeChosen(selection->first, selection->second, event->globalPosition().toPoint());
     }
 }
 
@@ -713,7 +728,7 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-    const std::int64_t here = dataHead_;
+    const std::int64_t here = view_->DataHead();
     const auto ends = model_->Ends();
     std::optional<std::int64_t> to;
     switch (event->key()) {
@@ -731,14 +746,14 @@ void RunStrip::keyPressEvent(QKeyEvent* event) {
             emit NewestAsked();
             break;
         case Qt::Key_Escape:
-            if (!selection_) {
+            if (!view_->Selection()) {
                 QWidget::keyPressEvent(event);
                 return;
             }
             ClearSelection();
             break;
         case Qt::Key_F8:
-            if (const auto next = NextProblem(dataHead_, !shift))
+            if (const auto next = NextProblem(view_->DataHead(), !shift))
                 to = *next;
             else
                 emit Said(shift ? Utf8("前面没有更多问题") : Utf8("没有更多问题"));
@@ -761,7 +776,7 @@ QString RunStrip::TooltipAt(QPoint at) const {
         return DifferencesTooltip(differences_, f, end);
     }
     if (comparison_ != nullptr && LaneRect(Lane::Comparison).contains(at)) {
-        const std::int64_t theirs = std::int64_t{f} - comparisonOffset_;
+        const std::int64_t theirs = std::int64_t{f} - view_->ComparisonOffset();
         const auto j = theirs >= INT32_MIN && theirs <= INT32_MAX
                            ? comparison_->IndexOf(static_cast<std::int32_t>(theirs))
                            : std::nullopt;
@@ -787,7 +802,7 @@ QString RunStrip::TooltipAt(QPoint at) const {
         }
         return Utf8("对比运行第 %1 场（偏移 %2 场）：%3")
             .arg(theirs)
-            .arg(comparisonOffset_)
+            .arg(view_->ComparisonOffset())
             .arg(state);
     }
     QStringList lines{Utf8("第 %1 场").arg(f)};
@@ -869,7 +884,7 @@ bool RunStrip::event(QEvent* event) {
 void RunStrip::UpdateAccessibleValue() {
     if (!QAccessible::isActive())
         return;
-    QAccessibleValueChangeEvent change(this, dataHead_);
+    QAccessibleValueChangeEvent change(this, view_->DataHead());
     QAccessible::updateAccessibility(&change);
 }
 

@@ -11,6 +11,7 @@
 
 #include "bookmarks.h"
 #include "field_axis.h"
+#include "field_view.h"
 #include "runs/run_differences.h"
 #include "runs/run_model.h"
 #include "runs/run_problems.h"
@@ -33,6 +34,11 @@ class RunStrip : public QWidget {
   public:
     explicit RunStrip(QWidget* parent = nullptr);
 
+    // The view it shows and changes, shared with the window's other views; until one is
+    // given, a view of its own.
+    void SetFieldView(FieldView* view);
+    FieldView* Field() const { return view_; }
+
     // A model of the same run surveyed again can keep the view where it was.
     void SetModel(std::shared_ptr<const RunModel> model, bool keepView = false);
     // The model was filled further (a survey going on, files that landed): its columns are
@@ -48,7 +54,7 @@ class RunStrip : public QWidget {
     void SetSetpoint(std::int32_t speed);
     void SetBookmarks(std::vector<Bookmark> bookmarks);
     void ShowWholeRun();
-    bool ShowsWholeRun() const { return axis_.ShowsWholeRun(); }
+    bool ShowsWholeRun() const { return view_->ShowsWholeRun(); }
     // Keeps a field in view: the span moves right just far enough, at the same zoom; a
     // view of the whole run follows the run's ends anyway.
     void KeepInView(std::int32_t field);
@@ -56,7 +62,7 @@ class RunStrip : public QWidget {
     // the run's ends (FieldAxis).
     void SetView(double from, double to);
 
-    std::int32_t DataPlayhead() const { return dataHead_; }
+    std::int32_t DataPlayhead() const { return view_->DataHead(); }
     // The field numbers across the strip: [first, end).
     std::pair<double, double> View() const;
     // The field a point of the widget stands for.
@@ -77,11 +83,14 @@ class RunStrip : public QWidget {
     enum class Lane { Records, Pictures, Comparison, Differences, Thumbnails, Speed, Sum };
     QRect LaneRect(Lane lane) const;
 
-    // A second run to compare, shown in its own lane; none removes the lane.
-    void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
+    // A second run to compare, shown in its own lane, moved by the view's offset; none
+    // removes the lane.
+    void SetComparison(std::shared_ptr<const RunModel> model);
 
     // The fields a Shift+drag selected, first <= last; none when nothing is.
-    std::optional<std::pair<std::int32_t, std::int32_t>> Selection() const { return selection_; }
+    std::optional<std::pair<std::int32_t, std::int32_t>> Selection() const {
+        return view_->Selection();
+    }
     void SetSelection(std::int32_t first, std::int32_t last);
     void ClearSelection();
 
@@ -135,6 +144,7 @@ class RunStrip : public QWidget {
     void Choose(std::int32_t field, bool picture);
     void UpdateAccessibleValue();
     void FindDifferences();
+    void ViewChangedBy(const FieldView::Change& change);
 
     std::shared_ptr<const RunModel> model_;
     SummaryBlocks blocks_;
@@ -156,21 +166,18 @@ class RunStrip : public QWidget {
     std::optional<std::pair<std::int32_t, std::int32_t>> shownEnds_;
     std::shared_ptr<const RunModel> comparison_;
     SummaryBlocks comparisonBlocks_;
-    std::int64_t comparisonOffset_ = 0;
     std::vector<FieldDifference> differences_;
     Thumbnails* thumbnails_;
     // The view: the whole run, following its ends, until zoomed or panned.
-    FieldAxis axis_;
-    FieldAxis Axis() const;  // axis_ with the run's ends as shown now
-    std::int32_t dataHead_ = 0;
-    std::int32_t pictureHead_ = 0;
+    FieldView* view_ = nullptr;
+    QMetaObject::Connection viewChanges_;
+    FieldAxis Axis() const;  // the view's axis with the run's ends as shown now
     std::int32_t spanFirst_ = 0;
     std::int64_t spanCount_ = 0;
     std::int32_t setpoint_ = 0;
     std::vector<Bookmark> bookmarks_;
     ViewDrag pan_;
     std::optional<std::int32_t> selectFrom_;
-    std::optional<std::pair<std::int32_t, std::int32_t>> selection_;
 };
 
 }  // namespace smartcar

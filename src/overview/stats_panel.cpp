@@ -161,8 +161,9 @@ StatsPanel::StatsPanel(RunStrip* strip, QWidget* parent)
         if (isVisible())
             Refresh();
     });
+    // A whole-run view's span also moves when the run grows, which the strip says.
     connect(strip_, &RunStrip::ViewChanged, this, &StatsPanel::RefreshSoon);
-    connect(strip_, &RunStrip::SelectionChanged, this, &StatsPanel::RefreshSoon);
+    SetFieldView(strip_->Field());
     setObjectName(QStringLiteral("StatsPanel"));
     scope_ = new QComboBox(this);
     scope_->setObjectName(QStringLiteral("StatsScope"));
@@ -256,11 +257,23 @@ void StatsPanel::SetValues(std::vector<RunValue> values) {
     Refresh();
 }
 
-void StatsPanel::SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset) {
-    if (model == comparison_ && offset == offset_)
+void StatsPanel::SetFieldView(FieldView* view) {
+    if (view == view_)
+        return;
+    disconnect(viewChanges_);
+    view_ = view;
+    viewChanges_ = connect(view_, &FieldView::Changed, this, [this](const FieldView::Change& c) {
+        if (c.parts & (FieldView::SpanPart | FieldView::SelectionPart))
+            RefreshSoon();
+        if (c.Has(FieldView::OffsetPart) && comparison_ != nullptr)
+            Refresh();
+    });
+}
+
+void StatsPanel::SetComparison(std::shared_ptr<const RunModel> model) {
+    if (model == comparison_)
         return;
     comparison_ = std::move(model);
-    offset_ = offset;
     Refresh();
 }
 
@@ -321,7 +334,7 @@ std::optional<NumberRange> StatsPanel::WantedRange() const {
             return NumberRange{clamp(std::floor(from)), clamp(std::ceil(to) - 1)};
         }
         case Scope::Selection:
-            if (const auto s = strip_->Selection())
+            if (const auto s = view_->Selection())
                 return NumberRange{s->first, s->second};
             return std::nullopt;
     }
@@ -355,7 +368,7 @@ void StatsPanel::Refresh() {
         values_[static_cast<std::size_t>(std::max(0, histogramValue_->currentIndex()))];
     work_->Start([this, model, range = *range, generation = generation_, shownValue,
                   values = values_, comparison = comparison_,
-                  offset = offset_]() -> BackgroundWork::Result {
+                  offset = view_->ComparisonOffset()]() -> BackgroundWork::Result {
         auto stats =
             std::make_shared<std::vector<ValueStats>>(RunStatistics(*model, range, values));
         // The same stretch of the second run: its numbers are this run's less the offset.
@@ -372,18 +385,20 @@ void StatsPanel::Refresh() {
             ends ? MakeHistograms(*model, {ends->first, ends->second}, range, shownValue)
                  : std::nullopt);
         // On the window's thread, while the panel lives.
-        return [this, generation, range, stats, theirs, histogram] {
+        return [this, generation, range, offset, stats, theirs, histogram] {
             if (std::exchange(again_, false)) {
                 Refresh();
                 return;
             }
-            Show(generation, range, std::move(*stats), std::move(*theirs), std::move(*histogram));
+            Show(generation, range, offset, std::move(*stats), std::move(*theirs),
+                 std::move(*histogram));
         };
     });
 }
 
-void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-                      std::vector<ValueStats> theirs, std::optional<HistogramPair> histogram) {
+void StatsPanel::Show(unsigned generation, NumberRange range, std::int64_t offset,
+                      std::vector<ValueStats> stats, std::vector<ValueStats> theirs,
+                      std::optional<HistogramPair> histogram) {
     if (generation != generation_)
         return;
     stats_ = std::move(stats);
@@ -400,7 +415,7 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::vector<ValueS
     if (theirs_.empty()) {
         what_->setText(span);
     } else {
-        what_->setText(span + Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset_));
+        what_->setText(span + Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset));
     }
     ShowDifferences(range);
     const auto cellsOf = [](const QString& name, const ValueStats& s, int decimals) {

@@ -42,9 +42,13 @@ class StatsPanel : public QWidget {
     // The values shown: the record's own, then those of the plots not among them.
     void SetValues(std::vector<RunValue> values);
     const std::vector<RunValue>& Values() const { return values_; }
-    // A second run, its field g at g + offset: each value's figures over the same stretch of
-    // that run follow the run's own, then the differences (this run's less the other's).
-    void SetComparison(std::shared_ptr<const RunModel> model, std::int64_t offset);
+    // The view whose span, selection and comparison offset the figures follow; the strip's
+    // until another is given.
+    void SetFieldView(FieldView* view);
+    // A second run, its field g at g + the view's offset: each value's figures over the same
+    // stretch of that run follow the run's own, then the differences (this run's less the
+    // other's).
+    void SetComparison(std::shared_ptr<const RunModel> model);
     // With a comparison run: how many fields of the range shown differ from it, by value.
     QString DifferencesText() const { return differs_->text(); }
     QString Tsv() const;
@@ -60,10 +64,13 @@ class StatsPanel : public QWidget {
   private:
     std::optional<NumberRange> WantedRange() const;
     void ShowDifferences(NumberRange range);
-    void Show(unsigned generation, NumberRange range, std::vector<ValueStats> stats,
-              std::vector<ValueStats> theirs, std::optional<HistogramPair> histogram);
+    void Show(unsigned generation, NumberRange range, std::int64_t offset,
+              std::vector<ValueStats> stats, std::vector<ValueStats> theirs,
+              std::optional<HistogramPair> histogram);
 
     RunStrip* strip_;
+    FieldView* view_ = nullptr;
+    QMetaObject::Connection viewChanges_;
     QComboBox* scope_;
     QLabel* what_;
     QLabel* differs_;  // the fields that differ from the comparison run, by value
@@ -76,7 +83,6 @@ class StatsPanel : public QWidget {
     std::vector<ValueStats> theirs_;
     std::vector<RunValue> values_ = StandardValues();
     std::shared_ptr<const RunModel> comparison_;
-    std::int64_t offset_ = 0;
     std::optional<NumberRange> shownRange_;
     unsigned generation_ = 0;
     BackgroundWork* work_;

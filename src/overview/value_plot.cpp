@@ -40,7 +40,39 @@ ValuePlot::ValuePlot(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ValuePlot"));
     setAccessibleName(Utf8("曲线"));
     setMouseTracking(true);
+    SetFieldView(new FieldView(this));
     SetValues({{RunValue::Kind::Speed}});
+}
+
+void ValuePlot::SetFieldView(FieldView* view) {
+    if (view == view_)
+        return;
+    disconnect(viewChanges_);
+    view_ = view;
+    viewChanges_ = connect(view_, &FieldView::Changed, this, &ValuePlot::ViewChangedBy);
+    Changed();
+}
+
+void ValuePlot::ViewChangedBy(const FieldView::Change& change) {
+    if (change.parts & FieldView::CursorsPart) {
+        Changed();
+    } else if (change.Has(FieldView::OffsetPart) && comparison_ != nullptr) {
+        Changed();
+    } else if (change.Has(FieldView::SpanPart) && cacheValid_ && Axis().View() != cacheSpan_) {
+        Changed();
+    }
+    if (change.Has(FieldView::DataHeadPart)) {
+        update(PlayheadRect(change.dataHeadBefore));
+        update(PlayheadRect(view_->DataHead()));
+        if (!hovered_)
+            update(LegendRect());
+    }
+}
+
+FieldAxis ValuePlot::Axis() const {
+    FieldAxis axis = view_->Axis();
+    axis.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
+    return axis;
 }
 
 std::vector<RunValue> ValuePlot::Offered() {
@@ -84,7 +116,6 @@ QColor ValuePlot::ColourOf(std::size_t index) {
 
 void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
     model_ = std::move(model);
-    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
     ranges_.assign(values_.size(), {});
     Changed();
 }
@@ -105,14 +136,6 @@ void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model, QString nam
     Changed();
 }
 
-void ValuePlot::SetComparisonOffset(std::int64_t offset) {
-    if (offset == offset_)
-        return;
-    offset_ = offset;
-    Changed();
-    emit ComparisonOffsetChanged(offset);
-}
-
 std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
     if (model_ == nullptr || comparison_ == nullptr)
         return std::nullopt;
@@ -122,23 +145,12 @@ std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
 void ValuePlot::SetView(double from, double to) {
     // Within the run as it is now, as the strip keeps it: a field landed since the last
     // growth may be in view already.
-    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
-    if (axis_.SetView(from, to))
-        Changed();
-}
-
-void ValuePlot::SetPlayhead(std::int32_t field) {
-    if (field == playhead_)
-        return;
-    update(PlayheadRect(playhead_));
-    playhead_ = field;
-    update(PlayheadRect(playhead_));
-    if (!hovered_)
-        update(LegendRect());
+    FieldAxis axis = Axis();
+    axis.SetView(from, to);
+    view_->SetSpan(axis);
 }
 
 void ValuePlot::ModelGrew() {
-    axis_.SetRun(model_ != nullptr ? model_->Ends() : std::nullopt);
     Changed();
 }
 
@@ -243,12 +255,12 @@ QRect ValuePlot::PlotRect() const {
 
 std::int32_t ValuePlot::FieldAtX(int x) const {
     const QRect plot = PlotRect();
-    return axis_.FieldAtX(x, plot.left(), plot.width());
+    return Axis().FieldAtX(x, plot.left(), plot.width());
 }
 
 int ValuePlot::XOfField(double field) const {
     const QRect plot = PlotRect();
-    return axis_.XOfField(field, plot.left(), plot.width());
+    return Axis().XOfField(field, plot.left(), plot.width());
 }
 
 QString ValuePlot::LegendText() const {
@@ -257,20 +269,21 @@ QString ValuePlot::LegendText() const {
 }
 
 std::pair<QString, QStringList> ValuePlot::LegendParts() const {
-    const std::int32_t at = hovered_.value_or(playhead_);
+    const std::int32_t playhead = view_->DataHead();
+    const std::int32_t at = hovered_.value_or(playhead);
     const auto i = model_ != nullptr ? model_->IndexOf(at) : std::nullopt;
     QStringList parts;
     // Before any field of the run is shown (the playhead on 0, outside the run), or with the
     // playhead outside the view and the pointer away, the values' names alone.
-    const auto [viewFrom, viewTo] = axis_.View();
-    const bool playheadInView = playhead_ >= viewFrom && playhead_ + 1.0 <= viewTo;
+    const auto [viewFrom, viewTo] = View();
+    const bool playheadInView = playhead >= viewFrom && playhead + 1.0 <= viewTo;
     if (!hovered_ && (!i || !playheadInView)) {
         for (const RunValue& v : values_)
             parts << QString::fromStdString(v.Name());
         return {QString(), parts};
     }
     // The comparison's field at the same place: at - offset.
-    const std::int64_t theirs = std::int64_t{at} - offset_;
+    const std::int64_t theirs = std::int64_t{at} - view_->ComparisonOffset();
     const auto j = comparison_ != nullptr && theirs >= INT32_MIN && theirs <= INT32_MAX
                        ? comparison_->IndexOf(static_cast<std::int32_t>(theirs))
                        : std::nullopt;
@@ -290,18 +303,9 @@ std::pair<QString, QStringList> ValuePlot::LegendParts() const {
     return {Utf8("第 %1 场").arg(at), parts};
 }
 
-void ValuePlot::SetCursorA(std::optional<std::int32_t> field) {
-    cursorA_ = field;
-    Changed();
-}
-
-void ValuePlot::SetCursorB(std::optional<std::int32_t> field) {
-    cursorB_ = field;
-    Changed();
-}
-
 QString ValuePlot::CursorText() const {
-    if (!cursorA_ && !cursorB_)
+    const auto cursorA = view_->CursorA(), cursorB = view_->CursorB();
+    if (!cursorA && !cursorB)
         return Utf8("Ctrl+单击放光标 A，Shift+单击放光标 B");
     const auto valueAt = [this](const RunValue& v, std::optional<std::int32_t> field) {
         const auto i = model_ != nullptr && field ? model_->IndexOf(*field) : std::nullopt;
@@ -311,13 +315,13 @@ QString ValuePlot::CursorText() const {
         return v ? QString::fromStdString(ValueText(*v)) : QStringLiteral("–");
     };
     QStringList parts;
-    parts << (cursorA_ ? Utf8("A 第 %1 场").arg(*cursorA_) : Utf8("A –"))
-          << (cursorB_ ? Utf8("B 第 %1 场").arg(*cursorB_) : Utf8("B –"));
-    if (cursorA_ && cursorB_)
-        parts << Utf8("B−A %1 场").arg(std::int64_t{*cursorB_} - *cursorA_);
+    parts << (cursorA ? Utf8("A 第 %1 场").arg(*cursorA) : Utf8("A –"))
+          << (cursorB ? Utf8("B 第 %1 场").arg(*cursorB) : Utf8("B –"));
+    if (cursorA && cursorB)
+        parts << Utf8("B−A %1 场").arg(std::int64_t{*cursorB} - *cursorA);
     for (const RunValue& v : values_) {
-        const auto a = valueAt(v, cursorA_);
-        const auto b = valueAt(v, cursorB_);
+        const auto a = valueAt(v, cursorA);
+        const auto b = valueAt(v, cursorB);
         QString text =
             QStringLiteral("%1 %2 / %3").arg(QString::fromStdString(v.Name()), shown(a), shown(b));
         if (a && b)
@@ -339,13 +343,14 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
         QPainter into(&cache_);
         PaintLines(into, ratio == 1 ? &cache_ : nullptr, false);
         cacheValid_ = true;
+        cacheSpan_ = View();
     }
     QPainter p(this);
     const QRect r = event->rect();
     p.drawImage(r, cache_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     const QRect plot = PlotRect();
     // At the field's middle, as the cursors, the pointer and the ruler place it.
-    const int x = XOfField(playhead_ + 0.5);
+    const int x = XOfField(view_->DataHead() + 0.5);
     if (x >= plot.left() && x <= plot.right()) {
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(x, plot.top(), x, plot.bottom());
@@ -378,7 +383,7 @@ void ValuePlot::PaintLegend(QPainter& p, bool forFile) const {
         along += metrics.horizontalAdvance(values[v]) + 14;
     }
     // A picture for a report holds the cursors where there are some, not the hint.
-    if (!forFile || cursorA_ || cursorB_)
+    if (!forFile || view_->CursorA() || view_->CursorB())
         p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
                    Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
@@ -397,14 +402,16 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         scales_[k].rect = lanes[k];
     if (model_ == nullptr || model_->Size() == 0)
         return;
-    PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis_,
+    const FieldAxis axis = Axis();
+    PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis,
                     plot.left(), plot.width());
     if (values_.empty())
         return;
     const int columns = plot.width();
     // Named apart, not bound: clang 14 cannot capture a structured binding.
-    const auto view = axis_.View();
+    const auto view = axis.View();
     const double viewFrom = view.first, viewTo = view.second;
+    const std::int64_t offset = view_->ComparisonOffset();
     const double per = (viewTo - viewFrom) / columns;
     // A run's layer: each column's fields by index (those whose span meets it, the run's
     // field numbers moved by `shift`) and each value's extent there.
@@ -455,7 +462,7 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
     layers.emplace_back(build(*model_, 0, ranges_), false);
     if (comparison_ != nullptr && comparison_->Size() > 0) {
         comparisonRanges_.resize(values_.size());
-        layers.emplace_back(build(*comparison_, offset_, comparisonRanges_), true);
+        layers.emplace_back(build(*comparison_, offset, comparisonRanges_), true);
     }
     const QFontMetrics metrics = fontMetrics();
     const int textHeight = metrics.height();
@@ -526,7 +533,7 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
                 p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
                 PaintFieldByField(
                     p, *layer.model, ranges, layer.spans.front().first, layer.spans.back().second,
-                    compared ? static_cast<double>(offset_) : 0.0, scale.low, scale.high, lane);
+                    compared ? static_cast<double>(offset) : 0.0, scale.low, scale.high, lane);
                 p.setClipping(false);
                 continue;
             }
@@ -591,7 +598,8 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         }
     }
     PaintLaneNames(p);
-    for (const auto& [cursor, name] : {std::pair{cursorA_, 'A'}, std::pair{cursorB_, 'B'}}) {
+    for (const auto& [cursor, name] :
+         {std::pair{view_->CursorA(), 'A'}, std::pair{view_->CursorB(), 'B'}}) {
         if (!cursor)
             continue;
         const int cx = XOfField(*cursor + 0.5);
@@ -616,7 +624,7 @@ void ValuePlot::PaintFieldByField(QPainter& p, const RunModel& model, const Valu
     // A point at each field's middle, joined to the field before where both have the value:
     // what a vector picture is scaled from, not the screen's columns.
     const QRect plot = PlotRect();
-    const auto [viewFrom, viewTo] = axis_.View();
+    const auto [viewFrom, viewTo] = View();
     const double per = plot.width() / (viewTo - viewFrom);
     const double span = high - low;
     QPolygonF line;
@@ -660,12 +668,13 @@ QString ValuePlot::SaveSvg(const QString& path) {
     QStringList names;
     for (const RunValue& v : values_)
         names << QString::fromStdString(v.Name());
-    return WriteSvg(path, size(), Utf8("曲线"),
-                    names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + FieldSpanText(axis_),
-                    font(), [this](QPainter& p) {
-                        PaintLines(p, nullptr, true);
-                        PaintLegend(p, true);
-                    });
+    return WriteSvg(
+        path, size(), Utf8("曲线"),
+        names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + FieldSpanText(Axis()), font(),
+        [this](QPainter& p) {
+            PaintLines(p, nullptr, true);
+            PaintLegend(p, true);
+        });
 }
 
 void ValuePlot::PaintLaneNames(QPainter& p) const {
@@ -728,13 +737,13 @@ void ValuePlot::PaintPointer(QPainter& p) const {
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (pan_.Press(*event, axis_.View().first))
+    if (pan_.Press(*event, View().first))
         return;
     if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
         return;
     if ((event->modifiers() & Qt::AltModifier) && comparison_ != nullptr) {
         offsetDragFrom_ = at.x();
-        offsetAtDrag_ = offset_;
+        offsetAtDrag_ = view_->ComparisonOffset();
         return;
     }
     if (event->modifiers() & Qt::ControlModifier) {
@@ -749,15 +758,16 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
 void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (offsetDragFrom_) {
-        const auto [from, to] = axis_.View();
+        const auto [from, to] = View();
         const double fields = (at.x() - *offsetDragFrom_) * (to - from) / PlotRect().width();
         SetComparisonOffset(offsetAtDrag_ + static_cast<std::int64_t>(std::lround(fields)));
         return;
     }
     if (pan_.Active()) {
         if (const auto dragged = pan_.Move(*event)) {
-            const auto [from, to] = axis_.PannedFrom(pan_.ViewFrom(), *dragged, PlotRect().width());
-            emit ViewRequested(from, to);
+            const auto [from, to] =
+                Axis().PannedFrom(pan_.ViewFrom(), *dragged, PlotRect().width());
+            SetView(from, to);
         }
         return;
     }
@@ -806,11 +816,12 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
-    const auto [viewFrom, viewTo] = axis_.View();
+    const FieldAxis axis = Axis();
+    const auto [viewFrom, viewTo] = axis.View();
     const double at =
         viewFrom + (event->position().x() - plot.left()) * (viewTo - viewFrom) / plot.width();
-    const auto [from, to] = axis_.ZoomedAbout(at, steps);
-    emit ViewRequested(from, to);
+    const auto [from, to] = axis.ZoomedAbout(at, steps);
+    SetView(from, to);
     event->accept();
 }
 
@@ -897,8 +908,8 @@ void ValuePlot::ShowMenu(QPoint global) {
     picture->setTitle(Utf8("图片"));
     menu.addMenu(picture);
     menu.addSeparator();
-    menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(playhead_); });
-    menu.addAction(Utf8("光标 B 设在播放位置"), this, [this] { SetCursorB(playhead_); });
+    menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(view_->DataHead()); });
+    menu.addAction(Utf8("光标 B 设在播放位置"), this, [this] { SetCursorB(view_->DataHead()); });
     if (comparison_ != nullptr) {
         menu.addSeparator();
         menu.addAction(Utf8("自动对齐"), this, [this] {
@@ -907,9 +918,9 @@ void ValuePlot::ShowMenu(QPoint global) {
         });
         menu.addAction(Utf8("对比偏移…"), this, [this] {
             bool ok = false;
-            const int offset =
-                QInputDialog::getInt(this, Utf8("对比偏移"), Utf8("对比运行的场号加上："),
-                                     static_cast<int>(offset_), -100000000, 100000000, 1, &ok);
+            const int offset = QInputDialog::getInt(
+                this, Utf8("对比偏移"), Utf8("对比运行的场号加上："),
+                static_cast<int>(view_->ComparisonOffset()), -100000000, 100000000, 1, &ok);
             if (ok)
                 SetComparisonOffset(offset);
         });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "field_axis.h"
+#include "field_view.h"
 #include "runs/run_model.h"
 #include "runs/run_value.h"
 #include "runs/value_ranges.h"
@@ -19,23 +20,28 @@ namespace smartcar {
 // 曲线: chosen values of every field over the span the strip shows, one line each, with the
 // data playhead. A field without the value (no record, or a decoding that did not reach
 // it) is a gap in its line, never a zero. The legend gives each value at the playhead
-// while the view holds it, or at the pointer while it is over the plot. Wheel and drags ask
-// the strip for another span (ViewRequested), which then shows it here too; a click asks
-// for a field. The right button's menu chooses the values and places the cursors.
+// while the view holds it, or at the pointer while it is over the plot. Wheel and drags change
+// the span of the field view it shares with the strip, which then shows it there too; a
+// click asks for a field. The right button's menu chooses the values and places the cursors.
 class ValuePlot : public QWidget {
     Q_OBJECT
   public:
     explicit ValuePlot(QWidget* parent = nullptr);
+
+    // The view it shows and changes, shared with the window's other views; until one is
+    // given, a view of its own.
+    void SetFieldView(FieldView* view);
+    FieldView* Field() const { return view_; }
 
     void SetModel(std::shared_ptr<const RunModel> model);
     void SetValues(std::vector<RunValue> values);
     const std::vector<RunValue>& Values() const { return values_; }
     // The span shown, kept within the run's ends as the strip keeps it.
     void SetView(double from, double to);
-    std::pair<double, double> View() const { return axis_.View(); }
-    // Repaints only the playhead's old and new place and the legend.
-    void SetPlayhead(std::int32_t field);
-    std::int32_t Playhead() const { return playhead_; }
+    std::pair<double, double> View() const { return Axis().View(); }
+    // A playhead's move repaints only its old and new place and the legend.
+    void SetPlayhead(std::int32_t field) { view_->SetDataHead(field); }
+    std::int32_t Playhead() const { return view_->DataHead(); }
     // The model got more fields (a survey going on): drawn again from it.
     void ModelGrew();
 
@@ -45,20 +51,20 @@ class ValuePlot : public QWidget {
     // value, in the order of the values (each drawn after its colour's key).
     std::pair<QString, QStringList> LegendParts() const;
     // A second run to compare: its values drawn over the plot's, lighter and dashed, its
-    // field g at g + offset. Alt+drag moves it field by field.
+    // field g at g + the view's offset. Alt+drag moves it field by field.
     // `name`: what the legend calls it (its folder's name).
     void SetComparison(std::shared_ptr<const RunModel> model, QString name = {});
-    void SetComparisonOffset(std::int64_t offset);
-    std::int64_t ComparisonOffset() const { return offset_; }
+    void SetComparisonOffset(std::int64_t offset) { view_->SetComparisonOffset(offset); }
+    std::int64_t ComparisonOffset() const { return view_->ComparisonOffset(); }
     bool HasComparison() const { return comparison_ != nullptr; }
     // The offset that puts both runs' first moving field (speed above zero) together; none
     // when either never moves.
     std::optional<std::int64_t> AutomaticOffset() const;
 
-    // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu):
-    // the values at both and B - A, in the fields and in each value.
-    void SetCursorA(std::optional<std::int32_t> field);
-    void SetCursorB(std::optional<std::int32_t> field);
+    // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu),
+    // the view's: the values at both and B - A, in the fields and in each value.
+    void SetCursorA(std::optional<std::int32_t> field) { view_->SetCursorA(field); }
+    void SetCursorB(std::optional<std::int32_t> field) { view_->SetCursorB(field); }
     QString CursorText() const;
     std::int32_t FieldAtX(int x) const;
     int XOfField(double field) const;
@@ -114,8 +120,6 @@ class ValuePlot : public QWidget {
     void ValuesChanged();
     // 关闭对比运行 in the menu: the window takes the second run away from every panel.
     void ComparisonCloseRequested();
-    void ViewRequested(double from, double to);
-    void ComparisonOffsetChanged(std::int64_t offset);
     void FieldChosen(std::int32_t field);
 
   protected:
@@ -143,6 +147,9 @@ class ValuePlot : public QWidget {
     void PaintLegend(QPainter& p, bool forFile) const;
     // What changed needs the lines drawn again.
     void Changed();
+    void ViewChangedBy(const FieldView::Change& change);
+    // The view's axis within this run's ends as they are now.
+    FieldAxis Axis() const;
     QRect LegendRect() const;
     QRect PlayheadRect(std::int32_t field) const;
     // The pointer's line and each value's figure beside it, over the cached lines.
@@ -167,13 +174,14 @@ class ValuePlot : public QWidget {
     std::shared_ptr<const RunModel> comparison_;
     QString comparisonName_;
     std::vector<ValueRanges> comparisonRanges_;
-    std::int64_t offset_ = 0;
     std::optional<int> offsetDragFrom_;
     std::int64_t offsetAtDrag_ = 0;
-    FieldAxis axis_;  // the strip's view, within this run's ends
-    std::int32_t playhead_ = 0;
+    FieldView* view_ = nullptr;
+    QMetaObject::Connection viewChanges_;
+    // The span the cache was drawn over: a span said to change that did not move (a
+    // strip's view within a run's ends) draws nothing again.
+    std::pair<double, double> cacheSpan_;
     std::optional<std::int32_t> hovered_;
-    std::optional<std::int32_t> cursorA_, cursorB_;
     ViewDrag pan_;
 };
 

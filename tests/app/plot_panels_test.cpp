@@ -10,7 +10,7 @@ TEST_F(OpenRun, ThePlotFollowsTheStripAndTheStripFollowsThePlot) {
     QImage image(form.Plot->size(), QImage::Format_RGB32);
     form.Plot->render(&image);
     EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().left()), 5);
-    emit form.Plot->ViewRequested(10, 20);
+    form.Plot->SetView(10, 20);
     EXPECT_EQ(form.Strip->View(), (std::pair<double, double>(10, 20)));
     EXPECT_EQ(form.Plot->FieldAtX(form.Plot->PlotRect().left()), 10);
     emit form.Plot->FieldChosen(12);
@@ -61,7 +61,7 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
     QSignalSpy shown(form.Stats, &StatsPanel::Shown);
     form.Stats->Refresh();
     ASSERT_TRUE(shown.wait(5000));
-    emit added->ComparisonOffsetChanged(-90);
+    added->SetComparisonOffset(-90);
     EXPECT_EQ(form.Plot->ComparisonOffset(), -90);
     EXPECT_NE(form.Strip->TooltipAt(QPoint(form.Strip->XOfField(15.5), recordsY))
                   .toStdString()
@@ -111,7 +111,7 @@ TEST_F(OpenRun, AnAddedPlotFollowsTheStripAndClosingItRemovesIt) {
     ValuePlot* added = form.Panels->Add({RunValue{RunValue::Kind::Sum}});
     added->resize(600, 160);
     EXPECT_EQ(added->FieldAtX(added->PlotRect().left()), 5);
-    emit form.Plot->ViewRequested(10, 20);
+    form.Plot->SetView(10, 20);
     EXPECT_EQ(added->FieldAtX(added->PlotRect().left()), 10) << "zoom one, all follow";
     form.GoToField(12);
     form.PollStrip();

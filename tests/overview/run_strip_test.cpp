@@ -511,7 +511,7 @@ TEST(RunStrip, TheDifferencesLaneMarksAndFindsTheFieldsThatDiffer) {
     strip.SetDataPlayhead(-1000);
     strip.SetPicturePlayhead(-1000);
     EXPECT_TRUE(strip.LaneRect(RunStrip::Lane::Differences).isEmpty());
-    strip.SetComparison(replay, 0);
+    strip.SetComparison(replay);
     const QRect lane = strip.LaneRect(RunStrip::Lane::Differences);
     ASSERT_FALSE(lane.isEmpty());
     EXPECT_GT(lane.top(), strip.LaneRect(RunStrip::Lane::Comparison).bottom());
@@ -537,7 +537,7 @@ TEST(RunStrip, TheDifferencesLaneMarksAndFindsTheFieldsThatDiffer) {
     EXPECT_EQ(strip.NextProblem(20, true), 45);
     EXPECT_EQ(strip.NextProblem(70, true), std::nullopt);
     EXPECT_EQ(strip.NextProblem(69, false), 45);
-    strip.SetComparison(nullptr, 0);
+    strip.SetComparison(nullptr);
     EXPECT_TRUE(strip.Differences().empty());
     EXPECT_EQ(strip.NextProblem(1, true), std::nullopt);
 }

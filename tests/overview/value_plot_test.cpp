@@ -134,9 +134,9 @@ TEST(ValuePlot, LanesScaleEachValueAndCtrlWheelZoomsOneLane) {
 
     QWheelEvent wheel(QPointF(rects[1].center()), QPointF(rects[1].center()), QPoint(),
                       QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+    const auto fields = plot.View();
     QApplication::sendEvent(&plot, &wheel);
-    EXPECT_EQ(asked.count(), 0) << "the field axis stays";
+    EXPECT_EQ(plot.View(), fields) << "the field axis stays";
     draw();
     EXPECT_EQ(plot.LaneRange(0), speed) << "the other lane stays fitted";
     EXPECT_TRUE(plot.Fitted(0));
@@ -308,7 +308,7 @@ TEST(ValuePlot, AGapInsideAColumnBoundaryIsNotBridged) {
     EXPECT_EQ(highest(area.left() + 1), row(52)) << "nothing joins 4 upward to 6";
 }
 
-TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip) {
+TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheWheelZoomsAboutThePointer) {
     test::TempDir dir;
     ValuePlot plot;
     plot.resize(400, 160);
@@ -348,17 +348,20 @@ TEST(ValuePlot, TheLegendGivesTheValuesAtThePlayheadAndTheZoomIsAskedOfTheStrip)
     plot.SetCursorB(8);
     EXPECT_EQ(plot.CursorText(),
               QString::fromUtf8("A 第 2 场 · B 第 8 场 · B−A 6 场 · speed 46 / – · p 2 / 8，差 6"));
-    QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+    const auto span = [&plot] { return plot.View().second - plot.View().first; };
+    const std::int32_t pointed = plot.FieldAtX(200);
+    const double whole = span();  // the run's ends: 12 fields
     QWheelEvent wheel(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&plot, &wheel);
-    ASSERT_EQ(asked.count(), 1);
-    EXPECT_LT(asked.front().at(1).toDouble() - asked.front().at(0).toDouble(), 13);
-    // A touchpad's small step zooms a little.
-    QWheelEvent small(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, 15), Qt::NoButton,
+    EXPECT_NEAR(span(), std::max(FieldAxis::kSmallestSpan, whole * 0.8), 1e-9);
+    EXPECT_EQ(plot.FieldAtX(200), pointed) << "the field under the pointer stays there";
+    // A touchpad's small step zooms a little (out: in is as deep as a zoom goes).
+    const double zoomed = span();
+    QWheelEvent small(QPointF(200, 80), QPointF(200, 80), QPoint(), QPoint(0, -15), Qt::NoButton,
                       Qt::NoModifier, Qt::ScrollUpdate, false);
     QApplication::sendEvent(&plot, &small);
-    ASSERT_EQ(asked.count(), 2);
+    EXPECT_NEAR(span(), zoomed * std::pow(0.8, -15.0 / 120), 1e-9);
 }
 
 // The plot's buttons are the strip's: a middle or right drag pans, a right click without a
@@ -373,15 +376,15 @@ TEST(ValuePlot, ARightOrMiddleDragPansAndARightClickOpensTheMenu) {
     const QPoint at = plot.PlotRect().center();
     const auto menu = [&plot] { return plot.findChild<QMenu*>(QStringLiteral("PlotMenu")); };
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        QSignalSpy asked(&plot, &ValuePlot::ViewRequested);
+        plot.SetView(4, 9);
         QTest::mousePress(&plot, button, Qt::NoModifier, at);
         QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(60, 0)),
                          plot.mapToGlobal(QPointF(at + QPoint(60, 0))), Qt::NoButton, button,
                          Qt::NoModifier);
         QApplication::sendEvent(&plot, &move);
         QTest::mouseRelease(&plot, button, Qt::NoModifier, at + QPoint(60, 0));
-        ASSERT_EQ(asked.count(), 1) << button;
-        EXPECT_LT(asked.front().at(0).toDouble(), 4) << "a drag to the right shows earlier fields";
+        EXPECT_LT(plot.View().first, 4) << "a drag to the right shows earlier fields";
+        EXPECT_EQ(plot.View().second - plot.View().first, 5) << "at the same zoom";
         EXPECT_EQ(menu(), nullptr) << "a drag opens no menu";
     }
     QTest::mousePress(&plot, Qt::RightButton, Qt::NoModifier, at);

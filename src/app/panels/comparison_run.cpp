@@ -15,8 +15,11 @@ ComparisonRun::ComparisonRun(RunSession* session, PlotPanels* plots, RunStrip* s
       strip_(strip),
       stats_(stats),
       status_(status) {
-    connect(plots_, &PlotPanels::ComparisonOffsetChanged, session_,
-            &RunSession::SetComparisonOffset);
+    // The offset moved on a plot (Alt+drag, its menu) is the session's.
+    connect(strip_->Field(), &FieldView::Changed, session_, [this](const FieldView::Change& c) {
+        if (c.Has(FieldView::OffsetPart) && session_->ComparisonModel() != nullptr)
+            session_->SetComparisonOffset(strip_->Field()->ComparisonOffset());
+    });
     connect(plots_, &PlotPanels::ComparisonCloseRequested, session_, &RunSession::CloseComparison);
     connect(session_, &RunSession::ComparisonFailed, this,
             [this](const QString& message) { status_->showMessage(message, 10000); });
@@ -32,10 +35,6 @@ void ComparisonRun::Open(const QString& folder, std::optional<std::int64_t> offs
     session_->OpenComparison(folder, offset);
 }
 
-void ComparisonRun::Set(std::shared_ptr<const RunModel> model, std::optional<std::int64_t> offset) {
-    session_->SetComparison(std::move(model), session_->ComparisonFolder(), offset);
-}
-
 void ComparisonRun::Show() {
     const auto model = session_->ComparisonModel();
     const std::int64_t offset = session_->ComparisonOffset();
@@ -44,9 +43,9 @@ void ComparisonRun::Show() {
         plots_->SetComparison(
             model, model != nullptr ? QFileInfo(QDir::cleanPath(Folder())).fileName() : QString());
     }
-    plots_->SetComparisonOffset(offset);
-    strip_->SetComparison(model, model != nullptr ? offset : 0);
-    stats_->SetComparison(model, model != nullptr ? offset : 0);
+    strip_->Field()->SetComparisonOffset(model != nullptr ? offset : 0);
+    strip_->SetComparison(model);
+    stats_->SetComparison(model);
     if (model != nullptr && announce_) {
         announce_ = false;
         status_->showMessage(Utf8("对比运行 %1，偏移 %2 场（右键菜单可改）")

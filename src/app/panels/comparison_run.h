@@ -26,9 +26,6 @@ class ComparisonRun : public QObject {
     // Surveys the run folder (found already) and lays it over everything once surveyed,
     // at the offset given (a replay: 0), else at the one that lines the runs up.
     void Open(const QString& folder, std::optional<std::int64_t> offset = std::nullopt);
-    // None takes the second run away from everything.
-    void Set(std::shared_ptr<const RunModel> model,
-             std::optional<std::int64_t> offset = std::nullopt);
     void SetOffset(std::int64_t offset) { session_->SetComparisonOffset(offset); }
     SurveyJob* Survey() const { return session_->ComparisonSurveying(); }
     // The run laid over everything, once surveyed; empty while none.

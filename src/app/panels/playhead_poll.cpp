@@ -2,9 +2,9 @@
 
 namespace smartcar {
 
-PlayheadPoll::PlayheadPoll(ErrorReport* report, RunStrip* strip, PlotPanels* plots,
+PlayheadPoll::PlayheadPoll(ErrorReport* report, RunStrip* strip,
                            std::function<std::optional<Playheads>()> read, QObject* parent)
-    : QObject(parent), strip_(strip), plots_(plots), read_(std::move(read)) {
+    : QObject(parent), strip_(strip), read_(std::move(read)) {
     poll_ = new Timer(handlers::StripPoll, 16, false, this);
     poll_->SetPollMode(true);
     poll_->SetHandler([this] { Put(); });
@@ -25,9 +25,8 @@ void PlayheadPoll::Put() {
     const std::optional<Playheads> heads = read_();
     if (!heads)
         return;
-    strip_->SetDataPlayhead(heads->data);
-    plots_->SetPlayhead(heads->data);
-    strip_->SetPicturePlayhead(heads->picture);
+    strip_->Field()->SetDataHead(heads->data);
+    strip_->Field()->SetPictureHead(heads->picture);
     strip_->SetSetpoint(heads->setpoint);
     // What Start would play: from the field after the first box, the count in the second;
     // nothing while the boxes do not convert.

@@ -9,7 +9,6 @@
 #include "controls/timer.h"
 #include "error_report.h"
 #include "overview/run_strip.h"
-#include "plot_panels.h"
 
 namespace smartcar {
 
@@ -23,14 +22,14 @@ struct Playheads {
     QString count;
 };
 
-// Puts the strip and the plots on the playheads: once after any handler has run (what it
-// changed), at most once a frame, and only while the strip or a plot is shown; never while
-// nothing happens (an idle window does not wake for it).
+// Puts the field view (and so the strip and the plots) on the playheads: once after any handler has
+// run (what it changed), at most once a frame, and only while the strip or a plot is shown; never
+// while nothing happens (an idle window does not wake for it).
 class PlayheadPoll : public QObject {
     Q_OBJECT
   public:
     // `read`: where the players are now; none while there are no players.
-    PlayheadPoll(ErrorReport* report, RunStrip* strip, PlotPanels* plots,
+    PlayheadPoll(ErrorReport* report, RunStrip* strip,
                  std::function<std::optional<Playheads>()> read, QObject* parent);
 
     Timer* Poll() const { return poll_; }
@@ -40,7 +39,6 @@ class PlayheadPoll : public QObject {
 
   private:
     RunStrip* strip_;
-    PlotPanels* plots_;
     std::function<std::optional<Playheads>()> read_;
     Timer* poll_;
 };

@@ -76,23 +76,12 @@ ValuePlot* PlotPanels::Add(std::vector<RunValue> values) {
         dock->hide();
     plots_.push_back(plot);
     docks_.push_back(dock);
+    plot->SetFieldView(strip_->Field());
     plot->SetValues(std::move(values));
     plot->SetModel(model_);
-    const auto [from, to] = strip_->View();
-    plot->SetView(from, to);
-    plot->SetPlayhead(playhead_);
-    if (comparison_ != nullptr) {
+    if (comparison_ != nullptr)
         plot->SetComparison(comparison_, comparisonName_);
-        plot->SetComparisonOffset(plots_.front()->ComparisonOffset());
-    }
-    connect(strip_, &RunStrip::ViewChanged, plot, [this, plot] {
-        const auto [from, to] = strip_->View();
-        plot->SetView(from, to);
-    });
-    connect(plot, &ValuePlot::ViewRequested, strip_,
-            [this](double from, double to) { strip_->SetView(from, to); });
     connect(plot, &ValuePlot::FieldChosen, this, &PlotPanels::FieldChosen);
-    connect(plot, &ValuePlot::ComparisonOffsetChanged, this, &PlotPanels::ComparisonOffsetChanged);
     connect(plot, &ValuePlot::ComparisonCloseRequested, this,
             &PlotPanels::ComparisonCloseRequested);
     connect(plot, &ValuePlot::ValuesChanged, this, &PlotPanels::Changed);
@@ -157,17 +146,8 @@ void PlotPanels::SetModel(std::shared_ptr<const RunModel> model) {
 }
 
 void PlotPanels::ModelGrew() {
-    const auto [from, to] = strip_->View();
-    for (ValuePlot* plot : plots_) {
-        plot->ModelGrew();
-        plot->SetView(from, to);
-    }
-}
-
-void PlotPanels::SetPlayhead(std::int32_t field) {
-    playhead_ = field;
     for (ValuePlot* plot : plots_)
-        plot->SetPlayhead(field);
+        plot->ModelGrew();
 }
 
 void PlotPanels::SetComparison(std::shared_ptr<const RunModel> model, const QString& name) {
@@ -175,11 +155,6 @@ void PlotPanels::SetComparison(std::shared_ptr<const RunModel> model, const QStr
     comparisonName_ = name;
     for (ValuePlot* plot : plots_)
         plot->SetComparison(comparison_, comparisonName_);
-}
-
-void PlotPanels::SetComparisonOffset(std::int64_t offset) {
-    for (ValuePlot* plot : plots_)
-        plot->SetComparisonOffset(offset);
 }
 
 }  // namespace smartcar

@@ -15,8 +15,9 @@ namespace smartcar {
 
 // 曲线: the plot panels, docked below the design's content. The first is always there
 // (查看 → 曲线 shows it); 查看 → 新建曲线面板 adds more, and closing an added one removes it.
-// Every plot shows the strip's span: a zoom or pan on one asks the strip, which they all
-// follow. New plots take the run, the playhead and the second run the others have.
+// Every plot shows the strip's field view (its span, playhead, cursors and the comparison's
+// offset), so a zoom or pan on one is on all of them. New plots take the run and the second
+// run the others have.
 class PlotPanels : public QObject {
     Q_OBJECT
   public:
@@ -38,11 +39,9 @@ class PlotPanels : public QObject {
     bool AnyShown() const;
 
     void SetModel(std::shared_ptr<const RunModel> model);
-    // The run got more fields: drawn again, on the strip's span.
+    // The run got more fields: drawn again.
     void ModelGrew();
-    void SetPlayhead(std::int32_t field);
     void SetComparison(std::shared_ptr<const RunModel> model, const QString& name = {});
-    void SetComparisonOffset(std::int64_t offset);
 
     QAction* ShowAction;  // 曲线: the first panel
     QAction* AddAction;   // 新建曲线面板
@@ -51,7 +50,6 @@ class PlotPanels : public QObject {
     // Values chosen, a panel shown, hidden, added or removed.
     void Changed();
     void FieldChosen(std::int32_t field);
-    void ComparisonOffsetChanged(std::int64_t offset);
     void ComparisonCloseRequested();
 
   private:
@@ -64,7 +62,6 @@ class PlotPanels : public QObject {
     std::shared_ptr<const RunModel> model_;
     std::shared_ptr<const RunModel> comparison_;
     QString comparisonName_;
-    std::int32_t playhead_ = 0;
 };
 
 }  // namespace smartcar

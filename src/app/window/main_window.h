@@ -200,7 +200,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* AboutAction;
 
     // The panels beside the design's content, each a class of its own (main_window_panels).
-    // 运行全程, docked below the form; its poll keeps it and the plots on the playheads.
+    // What the whole-run views look at (span, playheads, range, cursors, offset): one for
+    // the strip, every plot and 统计.
+    FieldView* View;
+    // 运行全程, docked below the form; its poll keeps the view on the playheads.
     RunStrip* Strip;
     QDockWidget* StripDock;
     QAction* StripAction;

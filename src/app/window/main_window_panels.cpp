@@ -32,7 +32,9 @@ void TForm1::BuildPanels() {
         addDockWidget(area, d);
         return d;
     };
+    View = new FieldView(this);
     Strip = new RunStrip;
+    Strip->SetFieldView(View);
     StripDock = dock(Strip, "运行全程", "StripDock", "运行全程", Qt::BottomDockWidgetArea);
     StripDock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     StripAction = StripDock->toggleViewAction();
@@ -117,7 +119,7 @@ void TForm1::BuildPanels() {
     PlotDock = Panels->FirstDock();
     connect(Panels, &PlotPanels::FieldChosen, this, &TForm1::GoToField);
     Heads = new PlayheadPoll(
-        Report, Strip, Panels,
+        Report, Strip,
         [this]() -> std::optional<Playheads> {
             if (Playback == nullptr || Pictures == nullptr)
                 return std::nullopt;

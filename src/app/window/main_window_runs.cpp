@@ -129,11 +129,15 @@ void TForm1::StartAnew(const QString& folder) {
 }
 
 void TForm1::RunOpened(const QString& folder, bool again) {
-    if (!again)
+    if (again) {
+        Replays->SetRun(folder);
+    } else {
         StartAnew(folder);
+        // Another run: the range and cursors chosen on the last one mean nothing here.
+        View->Reset();
+    }
     if (const QString aside = Marks->Open(folder); !aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
-    Replays->SetRun(folder);
     ShowRunStatus(Utf8("概况…"));
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     Strip->SetModel(Session->Model(), Strip->Model() != nullptr && again);
@@ -144,6 +148,7 @@ void TForm1::RunClosed() {
     StartAnew(Session->Folder());
     Strip->SetModel(nullptr);
     Panels->SetModel(nullptr);
+    View->Reset();
     Follower->Status->clear();
     // 图像 as at start, not the closed run's last picture.
     PictureWindow->Panel()->ShowPicture(0, std::nullopt, QImage());
