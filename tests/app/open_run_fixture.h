@@ -21,9 +21,9 @@
 #include <limits>
 #include <sstream>
 
-#include "app/panels/problems_window.h"
+#include "app/panels/problems_panel.h"
 #include "app/panels/report_lines_view.h"
-#include "app/panels/survey_window.h"
+#include "app/panels/survey_panel.h"
 #include "app/window/main_window.h"
 #include "overview/stats_panel.h"
 #include "records/drive_path.h"

@@ -65,7 +65,7 @@ TEST_F(OpenRun, PlayTheWholeRunAndSeeItsSurvey) {
     EXPECT_EQ(form.Playback->FieldNumber, 100);
 
     QTest::mouseClick(form.RunStatus, Qt::LeftButton);  // a click on the run in the status bar
-    auto* window = form.findChild<QDialog*>(QStringLiteral("SurveyWindow"));
+    auto* window = form.findChild<QWidget*>(QStringLiteral("SurveyPanel"));
     ASSERT_NE(window, nullptr);
     auto* text = window->findChild<ReportLinesView*>();
     ASSERT_NE(text, nullptr);
@@ -89,7 +89,7 @@ TEST_F(OpenRun, AHugeSurveyOpensAsAListOfItsLines) {
     emit form.Survey->Finished(survey);
     form.ShowSurvey();
     auto* text =
-        form.findChild<QDialog*>(QStringLiteral("SurveyWindow"))->findChild<ReportLinesView*>();
+        form.findChild<QWidget*>(QStringLiteral("SurveyPanel"))->findChild<ReportLinesView*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->uniformItemSizes());
     EXPECT_LT(text->LineCount(), 100100) << "a line a failure, a screenful of stray names";
@@ -353,7 +353,7 @@ TEST_F(OpenRun, ADoubleClickOnAProblemOrASurveyLineGoesToItsField) {
     form.GoToField(12);  // reports the missing record
     form.GoToField(3);
     form.ShowProblems();
-    auto* problems = form.findChild<ProblemsWindow*>();
+    auto* problems = form.findChild<ProblemsPanel*>();
     ASSERT_NE(problems, nullptr);
     int row = -1;
     for (int r = 0; r < form.Problems->rowCount(); ++r) {
@@ -365,7 +365,7 @@ TEST_F(OpenRun, ADoubleClickOnAProblemOrASurveyLineGoesToItsField) {
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("d:\\data\\0012.txt"));
 
     form.ShowSurvey();
-    auto* survey = form.findChild<SurveyWindow*>();
+    auto* survey = form.findChild<SurveyPanel*>();
     ASSERT_NE(survey, nullptr);
     auto* model = survey->Lines()->model();
     int missing = -1;

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/panels/problems_window.h"
+#include "app/panels/problems_panel.h"
 #include "app/window/main_window.h"
 #include "controls/handler_dispatch.h"
 #include "records/drive_path.h"
@@ -53,7 +53,7 @@ TEST(ProblemsList, HoldsEveryFailureWithItsFieldAndAMarkForEachRun) {
 
     // A click on the failure in the status line opens the list; copy takes the rows chosen.
     QTest::mouseClick(form.statusBar(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
-    auto* window = form.findChild<ProblemsWindow*>();
+    auto* window = form.findChild<ProblemsPanel*>();
     ASSERT_NE(window, nullptr);
     window->Table()->selectRow(2);
     window->CopySelection();

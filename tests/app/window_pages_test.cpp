@@ -61,8 +61,21 @@ TEST_F(Pages, AnalysisHasTheWholeWindowAndEachPageKeepsItsPanels) {
     form.Layout->RestoreDefault();
     EXPECT_TRUE(Shown(form.PictureWindow->Dock()));
     EXPECT_EQ(form.Panels->Plots().size(), 2u);
+    // 问题列表 and 运行概况 are panels too: a tab beside 统计 here, floating beside the form
+    // on 回放 as the windows they were.
+    form.ShowProblems();
+    form.ShowSurvey();
+    EXPECT_FALSE(form.ProblemsDock->isFloating());
+    EXPECT_TRUE(form.tabifiedDockWidgets(form.StatsDock).contains(form.ProblemsDock));
+    EXPECT_TRUE(form.tabifiedDockWidgets(form.StatsDock).contains(form.SurveyDock));
+    EXPECT_TRUE(form.SurveyView->Lines()->Text().contains(QString::fromUtf8("记录：30")))
+        << form.SurveyView->Lines()->Text().toStdString();
     form.Pages->Show(Page::Replay);
     EXPECT_TRUE(Shown(form.MarksDock));
+    EXPECT_FALSE(Shown(form.ProblemsDock)) << "分析's panel stays there";
+    form.ShowProblems();
+    EXPECT_TRUE(form.ProblemsDock->isFloating());
+    EXPECT_TRUE(form.geometry().contains(form.ProblemsDock->geometry().center()));
     form.close();
 }
 

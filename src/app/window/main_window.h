@@ -23,9 +23,10 @@
 #include "app/panels/picture_following.h"
 #include "app/panels/playhead_poll.h"
 #include "app/panels/plot_panels.h"
+#include "app/panels/problems_panel.h"
 #include "app/panels/range_choice.h"
 #include "app/panels/run_follower.h"
-#include "app/panels/survey_window.h"
+#include "app/panels/survey_panel.h"
 #include "controls/angular_gauge.h"
 #include "controls/button.h"
 #include "controls/control_writes.h"
@@ -88,6 +89,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     void SurveyRunFolder();
     void ShowSurvey();
     void ShowProblems();
+    // A panel shown and raised; the first time it floats, at `size` over the window.
+    void ShowPanel(QDockWidget* dock, QSize size);
     // Exports the run to a file in the background, with progress and cancel; the file
     // dialog has asked before an existing file is replaced, and what an export must never
     // replace (the run's own files, devices, folders) is refused with the reason. With a
@@ -190,6 +193,12 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* CloseRunAction;  // 关闭运行
     QAction* PlayWholeRunAction;
     QAction* SurveyAction;
+    // 运行概况 and 问题列表: panels like the others, floating beside the form on 回放 as
+    // the windows they were, docked with 统计 on 分析.
+    SurveyPanel* SurveyView;
+    QDockWidget* SurveyDock;
+    ProblemsPanel* ProblemsView;
+    QDockWidget* ProblemsDock;
     QAction* ReloadAction;
     QAction* ExportAction;
     QAction* QuitAction;
@@ -276,8 +285,6 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     bool stepShown_ = false;  // the data playback's last step showed its field without failing
     RangePlaying Ranges;      // a range played, or played again and again
     TimeFormatSettings timeFormat_;
-    QPointer<SurveyWindow> surveyWindow_;
-    QPointer<QWidget> problemsWindow_;
     QPointer<QDialog> shortcutsWindow_;
 };
 

@@ -165,7 +165,25 @@ void TForm1::BuildPanels() {
     // Hidden until asked for; the strip where the window has no room for it below the form.
     PanelsBelow = new PanelsBelowForm(this, Scroller, StripDock);
     // (The first plot's dock is made hidden by the plot panels.)
-    for (QDockWidget* d : {StripDock, MarksDock, StatsDock, PictureWindow->Dock()})
+    SurveyView = new SurveyPanel;
+    SurveyDock = dock(SurveyView, "运行概况", "SurveyDock", "运行概况", Qt::RightDockWidgetArea);
+    connect(SurveyView, &SurveyPanel::FieldChosen, this, &TForm1::GoToField);
+    // Shown by a layout too: the survey there is the run's.
+    connect(SurveyDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            SurveyView->SetSurvey(Session->Survey(), Session->Folder());
+    });
+    ProblemsView = new ProblemsPanel(Problems, nullptr);
+    ProblemsDock =
+        dock(ProblemsView, "问题列表", "ProblemsDock", "问题列表", Qt::RightDockWidgetArea);
+    connect(ProblemsView, &ProblemsPanel::FieldChosen, this,
+            [this](std::int32_t field, bool picture) {
+                picture ? GoToPicture(field) : GoToField(field);
+            });
+    for (QDockWidget* d : {SurveyDock, ProblemsDock})
+        d->setFloating(true);
+    for (QDockWidget* d :
+         {StripDock, MarksDock, StatsDock, PictureWindow->Dock(), SurveyDock, ProblemsDock})
         d->hide();
     Pages = new WindowPages(this, Scroller, [this] { LayOutAnalysis(); });
     connect(Pages, &WindowPages::Shown, this, [this](WindowPages::Page page) {
@@ -211,9 +229,11 @@ void TForm1::LayOutAnalysis() {
         splitDockWidget(StatsDock, picture, Qt::Vertical);
     else
         tabifyDockWidget(StatsDock, picture);
-    // 书签 a tab away from 统计.
-    MarksDock->setFloating(false);
-    tabifyDockWidget(StatsDock, MarksDock);
+    // 书签 a tab away from 统计, and 问题列表 and 运行概况 when they are asked for.
+    for (QDockWidget* d : {MarksDock, ProblemsDock, SurveyDock}) {
+        d->setFloating(false);
+        tabifyDockWidget(StatsDock, d);
+    }
     // Shown once all are in place: never, not even for a moment, wider or taller than
     // the window may be.
     for (QDockWidget* dock : {StripDock, plots[0], plots[1], StatsDock, picture, MarksDock})

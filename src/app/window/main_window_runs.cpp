@@ -13,8 +13,8 @@
 #include "app/panels/about_box.h"
 #include "app/panels/export_progress.h"
 #include "app/panels/help_menu.h"
-#include "app/panels/problems_window.h"
-#include "app/panels/survey_window.h"
+#include "app/panels/problems_panel.h"
+#include "app/panels/survey_panel.h"
 #include "controls/utf8.h"
 #include "main_window.h"
 #include "records/drive_path.h"
@@ -176,8 +176,8 @@ void TForm1::ShowRunStatus(const QString& health) {
 
 void TForm1::SurveyFinished(const std::shared_ptr<const RunSurvey>& survey) {
     ShowRunStatus(QString::fromStdString(SurveySummary(*survey)));
-    if (surveyWindow_ != nullptr)
-        ShowSurvey();
+    if (SurveyDock->isVisible())
+        SurveyView->SetSurvey(survey, Session->Folder());
 }
 
 void TForm1::PlayWholeRun() {
@@ -197,13 +197,8 @@ void TForm1::PlayFields(std::int32_t first, std::int32_t last, bool loop) {
 }
 
 void TForm1::ShowSurvey() {
-    if (surveyWindow_ == nullptr) {
-        surveyWindow_ = new SurveyWindow(this);
-        connect(surveyWindow_, &SurveyWindow::FieldChosen, this,
-                [this](std::int32_t field) { GoToField(field); });
-        surveyWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    surveyWindow_->Show(Session->Survey(), Session->Folder());
+    SurveyView->SetSurvey(Session->Survey(), Session->Folder());
+    ShowPanel(SurveyDock, {640, 420});
 }
 
 void TForm1::ExportRunTo(const QString& path, ExportFormat format,
@@ -217,17 +212,20 @@ void TForm1::ExportRunTo(const QString& path, ExportFormat format,
 }
 
 void TForm1::ShowProblems() {
-    if (problemsWindow_ == nullptr) {
-        auto* window = new ProblemsWindow(Problems, this);
-        connect(window, &ProblemsWindow::FieldChosen, this,
-                [this](std::int32_t field, bool picture) {
-                    picture ? GoToPicture(field) : GoToField(field);
-                });
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        problemsWindow_ = window;
+    ShowPanel(ProblemsDock, {760, 360});
+}
+
+void TForm1::ShowPanel(QDockWidget* dock, QSize size) {
+    // Floating for the first time: over the window's middle at its own size, as the
+    // windows these panels were came up; later where the user left it.
+    if (dock->isFloating() && !dock->property("placed").toBool()) {
+        dock->setProperty("placed", true);
+        QRect place(QPoint(), size);
+        place.moveCenter(geometry().center());
+        dock->setGeometry(place);
     }
-    problemsWindow_->show();
-    problemsWindow_->raise();
+    dock->show();
+    dock->raise();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

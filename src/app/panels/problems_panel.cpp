@@ -1,4 +1,4 @@
-#include "problems_window.h"
+#include "problems_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,11 +16,10 @@
 
 namespace smartcar {
 
-ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
-    : QDialog(parent), log_(log), table_(new QTableView(this)), dropped_(new QLabel(this)) {
-    setObjectName(QStringLiteral("ProblemsWindow"));
-    setWindowTitle(QString::fromUtf8("问题列表"));
-    setModal(false);
+ProblemsPanel::ProblemsPanel(ProblemLog* log, QWidget* parent)
+    : QWidget(parent), log_(log), table_(new QTableView(this)), dropped_(new QLabel(this)) {
+    setObjectName(QStringLiteral("ProblemsPanel"));
+    setAccessibleName(QString::fromUtf8("问题列表"));
     table_->setModel(log);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -37,9 +36,7 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
     auto* copy = buttons->addButton(QString::fromUtf8("复制"), QDialogButtonBox::ActionRole);
     auto* save = buttons->addButton(QString::fromUtf8("保存为文本…"), QDialogButtonBox::ActionRole);
     auto* clear = buttons->addButton(QString::fromUtf8("清空"), QDialogButtonBox::ResetRole);
-    buttons->addButton(QDialogButtonBox::Close)->setText(QString::fromUtf8("关闭"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    connect(copy, &QPushButton::clicked, this, &ProblemsWindow::CopySelection);
+    connect(copy, &QPushButton::clicked, this, &ProblemsPanel::CopySelection);
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("保存问题列表"),
                                                           QStringLiteral("problems.txt"));
@@ -55,9 +52,8 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
     layout->addWidget(dropped_);
     layout->addWidget(table_);
     layout->addWidget(buttons);
-    resize(760, 360);
     ShowDropped(log_->Dropped());
-    connect(log_, &ProblemLog::DroppedChanged, this, &ProblemsWindow::ShowDropped);
+    connect(log_, &ProblemLog::DroppedChanged, this, &ProblemsPanel::ShowDropped);
     // Follow the end unless the user scrolled up to read.
     QScrollBar* bar = table_->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this,
@@ -69,14 +65,14 @@ ProblemsWindow::ProblemsWindow(ProblemLog* log, QWidget* parent)
     table_->scrollToBottom();
 }
 
-void ProblemsWindow::ShowDropped(qulonglong dropped) {
+void ProblemsPanel::ShowDropped(qulonglong dropped) {
     dropped_->setVisible(dropped != 0);
     dropped_->setText(QString::fromUtf8("只保留最近 %1 条；更早的 %2 条已丢弃。")
                           .arg(ProblemLog::kCapacity)
                           .arg(dropped));
 }
 
-QString ProblemsWindow::SelectedText() const {
+QString ProblemsPanel::SelectedText() const {
     QList<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows())
         rows << index.row();
@@ -87,11 +83,11 @@ QString ProblemsWindow::SelectedText() const {
     return lines.join(u'\n');
 }
 
-void ProblemsWindow::CopySelection() const {
+void ProblemsPanel::CopySelection() const {
     QApplication::clipboard()->setText(SelectedText());
 }
 
-bool ProblemsWindow::SaveAs(const QString& path) {
+bool ProblemsPanel::SaveAs(const QString& path) {
     // Written whole under another name and renamed, so a failed write leaves no half file
     // and the old one as it was.
     QByteArray text;

@@ -1,7 +1,5 @@
-#include "survey_window.h"
+#include "survey_panel.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -9,10 +7,11 @@
 
 namespace smartcar {
 
-SurveyWindow::SurveyWindow(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("SurveyWindow"));
-    setWindowTitle(QString::fromUtf8("运行概况"));
+SurveyPanel::SurveyPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SurveyPanel"));
+    setAccessibleName(QString::fromUtf8("运行概况"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     lines_ = new ReportLinesView(this);
     connect(lines_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         // Field numbers stand as the logger names them, four digits at least; the folder's
@@ -30,19 +29,12 @@ SurveyWindow::SurveyWindow(QWidget* parent) : QDialog(parent) {
     });
     lines_->setAccessibleName(QString::fromUtf8("运行概况"));
     layout->addWidget(lines_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("关闭"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    layout->addWidget(buttons);
-    resize(640, 420);
 }
 
-void SurveyWindow::Show(const std::shared_ptr<const RunSurvey>& survey, const QString& folder) {
+void SurveyPanel::SetSurvey(const std::shared_ptr<const RunSurvey>& survey, const QString& folder) {
     lines_->SetText(survey != nullptr
                         ? QString::fromStdString(SurveyText(*survey, ReportLanguage::Chinese))
                         : QString::fromUtf8("运行文件夹：%1\n概况还没有完成。").arg(folder));
-    show();
-    raise();
 }
 
 }  // namespace smartcar

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QDialog>
 #include <QLabel>
 #include <QTableView>
+#include <QWidget>
 
 #include "problem_log.h"
 
 namespace smartcar {
 
-// 问题列表: the problem log in a window of its own, beside the main window. It follows the
-// newest entry unless the user has scrolled away from the end.
-class ProblemsWindow : public QDialog {
+// 问题列表: the problem log, a panel of the window (on 回放 floating beside the form, on 分析
+// docked with the others). It follows the newest entry unless the user has scrolled away
+// from the end.
+class ProblemsPanel : public QWidget {
     Q_OBJECT
   public:
-    ProblemsWindow(ProblemLog* log, QWidget* parent);
+    ProblemsPanel(ProblemLog* log, QWidget* parent);
 
     QTableView* Table() const { return table_; }
     QString SelectedText() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 #include <memory>
 
 #include "report_lines_view.h"
@@ -9,15 +9,14 @@
 namespace smartcar {
 
 // 运行概况: the full survey of the run as a list of its lines (a screenful of stray names,
-// every failure), opened by a click on the run in the status bar. Shows the latest survey
-// whenever the window gives it one.
-class SurveyWindow : public QDialog {
+// every failure), a panel of the window opened by a click on the run in the status bar.
+class SurveyPanel : public QWidget {
     Q_OBJECT
   public:
-    explicit SurveyWindow(QWidget* parent);
+    explicit SurveyPanel(QWidget* parent = nullptr);
 
     // The survey, or for a survey still running the folder and a word that it is.
-    void Show(const std::shared_ptr<const RunSurvey>& survey, const QString& folder);
+    void SetSurvey(const std::shared_ptr<const RunSurvey>& survey, const QString& folder);
     ReportLinesView* Lines() const { return lines_; }
 
   signals:
