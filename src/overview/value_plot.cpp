@@ -58,7 +58,7 @@ void ValuePlot::ViewChangedBy(const FieldView::Change& change) {
         Changed();
     } else if (change.Has(FieldView::OffsetPart) && comparison_ != nullptr) {
         Changed();
-    } else if (change.Has(FieldView::SpanPart) && cacheValid_ && Axis().View() != cacheSpan_) {
+    } else if (change.Has(FieldView::SpanPart) && frameValid_ && Axis().View() != frame_.span) {
         Changed();
     }
     if (change.Has(FieldView::DataHeadPart)) {
@@ -117,14 +117,26 @@ QColor ValuePlot::ColourOf(std::size_t index) {
 void ValuePlot::SetModel(std::shared_ptr<const RunModel> model) {
     model_ = std::move(model);
     ranges_.assign(values_.size(), {});
+    RefreshRanges();
     Changed();
 }
 
 void ValuePlot::SetValues(std::vector<RunValue> values) {
+    // A value kept keeps its column: adding one to a plot of a long run works out only it.
+    std::vector<ValueRanges> ranges(values.size()), theirs(values.size());
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        const auto was = std::find(values_.begin(), values_.end(), values[v]);
+        const auto at = static_cast<std::size_t>(was - values_.begin());
+        if (was != values_.end() && at < ranges_.size() && at < comparisonRanges_.size()) {
+            ranges[v] = std::move(ranges_[at]);
+            theirs[v] = std::move(comparisonRanges_[at]);
+        }
+    }
     values_ = std::move(values);
+    ranges_ = std::move(ranges);
+    comparisonRanges_ = std::move(theirs);
     fixed_.assign(LaneCount(), std::nullopt);
-    ranges_.assign(values_.size(), {});
-    comparisonRanges_.assign(values_.size(), {});
+    RefreshRanges();
     Changed();
     emit ValuesChanged();
 }
@@ -133,6 +145,7 @@ void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model, QString nam
     comparison_ = std::move(model);
     comparisonName_ = std::move(name);
     comparisonRanges_.assign(values_.size(), {});
+    RefreshRanges();
     Changed();
 }
 
@@ -151,11 +164,13 @@ void ValuePlot::SetView(double from, double to) {
 }
 
 void ValuePlot::ModelGrew() {
+    RefreshRanges();
     Changed();
 }
 
 void ValuePlot::Changed() {
     cacheValid_ = false;
+    frameValid_ = false;
     update();
 }
 
@@ -171,6 +186,7 @@ QRect ValuePlot::PlayheadRect(std::int32_t field) const {
 
 void ValuePlot::resizeEvent(QResizeEvent*) {
     cacheValid_ = false;
+    frameValid_ = false;
 }
 
 std::vector<double> ValuePlot::ValueTicks(double low, double high, int pixels) const {
@@ -213,9 +229,10 @@ std::optional<std::size_t> ValuePlot::LaneAt(QPoint at) const {
 }
 
 std::optional<std::pair<double, double>> ValuePlot::LaneRange(std::size_t lane) const {
-    if (lane >= scales_.size() || !scales_[lane].hasData)
+    const auto& scales = CurrentFrame().scales;
+    if (lane >= scales.size() || !scales[lane].hasData)
         return std::nullopt;
-    return std::pair(scales_[lane].low, scales_[lane].high);
+    return std::pair(scales[lane].low, scales[lane].high);
 }
 
 void ValuePlot::FitValues() {
@@ -343,7 +360,6 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
         QPainter into(&cache_);
         PaintLines(into, ratio == 1 ? &cache_ : nullptr, false);
         cacheValid_ = true;
-        cacheSpan_ = View();
     }
     QPainter p(this);
     const QRect r = event->rect();
@@ -388,45 +404,29 @@ void ValuePlot::PaintLegend(QPainter& p, bool forFile) const {
                    Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
-void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
-    p.fillRect(rect(), palette().window());
+ValuePlot::Frame ValuePlot::MakeFrame() const {
+    Frame frame;
     const QRect plot = PlotRect();
-    const std::vector<QRect> lanes = LaneRects();
-    for (const QRect& lane : lanes) {
-        p.fillRect(lane, Qt::white);
-        p.setPen(QColor(160, 160, 160));
-        p.drawRect(lane.adjusted(0, 0, -1, -1));
-    }
-    scales_.assign(lanes.size(), {});
-    for (std::size_t k = 0; k < lanes.size(); ++k)
-        scales_[k].rect = lanes[k];
-    if (model_ == nullptr || model_->Size() == 0)
-        return;
     const FieldAxis axis = Axis();
-    PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), axis,
-                    plot.left(), plot.width());
-    if (values_.empty())
-        return;
+    frame.span = axis.View();
+    const std::vector<QRect> lanes = LaneRects();
+    frame.scales.resize(lanes.size());
+    for (std::size_t k = 0; k < lanes.size(); ++k)
+        frame.scales[k].rect = lanes[k];
+    if (model_ == nullptr || model_->Size() == 0 || values_.empty())
+        return frame;
     const int columns = plot.width();
-    // Named apart, not bound: clang 14 cannot capture a structured binding.
-    const auto view = axis.View();
-    const double viewFrom = view.first, viewTo = view.second;
-    const std::int64_t offset = view_->ComparisonOffset();
+    const double viewFrom = frame.span.first, viewTo = frame.span.second;
     const double per = (viewTo - viewFrom) / columns;
-    // A run's layer: each column's fields by index (those whose span meets it, the run's
-    // field numbers moved by `shift`) and each value's extent there.
-    struct Layer {
-        const RunModel* model;
-        const std::vector<ValueRanges>* ranges;
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
-        std::vector<std::vector<ValueRanges::Extent>> extents;
-    };
     // Each lane's values' extent over the view, in both runs.
     std::vector<ValueRanges::Extent> all(lanes.size());
     const auto build = [&](const RunModel& m, std::int64_t shift,
-                           std::vector<ValueRanges>& ranges) {
+                           const std::vector<ValueRanges>& ranges, bool compared) {
         Layer layer{
-            &m, &ranges,
+            &m,
+            &ranges,
+            compared,
+            shift,
             std::vector<std::pair<std::size_t, std::size_t>>(static_cast<std::size_t>(columns)),
             std::vector<std::vector<ValueRanges::Extent>>(values_.size())};
         // Columns ascend, so each search starts where the one before ended.
@@ -443,12 +443,13 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
             layer.spans[static_cast<std::size_t>(c)] = {first, end};
             cursor = first;
         }
-        for (std::size_t v = 0; v < values_.size(); ++v) {
-            ranges[v].Refresh(m, values_[v]);
+        for (std::size_t v = 0; v < values_.size() && v < ranges.size(); ++v) {
             auto& lane = all[LaneOf(v)];
+            auto& extents = layer.extents[v];
+            extents.reserve(layer.spans.size());
             for (const auto& [first, end] : layer.spans) {
-                layer.extents[v].push_back(ranges[v].Range(first, end));
-                const auto& e = layer.extents[v].back();
+                extents.push_back(ranges[v].Range(first, end));
+                const auto& e = extents.back();
                 if (e) {
                     lane = lane ? std::pair(std::min(lane->first, e->first),
                                             std::max(lane->second, e->second))
@@ -458,23 +459,14 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         }
         return layer;
     };
-    std::vector<std::pair<Layer, bool>> layers;  // and whether it is the comparison
-    layers.emplace_back(build(*model_, 0, ranges_), false);
-    if (comparison_ != nullptr && comparison_->Size() > 0) {
-        comparisonRanges_.resize(values_.size());
-        layers.emplace_back(build(*comparison_, offset, comparisonRanges_), true);
-    }
-    const QFontMetrics metrics = fontMetrics();
-    const int textHeight = metrics.height();
+    if (comparison_ != nullptr && comparison_->Size() > 0)
+        frame.layers.push_back(
+            build(*comparison_, view_->ComparisonOffset(), comparisonRanges_, true));
+    frame.layers.push_back(build(*model_, 0, ranges_, false));
     for (std::size_t k = 0; k < lanes.size(); ++k) {
-        LaneScale& scale = scales_[k];
-        const QRect& lane = lanes[k];
-        if (!all[k]) {
-            // Nothing of this lane's values in view: said, not left blank.
-            p.setPen(palette().placeholderText().color());
-            p.drawText(lane, Qt::AlignCenter, Utf8("无数据"));
+        if (!all[k])
             continue;
-        }
+        LaneScale& scale = frame.scales[k];
         scale.hasData = true;
         double low = all[k]->first, high = all[k]->second;
         if (fixed_[k]) {
@@ -485,6 +477,56 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         }
         scale.low = low;
         scale.high = high;
+    }
+    return frame;
+}
+
+const ValuePlot::Frame& ValuePlot::CurrentFrame() const {
+    if (!frameValid_) {
+        frame_ = MakeFrame();
+        frameValid_ = true;
+    }
+    return frame_;
+}
+
+void ValuePlot::RefreshRanges() {
+    ranges_.resize(values_.size());
+    comparisonRanges_.resize(values_.size());
+    for (std::size_t v = 0; v < values_.size(); ++v) {
+        if (model_ != nullptr)
+            ranges_[v].Refresh(*model_, values_[v]);
+        if (comparison_ != nullptr)
+            comparisonRanges_[v].Refresh(*comparison_, values_[v]);
+    }
+}
+
+void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
+    p.fillRect(rect(), palette().window());
+    const QRect plot = PlotRect();
+    const Frame& frame = CurrentFrame();
+    for (const LaneScale& scale : frame.scales) {
+        p.fillRect(scale.rect, Qt::white);
+        p.setPen(QColor(160, 160, 160));
+        p.drawRect(scale.rect.adjusted(0, 0, -1, -1));
+    }
+    if (model_ == nullptr || model_->Size() == 0)
+        return;
+    PaintFieldRuler(p, QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), Axis(),
+                    plot.left(), plot.width());
+    if (values_.empty())
+        return;
+    const int columns = plot.width();
+    const QFontMetrics metrics = fontMetrics();
+    const int textHeight = metrics.height();
+    for (const LaneScale& scale : frame.scales) {
+        const QRect& lane = scale.rect;
+        if (!scale.hasData) {
+            // Nothing of this lane's values in view: said, not left blank.
+            p.setPen(palette().placeholderText().color());
+            p.drawText(lane, Qt::AlignCenter, Utf8("无数据"));
+            continue;
+        }
+        const double low = scale.low, high = scale.high;
         // The value axis: a light line across at each tick behind the lines, its number at
         // the left, kept within the lane and dropped where it would overlap the one before.
         int lastLabelTop = std::numeric_limits<int>::max();
@@ -507,11 +549,10 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
                        labels[i]);
         }
     }
-    // The comparison first, so that the run's own lines lie over it.
-    std::reverse(layers.begin(), layers.end());
-    for (const auto& [layer, compared] : layers) {
+    for (const Layer& layer : frame.layers) {
+        const bool compared = layer.compared;
         for (std::size_t v = 0; v < values_.size(); ++v) {
-            const LaneScale& scale = scales_[LaneOf(v)];
+            const LaneScale& scale = frame.scales[LaneOf(v)];
             if (!scale.hasData)
                 continue;
             const QRect& lane = scale.rect;
@@ -531,9 +572,9 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
             if (vector) {
                 p.setClipRect(lane);
                 p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
-                PaintFieldByField(
-                    p, *layer.model, ranges, layer.spans.front().first, layer.spans.back().second,
-                    compared ? static_cast<double>(offset) : 0.0, scale.low, scale.high, lane);
+                PaintFieldByField(p, *layer.model, ranges, layer.spans.front().first,
+                                  layer.spans.back().second, static_cast<double>(layer.shift),
+                                  scale.low, scale.high, lane);
                 p.setClipping(false);
                 continue;
             }
@@ -711,9 +752,10 @@ void ValuePlot::PaintPointer(QPainter& p) const {
     for (std::size_t v = 0; v < values_.size(); ++v) {
         const std::size_t lane = LaneOf(v);
         const auto value = values_[v].Of(*model_, *i);
-        if (!value || lane >= scales_.size() || !scales_[lane].hasData)
+        const auto& scales = CurrentFrame().scales;
+        if (!value || lane >= scales.size() || !scales[lane].hasData)
             continue;
-        const LaneScale& scale = scales_[lane];
+        const LaneScale& scale = scales[lane];
         const int y = RowIn(scale.rect, scale.low, scale.high, *value);
         if (y < scale.rect.top() || y > scale.rect.bottom())
             continue;
@@ -807,7 +849,7 @@ void ValuePlot::wheelEvent(QWheelEvent* event) {
         const QPoint at = event->position().toPoint();
         const auto lane = LaneAt(at);
         if (const auto range = lane ? LaneRange(*lane) : std::nullopt) {
-            const QRect& r = scales_[*lane].rect;
+            const QRect& r = CurrentFrame().scales[*lane].rect;
             const double value = range->first + (r.bottom() - 1 - at.y()) *
                                                     (range->second - range->first) /
                                                     std::max(1, r.height() - 3);

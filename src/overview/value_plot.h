@@ -80,7 +80,7 @@ class ValuePlot : public QWidget {
     std::vector<QRect> LaneRects() const;
     // The lane at a point of the plot; none between lanes and outside.
     std::optional<std::size_t> LaneAt(QPoint at) const;
-    // The value range a lane was last drawn over; none before a drawing or without data.
+    // The value range a lane shows; none without data in view.
     std::optional<std::pair<double, double>> LaneRange(std::size_t lane) const;
     bool Fitted(std::size_t lane) const { return lane >= fixed_.size() || !fixed_[lane]; }
     void FitValues();
@@ -155,13 +155,37 @@ class ValuePlot : public QWidget {
     // The pointer's line and each value's figure beside it, over the cached lines.
     void PaintPointer(QPainter& p) const;
 
-    // A lane as last drawn: where, over which values, and whether any value had data.
+    // A lane: where, over which values, and whether any value has data in view.
     struct LaneScale {
         QRect rect;
         double low = 0, high = 1;
         bool hasData = false;
     };
-    std::vector<LaneScale> scales_;
+    // A run's layer: each column's fields by index (those whose span meets it) and each
+    // value's extent there.
+    struct Layer {
+        const RunModel* model = nullptr;
+        const std::vector<ValueRanges>* ranges = nullptr;
+        bool compared = false;
+        std::int64_t shift = 0;  // its field g is drawn at g + shift
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        std::vector<std::vector<ValueRanges::Extent>> extents;
+    };
+    // What the plot shows, worked out from the run, the values, the view and the size
+    // when one of them changed, never by a paint: paints and gestures (a lane's zoom, the
+    // pointer's figures) only read it.
+    struct Frame {
+        std::pair<double, double> span;
+        std::vector<LaneScale> scales;
+        std::vector<Layer> layers;  // the comparison first, so that the run's own lie over it
+    };
+    const Frame& CurrentFrame() const;
+    Frame MakeFrame() const;
+    // Each value's column brought up to the runs (a survey going on, landed files, other
+    // values chosen).
+    void RefreshRanges();
+    mutable Frame frame_;
+    mutable bool frameValid_ = false;
     bool lanes_ = true;
     // Each lane's value range zoomed by hand; none: fitted to the values in view.
     std::vector<std::optional<std::pair<double, double>>> fixed_;
@@ -178,9 +202,6 @@ class ValuePlot : public QWidget {
     std::int64_t offsetAtDrag_ = 0;
     FieldView* view_ = nullptr;
     QMetaObject::Connection viewChanges_;
-    // The span the cache was drawn over: a span said to change that did not move (a
-    // strip's view within a run's ends) draws nothing again.
-    std::pair<double, double> cacheSpan_;
     std::optional<std::int32_t> hovered_;
     ViewDrag pan_;
 };

@@ -172,6 +172,29 @@ TEST(ValuePlot, LanesScaleEachValueAndCtrlWheelZoomsOneLane) {
 // constant value and values near the ends of 32 bits get ticks that are whole steps within
 // the range, without overflow or division by zero; a lane squeezed to a few rows keeps
 // labels apart by dropping them.
+// What a lane shows is worked out from the run and the view, not left by a paint: a plot
+// never drawn (hidden, or behind another tab) zooms a lane, and its scales follow the view.
+TEST(ValuePlot, ALaneZoomsAndFollowsTheViewWithoutAPaint) {
+    const auto model = WalkingRun();
+    ValuePlot plot;
+    plot.resize(600, 300);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::Sum}});
+    const auto whole = plot.LaneRange(1);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, (std::pair<double, double>(-100, 99)));
+    plot.SetView(1, 11);
+    const auto narrow = plot.LaneRange(1);
+    ASSERT_TRUE(narrow);
+    EXPECT_LT(narrow->second - narrow->first, whole->second - whole->first);
+    const QPointF middle(plot.LaneRects()[1].center());
+    QWheelEvent wheel(middle, middle, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &wheel);
+    EXPECT_FALSE(plot.Fitted(1));
+    EXPECT_TRUE(plot.Fitted(0));
+}
+
 TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
     const auto model = WalkingRun();
     ValuePlot plot;
