@@ -7,6 +7,7 @@
 #include "runs/run_alignment.h"
 #include "runs/value_text.h"
 #include "svg_file.h"
+#include "value_names.h"
 #include "wheel_steps.h"
 
 #include <QContextMenuEvent>
@@ -75,39 +76,6 @@ FieldAxis ValuePlot::Axis() const {
     return axis;
 }
 
-std::vector<RunValue> ValuePlot::Offered() {
-    return OfferedValues();
-}
-
-std::vector<RunValue> ValuePlot::Derived() {
-    return DerivedValues();
-}
-
-std::optional<RunValue> ValuePlot::ByName(const std::string& name) {
-    return ParseRunValue(name);
-}
-
-QString ValuePlot::WhyNotAValue(const std::string& name) {
-    const ValueParse parse = ParseRunValueExplained(name);
-    // The user's text kept apart from the sentence, whatever its direction.
-    const QString part = QChar(0x2068) + QString::fromStdString(parse.part) + QChar(0x2069);
-    switch (parse.refusal) {
-        case ValueRefusal::None:
-            return {};
-        case ValueRefusal::TooLong:
-            return Utf8("名称长 %1 个字符，最多 %2 个").arg(name.size()).arg(kLongestValueName);
-        case ValueRefusal::TooDeep:
-            return Utf8("嵌套超过 %1 层").arg(kMostValueNesting);
-        case ValueRefusal::WindowRange:
-            return Utf8("“%1”：平均的场数须在 1 到 %2 之间").arg(part).arg(kWidestAverage);
-        case ValueRefusal::RowRange:
-            return Utf8("“%1”：行号须在 0 到 49 之间").arg(part);
-        case ValueRefusal::Unknown:
-            break;
-    }
-    return parse.part.empty() ? Utf8("名称是空的") : Utf8("没有叫“%1”的值").arg(part);
-}
-
 QColor ValuePlot::ColourOf(std::size_t index) {
     static const QColor colours[] = {{220, 0, 0},   {0, 110, 200}, {0, 140, 60},
                                      {200, 120, 0}, {130, 0, 170}, {0, 150, 150}};
@@ -147,12 +115,6 @@ void ValuePlot::SetComparison(std::shared_ptr<const RunModel> model, QString nam
     comparisonRanges_.assign(values_.size(), {});
     RefreshRanges();
     Changed();
-}
-
-std::optional<std::int64_t> ValuePlot::AutomaticOffset() const {
-    if (model_ == nullptr || comparison_ == nullptr)
-        return std::nullopt;
-    return AlignedOffset(*model_, *comparison_);
 }
 
 void ValuePlot::SetView(double from, double to) {
@@ -890,7 +852,7 @@ void ValuePlot::ShowMenu(QPoint global) {
             SetValues(values);
         });
     };
-    const auto offered = Offered(), derived = Derived();
+    const auto offered = OfferedValues(), derived = DerivedValues();
     for (const RunValue& v : offered)
         offer(&menu, v);
     for (const auto& [title, kind] : {std::pair{Utf8("各行中心"), RunValue::Kind::Centre},
@@ -920,7 +882,7 @@ void ValuePlot::ShowMenu(QPoint global) {
             QLineEdit::Normal, QString(), &ok);
         if (!ok || name.trimmed().isEmpty())
             return;
-        const auto v = ByName(name.trimmed().toStdString());
+        const auto v = ParseRunValue(name.trimmed().toStdString());
         if (!v) {
             // The name as typed, kept apart from the sentence around it.
             QMessageBox::warning(
@@ -955,7 +917,9 @@ void ValuePlot::ShowMenu(QPoint global) {
     if (comparison_ != nullptr) {
         menu.addSeparator();
         menu.addAction(Utf8("自动对齐"), this, [this] {
-            if (const auto offset = AutomaticOffset())
+            if (const auto offset = model_ != nullptr && comparison_ != nullptr
+                                        ? AlignedOffset(*model_, *comparison_)
+                                        : std::nullopt)
                 SetComparisonOffset(*offset);
         });
         menu.addAction(Utf8("对比偏移…"), this, [this] {

@@ -57,9 +57,6 @@ class ValuePlot : public QWidget {
     void SetComparisonOffset(std::int64_t offset) { view_->SetComparisonOffset(offset); }
     std::int64_t ComparisonOffset() const { return view_->ComparisonOffset(); }
     bool HasComparison() const { return comparison_ != nullptr; }
-    // The offset that puts both runs' first moving field (speed above zero) together; none
-    // when either never moves.
-    std::optional<std::int64_t> AutomaticOffset() const;
 
     // Two cursors, A and B (Ctrl+click and Shift+click, or from the playhead in the menu),
     // the view's: the values at both and B - A, in the fields and in each value.
@@ -102,13 +99,6 @@ class ValuePlot : public QWidget {
     static QColor GridColour() { return QColor(228, 228, 228); }
     // Each lane's value named at its top left, in its colour, when lanes part the values.
     void PaintLaneNames(QPainter& p) const;
-    // The values offered in the menu: the record's own, then the derived ones.
-    static std::vector<RunValue> Offered();
-    static std::vector<RunValue> Derived();
-    // A value of those by its name.
-    static std::optional<RunValue> ByName(const std::string& name);
-    // Why a name is not a value, in a sentence for the user; empty when it is one.
-    static QString WhyNotAValue(const std::string& name);
 
     // The colour of the index-th value's line.
     static QColor ColourOf(std::size_t index);

@@ -429,15 +429,13 @@ std::shared_ptr<RunModel> StartingRun(test::TempDir& dir, const char* name, int 
     return model;
 }
 
-TEST(ValuePlot, ASecondRunIsAlignedOnTheFirstFieldEachMovesIn) {
+TEST(ValuePlot, ASecondRunIsDrawnLighterAtItsOffset) {
     test::TempDir dir;
     ValuePlot plot;
     plot.resize(400, 160);
     plot.SetModel(StartingRun(dir, "mine", 4, 40));
-    EXPECT_FALSE(plot.AutomaticOffset().has_value()) << "nothing to compare";
     plot.SetComparison(StartingRun(dir, "theirs", 11, 40));
-    ASSERT_EQ(plot.AutomaticOffset(), -7);  // mine moves at 5, theirs at 12
-    plot.SetComparisonOffset(-7);
+    plot.SetComparisonOffset(-7);  // mine moves at 5, theirs at 12
     plot.SetView(0, 41);
     plot.SetPlayhead(10);
     // Field 10 of mine (speed 40) beside field 17 of theirs (speed 47).
@@ -450,8 +448,6 @@ TEST(ValuePlot, ASecondRunIsAlignedOnTheFirstFieldEachMovesIn) {
             lighter += image.pixelColor(x, y) == ValuePlot::ColourOf(0).lighter(170) ? 1 : 0;
     }
     EXPECT_GT(lighter, 20) << "the comparison's line is drawn, lighter";
-    plot.SetComparison(StartingRun(dir, "still", 40, 40));
-    EXPECT_FALSE(plot.AutomaticOffset().has_value()) << "a run that never moves";
 }
 
 }  // namespace

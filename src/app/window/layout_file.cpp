@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "controls/utf8.h"
-#include "overview/value_plot.h"
+#include "overview/value_names.h"
+#include "runs/run_value.h"
 
 namespace smartcar {
 
@@ -31,13 +32,13 @@ PlotsReading ReadPlots(const std::vector<std::vector<std::string>>& names) {
                 ++beyondValues;
                 continue;
             }
-            const std::optional<RunValue> v = ValuePlot::ByName(name);
+            const std::optional<RunValue> v = ParseRunValue(name);
             if (!v) {
                 if (++refused <= kNamed) {
                     // The name kept apart from the sentence, whatever its direction.
                     out.problems << Utf8("值“\u2068%1\u2069”无法使用（%2），已略过")
                                         .arg(QString::fromStdString(name.substr(0, 60)),
-                                             ValuePlot::WhyNotAValue(name));
+                                             WhyNotAValue(name));
                 }
                 continue;
             }
