@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -618,6 +619,8 @@ void RunStrip::Choose(std::int32_t field, bool picture) {
 
 void RunStrip::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton)
+        click_.Press(event->timestamp(), QApplication::doubleClickInterval());
     const QPoint at = event->position().toPoint();
     const auto [viewFrom, viewTo] = View();
     if (pan_.Press(*event, viewFrom)) {
@@ -634,6 +637,8 @@ void RunStrip::mousePressEvent(QMouseEvent* event) {
     }
     const bool picture =
         LaneRect(Lane::Pictures).contains(at) || LaneRect(Lane::Thumbnails).contains(at);
+    const std::int32_t from = picture ? view_->PictureHead() : view_->DataHead();
+    click_.Went(model_->IndexOf(from) ? std::optional(from) : std::nullopt, picture);
     Choose(FieldAtX(at.x()), picture);
 }
 
@@ -695,8 +700,11 @@ QString RunStrip::SaveSvg(const QString& path) {
 }
 
 void RunStrip::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        ShowWholeRun();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto back = click_.TakeBack())
+        back->picture ? emit PictureChosen(back->field) : emit FieldChosen(back->field);
+    ShowWholeRun();
 }
 
 void RunStrip::wheelEvent(QWheelEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "bookmarks.h"
 #include "field_axis.h"
+#include "field_click.h"
 #include "field_view.h"
 #include "runs/run_differences.h"
 #include "runs/run_model.h"
@@ -25,7 +26,8 @@ namespace smartcar {
 // speed with its setpoint and the sum p + b + k, with the data and picture playheads and the
 // span that Start would play, and a lane of picture thumbnails, made off the user-interface
 // thread. Shift+drag selects a range. Wheel zooms about the pointer, a middle
-// or right drag pans, a double click shows the whole run. A click asks for a field (FieldChosen, or
+// or right drag pans, a double click shows the whole run and leaves the playheads where they
+// were. A click asks for a field (FieldChosen, or
 // PictureChosen on the picture lane); so do the keys while it has the focus: Left/Right
 // one field, with Shift ten, Home/End, F8 / Shift+F8 the next / previous problem.
 // Draws from the model as far as it is filled, so it can show a run while it is surveyed.
@@ -177,6 +179,7 @@ class RunStrip : public QWidget {
     std::int32_t setpoint_ = 0;
     std::vector<Bookmark> bookmarks_;
     ViewDrag pan_;
+    FieldClick click_;
     std::optional<std::int32_t> selectFrom_;
 };
 

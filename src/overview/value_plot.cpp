@@ -10,6 +10,7 @@
 #include "value_names.h"
 #include "wheel_steps.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLocale>
@@ -741,6 +742,8 @@ void ValuePlot::PaintPointer(QPainter& p) const {
 
 void ValuePlot::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        click_.Press(event->timestamp(), QApplication::doubleClickInterval());
     if (pan_.Press(*event, View().first))
         return;
     if (event->button() != Qt::LeftButton || !PlotRect().contains(at))
@@ -755,6 +758,9 @@ void ValuePlot::mousePressEvent(QMouseEvent* event) {
     } else if (event->modifiers() & Qt::ShiftModifier) {
         SetCursorB(FieldAtX(at.x()));
     } else {
+        const std::int32_t from = view_->DataHead();
+        click_.Went(model_ != nullptr && model_->IndexOf(from) ? std::optional(from) : std::nullopt,
+                    false);
         emit FieldChosen(FieldAtX(at.x()));
     }
 }
@@ -784,8 +790,12 @@ void ValuePlot::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ValuePlot::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && PlotRect().contains(event->position().toPoint()))
-        FitValues();
+    if (event->button() != Qt::LeftButton || !PlotRect().contains(event->position().toPoint()))
+        return;
+    // The click that began it went to a field: back where the playhead stood.
+    if (const auto back = click_.TakeBack())
+        emit FieldChosen(back->field);
+    FitValues();
 }
 
 void ValuePlot::mouseReleaseEvent(QMouseEvent* event) {

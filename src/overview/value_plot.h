@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "field_axis.h"
+#include "field_click.h"
 #include "field_view.h"
 #include "runs/run_model.h"
 #include "runs/run_value.h"
@@ -194,6 +195,7 @@ class ValuePlot : public QWidget {
     QMetaObject::Connection viewChanges_;
     std::optional<std::int32_t> hovered_;
     ViewDrag pan_;
+    FieldClick click_;
 };
 
 }  // namespace smartcar

@@ -127,5 +127,62 @@ TEST(FieldView, TheStripAPlotAndTheRulerAgreeOnEveryColumn) {
     EXPECT_EQ(view.Selection(), (std::pair<std::int32_t, std::int32_t>(1503, 1508)));
 }
 
+// A double click as the window system sends it: press, release, press, double click,
+// release, the second press close after the first.
+template <class View>
+void DoubleClick(View& view, QPoint at) {
+    static std::uint64_t time = 1000000;
+    time += 10000;
+    const QPointF global = view.mapToGlobal(QPointF(at));
+    const auto send = [&](QEvent::Type type, std::uint64_t when, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(when);
+        QApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, time, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, time + 60, Qt::NoButton);
+    send(QEvent::MouseButtonPress, time + 150, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, time + 150, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, time + 210, Qt::NoButton);
+}
+
+// A double click fits the view (the strip: the whole run; a plot: its values) and leaves
+// the playhead where it stood, though each of its presses went to the field under it at
+// once; a single click still goes there.
+TEST(FieldView, ADoubleClickFitsTheViewWithoutMovingThePlayhead) {
+    std::vector<std::int32_t> fields;
+    for (int f = 1; f <= 300; ++f)
+        fields.push_back(f);
+    const auto model = test::MadeUpRun(fields, fields,
+                                       [](std::int32_t f) { return test::SpeedAndSum(f % 90, f); });
+    FieldView view;
+    RunStrip strip;
+    ValuePlot plot;
+    strip.SetFieldView(&view);
+    plot.SetFieldView(&view);
+    strip.resize(900, 220);
+    plot.resize(900, 200);
+    strip.SetModel(model);
+    plot.SetModel(model);
+    // The window's part: a field chosen is the one the playhead goes to.
+    QObject::connect(&strip, &RunStrip::FieldChosen, &view, &FieldView::SetDataHead);
+    QObject::connect(&plot, &ValuePlot::FieldChosen, &view, &FieldView::SetDataHead);
+    view.SetDataHead(120);
+    plot.SetView(100, 200);
+    const int y = strip.LaneRect(RunStrip::Lane::Speed).center().y();
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip.XOfField(150.5), y));
+    EXPECT_EQ(view.DataHead(), 150) << "a click goes to its field";
+    DoubleClick(strip, QPoint(strip.XOfField(170.5), y));
+    EXPECT_EQ(view.DataHead(), 150);
+    EXPECT_TRUE(view.ShowsWholeRun());
+
+    plot.SetView(100, 200);
+    plot.ZoomValues(0, 40, 2);
+    ASSERT_FALSE(plot.Fitted(0));
+    DoubleClick(plot, QPoint(plot.XOfField(130.5), plot.PlotRect().center().y()));
+    EXPECT_EQ(view.DataHead(), 150);
+    EXPECT_TRUE(plot.Fitted(0));
+}
+
 }  // namespace
 }  // namespace smartcar
