@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "overview/bookmarks.h"
 #include "overview/run_strip.h"
 #include "qt_bench_main.h"
 #include "runs/run_model.h"
+#include "session/bookmarks.h"
 
 namespace {
 

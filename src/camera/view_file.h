@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "overview/run_side_file.h"
 #include "picture_calibration.h"
+#include "session/run_side_file.h"
 
 namespace smartcar {
 

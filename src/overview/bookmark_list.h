@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-#include "bookmarks.h"
+#include "session/bookmarks.h"
 
 namespace smartcar {
 

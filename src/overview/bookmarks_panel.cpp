@@ -10,7 +10,8 @@
 
 namespace smartcar {
 
-BookmarksPanel::BookmarksPanel(QWidget* parent) : QWidget(parent) {
+BookmarksPanel::BookmarksPanel(BookmarkStore& store, QWidget* parent)
+    : QWidget(parent), store_(store) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     list_ = new QListView(this);
@@ -43,18 +44,7 @@ BookmarksPanel::BookmarksPanel(QWidget* parent) : QWidget(parent) {
     });
 }
 
-QString BookmarksPanel::Open(const QString& runFolder) {
-    if (store_.Folder() == runFolder)
-        return {};
-    const QString aside = store_.Open(runFolder);
-    rows_->Reset();
-    ShowWhere();
-    emit Changed();
-    return aside;
-}
-
-void BookmarksPanel::Close() {
-    store_.Close();
+void BookmarksPanel::Reload() {
     rows_->Reset();
     ShowWhere();
     emit Changed();

@@ -6,21 +6,20 @@
 #include <cstdint>
 
 #include "bookmark_list.h"
-#include "bookmarks.h"
+#include "session/bookmarks.h"
 
 namespace smartcar {
 
-// 书签: the open run's bookmarks in a list (a click goes to the field, Delete removes one),
-// where they are kept under it, and adding one at a field with a note asked for.
+// 书签: the open run's bookmarks (the store the run's session keeps) in a list (a click goes
+// to the field, Delete removes one), where they are kept under it, and adding one at a field
+// with a note asked for.
 class BookmarksPanel : public QWidget {
     Q_OBJECT
   public:
-    explicit BookmarksPanel(QWidget* parent = nullptr);
+    explicit BookmarksPanel(BookmarkStore& store, QWidget* parent = nullptr);
 
-    // The run's bookmarks, unless they are open already; returns what the user should be
-    // told (a file set aside), empty when nothing.
-    QString Open(const QString& runFolder);
-    void Close();
+    // The store was opened on another run, or closed: shown anew.
+    void Reload();
     const BookmarkStore& Store() const { return store_; }
     // At a field, replacing one there (throws Error when they can be written nowhere).
     void Add(std::int32_t field, const QString& note);
@@ -39,7 +38,7 @@ class BookmarksPanel : public QWidget {
   private:
     void ShowWhere();
 
-    BookmarkStore store_;
+    BookmarkStore& store_;
     BookmarkList* rows_;
     QListView* list_;
     QLabel* where_;

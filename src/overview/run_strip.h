@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "bookmarks.h"
 #include "field_axis.h"
 #include "field_click.h"
 #include "field_view.h"
 #include "runs/run_differences.h"
 #include "runs/run_model.h"
 #include "runs/run_problems.h"
+#include "session/bookmarks.h"
 #include "strip_columns.h"
 #include "thumbnails.h"
 #include "view_drag.h"

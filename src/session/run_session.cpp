@@ -43,13 +43,22 @@ void RunSession::Open(const QString& folder) {
     closed_ = false;
     SetDriveFolder('d', folder_.toStdString());
     surveyedFolder_.clear();
+    // Read again from their file, also for the same run opened again.
+    bookmarks_.Close();
+    const QString aside = bookmarks_.Open(folder_);
     Survey(false);
+    emit BookmarksOpened(aside);
 }
 
 bool RunSession::Reload() {
     if (closed_)
         return false;
+    // The run drive d: stood for at start is opened by its first survey.
+    const bool bookmarks = bookmarks_.Folder() != folder_;
+    const QString aside = bookmarks ? bookmarks_.Open(folder_) : QString();
     Survey(surveyedFolder_ == folder_);
+    if (bookmarks)
+        emit BookmarksOpened(aside);
     return true;
 }
 
@@ -74,9 +83,11 @@ void RunSession::Close() {
     SetDriveFolder('d', {});
     folder_ = QString::fromStdString(DriveFolder('d'));
     closed_ = true;
+    bookmarks_.Close();
     if (comparison_ != nullptr)
         CloseComparison();
     emit Closed();
+    emit BookmarksOpened({});
 }
 
 void RunSession::OpenComparison(const QString& folder, std::optional<std::int64_t> offset) {

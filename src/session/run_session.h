@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "bookmarks.h"
 #include "run_following.h"
 #include "runs/run_model.h"
 #include "runs/run_survey.h"
@@ -16,8 +17,9 @@ namespace smartcar {
 
 // The run the window shows, apart from any widget: its folder (which drive d: stands for),
 // the whole-run model the survey fills, the survey's result, the watch that follows the run
-// while it is written, and the second run laid over it for comparison. The window, its
-// panels and the status line listen; none of them opens, surveys or follows a run itself.
+// while it is written, the second run laid over it for comparison, and the run's bookmarks.
+// The window, its panels and the status line listen; none of them opens, surveys or follows
+// a run itself.
 class RunSession : public QObject {
     Q_OBJECT
   public:
@@ -44,6 +46,10 @@ class RunSession : public QObject {
     std::shared_ptr<const RunSurvey> Survey() const { return survey_; }
     SurveyJob* Surveying() const { return surveying_; }
     RunFollowing* Following() const { return following_; }
+    // The open run's bookmarks, opened with it and closed with it; a panel adds and removes
+    // them here.
+    BookmarkStore& Bookmarks() { return bookmarks_; }
+    const BookmarkStore& Bookmarks() const { return bookmarks_; }
 
     // A second run laid over this one once surveyed, at the offset given (a replay: 0),
     // else at the one that lines the runs up (AlignedOffset; 0 where neither has moved).
@@ -73,6 +79,9 @@ class RunSession : public QObject {
     // Files landed while the run is followed (after Grew), a few times a second.
     void Landed();
     void Closed();
+    // The bookmarks of the run opened (after Opened) or closed (after Closed); `aside`: what
+    // the user should be told about their file (one set aside), empty when nothing.
+    void BookmarksOpened(const QString& aside);
     // A comparison run is being surveyed.
     void ComparisonOpening(const QString& folder);
     // A comparison run laid over this one, taken away, or moved.
@@ -89,6 +98,7 @@ class RunSession : public QObject {
     std::shared_ptr<const RunSurvey> survey_;
     SurveyJob* surveying_;
     RunFollowing* following_;
+    BookmarkStore bookmarks_;
     std::shared_ptr<const RunModel> comparison_;
     QString comparisonFolder_;
     std::int64_t offset_ = 0;

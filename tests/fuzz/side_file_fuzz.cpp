@@ -12,8 +12,8 @@
 #include "app/window/layout_file.h"
 #include "camera/picture_calibration.h"
 #include "fuzz_checks.h"
-#include "overview/bookmarks.h"
 #include "scratch_file.h"
+#include "session/bookmarks.h"
 
 namespace {
 

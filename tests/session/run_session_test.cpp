@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "records/drive_path.h"
+#include "records/error.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -160,6 +161,38 @@ TEST_F(Session, ClosesWhateverItIsDoing) {
     dir.Write(Record("first", 31), MakeLine(44, 1, 0, 1, 1, 1, 1));
     QTest::qWait(500);
     EXPECT_EQ(landed.size(), 0);
+}
+
+// The bookmarks come and go with the run: read from the run opened (its damaged file set
+// aside and said), kept while it is surveyed again, gone when it is closed.
+TEST_F(Session, OpensAndClosesTheRunsBookmarks) {
+    dir.Write("first/smartcar-bookmarks.json",
+              "{\"format\": \"smartcar-replay bookmarks\", \"version\": 1, \"bookmarks\": "
+              "[{\"field\": 7, \"note\": \"turn\"}]}");
+    dir.Write("second/smartcar-bookmarks.json", "{ damaged");
+    QSignalSpy told(&session, &RunSession::BookmarksOpened);
+    OpenAndSurvey(first);
+    ASSERT_EQ(session.Bookmarks().Bookmarks().size(), 1u);
+    EXPECT_EQ(session.Bookmarks().Bookmarks()[0].note, QStringLiteral("turn"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0][0].toString().isEmpty());
+    session.Bookmarks().Add(9, QStringLiteral("here"));
+    QSignalSpy surveyed(&session, &RunSession::Surveyed);
+    ASSERT_TRUE(session.Reload());
+    ASSERT_TRUE(surveyed.wait(10000));
+    EXPECT_EQ(session.Bookmarks().Bookmarks().size(), 2u) << "the same run surveyed again";
+
+    OpenAndSurvey(second);
+    EXPECT_TRUE(session.Bookmarks().Bookmarks().empty());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_FALSE(told[1][0].toString().isEmpty()) << "the damaged file is set aside and said";
+
+    session.Close();
+    EXPECT_TRUE(session.Bookmarks().Folder().isEmpty());
+    EXPECT_THROW(session.Bookmarks().Add(1, {}), Error) << "nowhere to keep one";
+    ASSERT_EQ(told.size(), 3);
+    OpenAndSurvey(first);
+    EXPECT_EQ(session.Bookmarks().Bookmarks().size(), 2u) << "kept in the run's file";
 }
 
 }  // namespace

@@ -54,7 +54,12 @@ void TForm1::BuildPanels() {
                                [this, first, last] { TypedRanges->ShowStatistics(first, last); },
                                [this, first, last] { TypedRanges->ZoomTo(first, last); }});
             });
-    Marks = new BookmarksPanel;
+    Marks = new BookmarksPanel(Session->Bookmarks());
+    connect(Session, &RunSession::BookmarksOpened, this, [this](const QString& aside) {
+        Marks->Reload();
+        if (!aside.isEmpty())
+            statusBar()->showMessage(aside, 20000);
+    });
     MarksDock = dock(Marks, "书签", "MarksDock", "书签面板", Qt::RightDockWidgetArea);
     MarksAction = MarksDock->toggleViewAction();
     MarksAction->setText(Utf8("书签(&B)"));

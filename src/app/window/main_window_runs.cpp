@@ -122,7 +122,6 @@ void TForm1::StartAnew(const QString& folder) {
     Report->ForgetAll();
     if (isVisible() && Pages->Current() == WindowPages::Page::Replay)
         Button1->setFocus();
-    Marks->Close();
     Replays->SetRun(folder);
     if (const QString aside = PictureWindow->OpenRun(folder); !aside.isEmpty())
         statusBar()->showMessage(aside, 20000);
@@ -136,8 +135,6 @@ void TForm1::RunOpened(const QString& folder, bool again) {
         // Another run: the range and cursors chosen on the last one mean nothing here.
         View->Reset();
     }
-    if (const QString aside = Marks->Open(folder); !aside.isEmpty())
-        statusBar()->showMessage(aside, 20000);
     ShowRunStatus(Utf8("概况…"));
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     Strip->SetModel(Session->Model(), Strip->Model() != nullptr && again);
@@ -208,7 +205,7 @@ void TForm1::ExportRunTo(const QString& path, ExportFormat format,
         return;
     }
     new ExportProgress(Export, path, statusBar(), this);
-    Export->Start(Session->Folder(), format, path, range, Marks->Store().Notes());
+    Export->Start(Session->Folder(), format, path, range, Session->Bookmarks().Notes());
 }
 
 void TForm1::ShowProblems() {
