@@ -4,7 +4,7 @@
 #include <QSize>
 #include <functional>
 
-#include "picture_calibration.h"
+#include "session/picture_calibration.h"
 
 class QCheckBox;
 class QDoubleSpinBox;

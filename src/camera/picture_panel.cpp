@@ -98,13 +98,22 @@ PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent) {
     connect(picture_, &PictureView::PointerMoved, this, &PicturePanel::ShowPointer);
     connect(picture_, &PictureView::MarkedChanged, this, &PicturePanel::ShowLevels);
     picture_->SetMessage(Utf8("图像播放器尚未显示图片"));
-    picture_->SetCalibration(view_.Calibration());
+    picture_->SetCalibration(view_->Calibration());
+}
+
+void PicturePanel::UseViewFile(ViewFile* file) {
+    view_ = file;
+    CalibrationOpened();
 }
 
 QString PicturePanel::OpenRun(const QString& runFolder) {
-    const QString said = view_.Open(runFolder);
-    picture_->SetCalibration(view_.Calibration());
+    const QString said = view_->Open(runFolder);
+    CalibrationOpened();
     return said;
+}
+
+void PicturePanel::CalibrationOpened() {
+    picture_->SetCalibration(view_->Calibration());
 }
 
 void PicturePanel::SetComparison(const QString& folder, std::int64_t offset) {
@@ -117,12 +126,12 @@ void PicturePanel::SetComparison(const QString& folder, std::int64_t offset) {
 }
 
 void PicturePanel::SetCalibration(const PictureCalibration& calibration) {
-    view_.SetCalibration(calibration);
+    view_->SetCalibration(calibration);
     picture_->SetCalibration(calibration);
 }
 
 void PicturePanel::Calibrate() {
-    const PictureCalibration before = view_.Calibration();
+    const PictureCalibration before = view_->Calibration();
     CalibrationDialog dialog(
         before, picture_image_.size(),
         [this](const PictureCalibration& c) { picture_->SetCalibration(c); }, this);

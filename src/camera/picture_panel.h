@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "picture_view.h"
-#include "view_file.h"
+#include "session/view_file.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,8 +26,13 @@ class PicturePanel : public QWidget {
   public:
     explicit PicturePanel(QWidget* parent = nullptr);
 
-    // The run whose calibration is used; returns what the user should be told.
+    // Where the calibration is read and kept: the run's view file (the session's, in the
+    // window); until one is given, one of its own.
+    void UseViewFile(ViewFile* file);
+    // Its own view file opened on a run; returns what the user should be told.
     QString OpenRun(const QString& runFolder);
+    // The view file was opened on another run: its calibration drawn from now on.
+    void CalibrationOpened();
     // A comparison run's folder, whose rows are drawn beside (its field g beside this run's
     // g + offset); empty: none.
     void SetComparison(const QString& folder, std::int64_t offset);
@@ -36,7 +41,7 @@ class PicturePanel : public QWidget {
     void ShowPicture(std::int32_t asked, std::optional<std::int32_t> shown, const QImage& picture);
 
     QString Title() const { return title_; }
-    const PictureCalibration& Calibration() const { return view_.Calibration(); }
+    const PictureCalibration& Calibration() const { return view_->Calibration(); }
     void SetCalibration(const PictureCalibration& calibration);
     void Calibrate();  // 校准…
 
@@ -63,7 +68,8 @@ class PicturePanel : public QWidget {
     void ShowShown();
     void ShowPointer(std::optional<QPoint> pixel);
 
-    ViewFile view_;
+    ViewFile ownView_;
+    ViewFile* view_ = &ownView_;
     QString comparison_;
     std::int64_t comparisonOffset_ = 0;
     std::int32_t asked_ = 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_calibration.h"
 #include "records/field_record.h"
+#include "session/picture_calibration.h"
 
 namespace smartcar {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "picture_calibration.h"
 #include "picture_rows.h"
+#include "session/picture_calibration.h"
 
 namespace smartcar {
 

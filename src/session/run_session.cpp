@@ -1,5 +1,7 @@
 #include "run_session.h"
 
+#include <QStringList>
+
 #include "records/drive_path.h"
 #include "runs/run_alignment.h"
 
@@ -43,23 +45,32 @@ void RunSession::Open(const QString& folder) {
     closed_ = false;
     SetDriveFolder('d', folder_.toStdString());
     surveyedFolder_.clear();
-    // Read again from their file, also for the same run opened again.
-    bookmarks_.Close();
-    const QString aside = bookmarks_.Open(folder_);
+    // Read again from their files, also for the same run opened again.
+    const QString aside = OpenSideFiles();
     Survey(false);
-    emit BookmarksOpened(aside);
+    emit SideFilesOpened(aside);
 }
 
 bool RunSession::Reload() {
     if (closed_)
         return false;
     // The run drive d: stood for at start is opened by its first survey.
-    const bool bookmarks = bookmarks_.Folder() != folder_;
-    const QString aside = bookmarks ? bookmarks_.Open(folder_) : QString();
+    const bool first = bookmarks_.Folder() != folder_;
+    const QString aside = first ? OpenSideFiles() : QString();
     Survey(surveyedFolder_ == folder_);
-    if (bookmarks)
-        emit BookmarksOpened(aside);
+    if (first)
+        emit SideFilesOpened(aside);
     return true;
+}
+
+QString RunSession::OpenSideFiles() {
+    bookmarks_.Close();
+    QStringList said;
+    for (const QString& aside : {bookmarks_.Open(folder_), view_.Open(folder_)}) {
+        if (!aside.isEmpty())
+            said << aside;
+    }
+    return said.join(QStringLiteral("；"));
 }
 
 void RunSession::Survey(bool again) {
@@ -84,10 +95,11 @@ void RunSession::Close() {
     folder_ = QString::fromStdString(DriveFolder('d'));
     closed_ = true;
     bookmarks_.Close();
+    view_.Close();
     if (comparison_ != nullptr)
         CloseComparison();
     emit Closed();
-    emit BookmarksOpened({});
+    emit SideFilesOpened({});
 }
 
 void RunSession::OpenComparison(const QString& folder, std::optional<std::int64_t> offset) {

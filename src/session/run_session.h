@@ -12,12 +12,14 @@
 #include "runs/run_survey.h"
 #include "runs/run_watch.h"
 #include "survey_job.h"
+#include "view_file.h"
 
 namespace smartcar {
 
 // The run the window shows, apart from any widget: its folder (which drive d: stands for),
 // the whole-run model the survey fills, the survey's result, the watch that follows the run
-// while it is written, the second run laid over it for comparison, and the run's bookmarks.
+// while it is written, the second run laid over it for comparison, and what is kept beside
+// the run (its bookmarks, its pictures' calibration).
 // The window, its panels and the status line listen; none of them opens, surveys or follows
 // a run itself.
 class RunSession : public QObject {
@@ -50,6 +52,9 @@ class RunSession : public QObject {
     // them here.
     BookmarkStore& Bookmarks() { return bookmarks_; }
     const BookmarkStore& Bookmarks() const { return bookmarks_; }
+    // How its pictures are read (the rows drawn over them), opened and closed with it; without
+    // a run, the calibration last used.
+    ViewFile& Calibration() { return view_; }
 
     // A second run laid over this one once surveyed, at the offset given (a replay: 0),
     // else at the one that lines the runs up (AlignedOffset; 0 where neither has moved).
@@ -79,9 +84,10 @@ class RunSession : public QObject {
     // Files landed while the run is followed (after Grew), a few times a second.
     void Landed();
     void Closed();
-    // The bookmarks of the run opened (after Opened) or closed (after Closed); `aside`: what
-    // the user should be told about their file (one set aside), empty when nothing.
-    void BookmarksOpened(const QString& aside);
+    // The bookmarks and the calibration of the run opened (after Opened) or closed (after
+    // Closed); `aside`: what the user should be told about their files (one set aside),
+    // empty when nothing.
+    void SideFilesOpened(const QString& aside);
     // A comparison run is being surveyed.
     void ComparisonOpening(const QString& folder);
     // A comparison run laid over this one, taken away, or moved.
@@ -90,6 +96,8 @@ class RunSession : public QObject {
 
   private:
     void Survey(bool again);
+    // The files kept beside the run read from its folder; what the user should be told.
+    QString OpenSideFiles();
 
     QString folder_;
     QString surveyedFolder_;
@@ -99,6 +107,7 @@ class RunSession : public QObject {
     SurveyJob* surveying_;
     RunFollowing* following_;
     BookmarkStore bookmarks_;
+    ViewFile view_;
     std::shared_ptr<const RunModel> comparison_;
     QString comparisonFolder_;
     std::int64_t offset_ = 0;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/drawing/command_line.h"
-#include "camera/picture_calibration.h"
+#include "session/picture_calibration.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "camera/picture_calibration.h"
 #include "camera/picture_rows.h"
 #include "images/picture_file.h"
 #include "records/record_file.h"
+#include "session/picture_calibration.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 

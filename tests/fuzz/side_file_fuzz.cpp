@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 #include "app/window/layout_file.h"
-#include "camera/picture_calibration.h"
 #include "fuzz_checks.h"
 #include "scratch_file.h"
 #include "session/bookmarks.h"
+#include "session/picture_calibration.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,14 +164,15 @@ TEST_F(Session, ClosesWhateverItIsDoing) {
     EXPECT_EQ(landed.size(), 0);
 }
 
-// The bookmarks come and go with the run: read from the run opened (its damaged file set
-// aside and said), kept while it is surveyed again, gone when it is closed.
-TEST_F(Session, OpensAndClosesTheRunsBookmarks) {
+// The bookmarks and the calibration come and go with the run: read from the run opened (a
+// damaged file set aside and said), kept while it is surveyed again, gone when it is closed.
+TEST_F(Session, OpensAndClosesWhatIsKeptBesideTheRun) {
     dir.Write("first/smartcar-bookmarks.json",
               "{\"format\": \"smartcar-replay bookmarks\", \"version\": 1, \"bookmarks\": "
               "[{\"field\": 7, \"note\": \"turn\"}]}");
     dir.Write("second/smartcar-bookmarks.json", "{ damaged");
-    QSignalSpy told(&session, &RunSession::BookmarksOpened);
+    dir.Write("second/smartcar-view.json", "{ damaged too");
+    QSignalSpy told(&session, &RunSession::SideFilesOpened);
     OpenAndSurvey(first);
     ASSERT_EQ(session.Bookmarks().Bookmarks().size(), 1u);
     EXPECT_EQ(session.Bookmarks().Bookmarks()[0].note, QStringLiteral("turn"));
@@ -185,10 +187,13 @@ TEST_F(Session, OpensAndClosesTheRunsBookmarks) {
     OpenAndSurvey(second);
     EXPECT_TRUE(session.Bookmarks().Bookmarks().empty());
     ASSERT_EQ(told.size(), 2);
-    EXPECT_FALSE(told[1][0].toString().isEmpty()) << "the damaged file is set aside and said";
+    EXPECT_EQ(told[1][0].toString().split(QStringLiteral("；")).size(), 2)
+        << "both damaged files set aside and said: " << told[1][0].toString().toStdString();
+    EXPECT_TRUE(session.Calibration().Where().startsWith(second));
 
     session.Close();
     EXPECT_TRUE(session.Bookmarks().Folder().isEmpty());
+    EXPECT_TRUE(session.Calibration().Where().isEmpty());
     EXPECT_THROW(session.Bookmarks().Add(1, {}), Error) << "nowhere to keep one";
     ASSERT_EQ(told.size(), 3);
     OpenAndSurvey(first);
@@ -199,9 +204,12 @@ TEST_F(Session, OpensAndClosesTheRunsBookmarks) {
 }  // namespace smartcar
 
 int main(int argc, char** argv) {
-    // No QApplication: the session needs no window system.
+    // No QApplication: the session needs no window system. The user's data (bookmarks kept
+    // aside) and settings (the calibration last used) go to a folder of the run's own.
     QTemporaryDir settings;
+    qputenv("XDG_DATA_HOME", (settings.path() + QStringLiteral("/data")).toLocal8Bit());
     QCoreApplication application(argc, argv);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

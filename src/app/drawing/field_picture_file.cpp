@@ -3,13 +3,13 @@
 #include <QDir>
 
 #include "camera/picture_rows.h"
-#include "camera/view_file.h"
 #include "controls/picture_menu.h"
 #include "images/picture_file.h"
 #include "records/error.h"
 #include "records/output_file.h"
 #include "records/record_file.h"
 #include "runs/run_folder.h"
+#include "session/view_file.h"
 
 namespace smartcar {
 

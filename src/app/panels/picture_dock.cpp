@@ -83,11 +83,11 @@ void PictureDock::PlaceOnFirstShow() {
     dock_->show();
 }
 
-QString PictureDock::OpenRun(const QString& runFolder) {
+void PictureDock::RunOpened() {
     player_.reset();
     field_.reset();
     stepPicture_.reset();
-    return panel_->OpenRun(runFolder);
+    panel_->CalibrationOpened();
 }
 
 void PictureDock::AfterPictureStep(const ImagePlayer& player, const PictureControl& image) {

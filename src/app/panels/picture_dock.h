@@ -31,7 +31,9 @@ class PictureDock : public QObject {
     PicturePanel* Panel() const { return panel_; }
 
     // A run opened; returns what the user should be told (its view file set aside).
-    QString OpenRun(const QString& runFolder);
+    // Another run opened (its calibration open in the panel's view file): nothing of the
+    // last run's pictures is kept.
+    void RunOpened();
     // After any handler that may have moved the picture player: what it shows, when that
     // changed (a field gone to stays shown until the player shows another picture). A
     // hidden panel only notes it: a show at 5 ms must not convert pictures no one sees.

@@ -55,7 +55,7 @@ void TForm1::BuildPanels() {
                                [this, first, last] { TypedRanges->ZoomTo(first, last); }});
             });
     Marks = new BookmarksPanel(Session->Bookmarks());
-    connect(Session, &RunSession::BookmarksOpened, this, [this](const QString& aside) {
+    connect(Session, &RunSession::SideFilesOpened, this, [this](const QString& aside) {
         Marks->Reload();
         if (!aside.isEmpty())
             statusBar()->showMessage(aside, 20000);
@@ -143,6 +143,7 @@ void TForm1::BuildPanels() {
     plotsChanged();
     Comparison = new ComparisonRun(Session, Panels, Strip, Stats, statusBar(), this);
     PictureWindow = new PictureDock(this, kContentWidth, Comparison);
+    PictureWindow->Panel()->UseViewFile(&Session->Calibration());
     Replays = new AlgorithmReplay(this, statusBar(), Comparison);
     addAction(Replays->AgainAction());
 

@@ -123,8 +123,7 @@ void TForm1::StartAnew(const QString& folder) {
     if (isVisible() && Pages->Current() == WindowPages::Page::Replay)
         Button1->setFocus();
     Replays->SetRun(folder);
-    if (const QString aside = PictureWindow->OpenRun(folder); !aside.isEmpty())
-        statusBar()->showMessage(aside, 20000);
+    PictureWindow->RunOpened();
 }
 
 void TForm1::RunOpened(const QString& folder, bool again) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "picture_calibration.h"
-#include "session/run_side_file.h"
+#include "run_side_file.h"
 
 namespace smartcar {
 

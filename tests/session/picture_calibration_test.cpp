@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "camera/view_file.h"
+#include "session/view_file.h"
 #include "support/temp_dir.h"
 
 namespace smartcar {
