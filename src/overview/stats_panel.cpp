@@ -412,11 +412,13 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::int64_t offse
                              .arg(range.first)
                              .arg(range.last)
                              .arg(std::int64_t{range.last} - range.first + 1);
-    if (theirs_.empty()) {
-        what_->setText(span);
-    } else {
-        what_->setText(span + Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset));
-    }
+    QString said = span;
+    // While the run is surveyed its figures are of the records read so far.
+    if (!stats_.empty() && stats_.front().pending > 0)
+        said += Utf8("；概况进行中，%1 场尚未读取").arg(stats_.front().pending);
+    if (!theirs_.empty())
+        said += Utf8("；对比运行偏移 %1 场，差 = 本运行 − 对比运行").arg(offset);
+    what_->setText(said);
     ShowDifferences(range);
     const auto cellsOf = [](const QString& name, const ValueStats& s, int decimals) {
         return QStringList{name,

@@ -328,9 +328,10 @@ void ValuePlot::paintEvent(QPaintEvent* event) {
     const QRect r = event->rect();
     p.drawImage(r, cache_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     const QRect plot = PlotRect();
-    // At the field's middle, as the cursors, the pointer and the ruler place it.
+    // At the field's middle, as the cursors, the pointer and the ruler place it; without a
+    // run there is no field to stand on (a run closed).
     const int x = XOfField(view_->DataHead() + 0.5);
-    if (x >= plot.left() && x <= plot.right()) {
+    if (model_ != nullptr && x >= plot.left() && x <= plot.right()) {
         p.setPen(QPen(QColor(220, 0, 0), 2));
         p.drawLine(x, plot.top(), x, plot.bottom());
     }

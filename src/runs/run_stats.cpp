@@ -84,12 +84,18 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
         // The values kept, their ends, sum and wholeness in one pass, without a branch on
         // the values themselves (a car's values wander, and a mispredicted branch a field
         // cost more than all the rest).
-        std::size_t records = 0, kept = 0;
+        std::size_t records = 0, pending = 0, kept = 0;
         double low = std::numeric_limits<double>::infinity(), high = -low, sum = 0;
         bool whole = true;
         for (std::size_t i = first; i < end; ++i) {
-            if (model.Record(i) == RecordState::Missing)
+            const RecordState state = model.Record(i);
+            if (state == RecordState::Missing)
                 continue;
+            // Not read yet (a survey going on): neither failing nor missing.
+            if (state == RecordState::Pending) {
+                ++pending;
+                continue;
+            }
             ++records;
             const double v = seen[i - first];
             if (std::isnan(v)) {
@@ -106,7 +112,8 @@ std::vector<ValueStats> RunStatistics(const RunModel& model, NumberRange range,
         }
         seen.resize(kept);
         s.count = seen.size();
-        s.missing = static_cast<std::size_t>(numbers) - records;
+        s.missing = static_cast<std::size_t>(numbers) - records - pending;
+        s.pending = pending;
         if (!seen.empty()) {
             s.min = low;
             s.max = high;

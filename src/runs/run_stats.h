@@ -20,6 +20,8 @@ namespace smartcar {
 struct ValueStats {
     RunValue value;
     std::size_t count = 0, missing = 0, failing = 0;
+    // Records not read yet, while a survey goes on: counted in none of the three.
+    std::size_t pending = 0;
     std::optional<double> min, max, mean, sd, median, p5, p95;
 };
 

@@ -23,6 +23,22 @@ TEST_F(OpenRun, ThePlotFollowsTheStripAndTheStripFollowsThePlot) {
     EXPECT_TRUE(form.Plot->HasComparison());
     EXPECT_EQ(form.Plot->ComparisonOffset(), -100);
     EXPECT_EQ(form.RunFolder(), first) << "the window's own run stays";
+    const QString said = QString::fromUtf8("对比运行");
+    EXPECT_TRUE(form.statusBar()->currentMessage().startsWith(said));
+    // Closing the run takes the second run away, and what the status bar said of it; the
+    // plot draws no playhead over no run.
+    form.CloseRunAction->trigger();
+    EXPECT_FALSE(form.Plot->HasComparison());
+    EXPECT_FALSE(form.statusBar()->currentMessage().startsWith(said))
+        << form.statusBar()->currentMessage().toStdString();
+    form.Plot->SetView(0, 30);
+    form.Plot->SetPlayhead(12);
+    ASSERT_GT(form.Plot->XOfField(12.5), form.Plot->PlotRect().left());
+    QImage image2(form.Plot->size(), QImage::Format_RGB32);
+    form.Plot->render(&image2);
+    const QRect area = form.Plot->PlotRect();
+    for (int x = area.left(); x <= area.right(); ++x)
+        ASSERT_NE(image2.pixelColor(x, area.center().y()), QColor(220, 0, 0)) << x;
 }
 
 TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runs/record_outcome.h"
+#include "support/made_up_run.h"
 #include "support/record_lines.h"
 #include "support/temp_dir.h"
 
@@ -112,6 +113,24 @@ TEST_F(KnownValues, StatisticsMatchTheValuesWorkedOutPlainly) {
             }
         }
     }
+}
+
+// While a survey goes on, the records not read yet are counted apart: not failing (their
+// values are not there yet) and not missing (their files are).
+TEST(RunStatistics, RecordsNotReadYetAreNeitherFailingNorMissing) {
+    RunModel model;
+    std::vector<std::int32_t> fields;
+    for (std::int32_t f = 1; f <= 10; ++f)
+        fields.push_back(f);
+    model.Begin(fields, {}, 0);
+    for (std::int32_t f = 1; f <= 4; ++f)
+        test::SetMadeUpRecord(model, f, test::SpeedAndSum(10 * f, f));
+    const auto stats = RunStatistics(model, {1, 12}, {RunValue{RunValue::Kind::Speed}});
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats[0].count, 4u);
+    EXPECT_EQ(stats[0].pending, 6u);
+    EXPECT_EQ(stats[0].failing, 0u);
+    EXPECT_EQ(stats[0].missing, 2u) << "11 and 12 have no file";
 }
 
 // Quantiles of many values, whole numbers with many the same (counted) and fractions

@@ -38,6 +38,9 @@ class ComparisonRun : public QObject {
     void Changed();
 
   private:
+    // A word in the status bar about the comparison, taken away with it.
+    void Say(const QString& message, int ms);
+    QString said_;
     // Everything that shows the second run shows the session's.
     void Show();
 
