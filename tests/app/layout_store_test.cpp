@@ -152,6 +152,14 @@ TEST(WindowLayout, ALayoutFileRoundTripsAndABadOneSaysWhatIsWrong) {
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"plots\": [{\"values\": [\"avg100001(speed)\", \"k\"]}]}",
          "1 到 100000", 1},
+        {"values not a list",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": \"speed\"}, {\"values\": [\"k\"]}]}",
+         "不是带值列表的对象", 2},
+        {"a value not a name",
+         "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
+         "\"plots\": [{\"values\": [1, null, \"k\"]}]}",
+         "不是文字", 1},
         {"damaged places",
          "{\"format\": \"smartcar-replay layout\", \"version\": 1, "
          "\"docks\": \"@@@\", \"plots\": [{\"values\": [\"b\"]}]}",

@@ -108,16 +108,29 @@ LayoutReading ReadLayoutJson(const QByteArray& json) {
     if (!plots.isUndefined() && !plots.isArray())
         out.problems << Utf8("布局文件里的曲线不是列表，已略过");
     std::vector<std::vector<std::string>> names;
+    // What is not written as a plot, or a value not written as a name, is said once each.
+    bool notPlots = false, notNames = false;
     for (const QJsonValue& plot : plots.toArray()) {
         names.emplace_back();
         // Only as many as could be taken are looked at.
         if (names.size() > kMostPlots)
             continue;
+        const QJsonValue values = plot.toObject().value(QStringLiteral("values"));
+        notPlots = notPlots || !plot.isObject() || (!values.isUndefined() && !values.isArray());
         layout.oneAxis.push_back(plot.toObject().value(QStringLiteral("axes")).toString() ==
                                  QStringLiteral("one"));
-        for (const QJsonValue& name : plot.toObject().value(QStringLiteral("values")).toArray())
+        for (const QJsonValue& name : values.toArray()) {
+            if (!name.isString()) {
+                notNames = true;
+                continue;
+            }
             names.back().push_back(name.toString().toStdString());
+        }
     }
+    if (notPlots)
+        out.problems << Utf8("布局文件里有的曲线面板不是带值列表的对象，按空面板载入");
+    if (notNames)
+        out.problems << Utf8("布局文件里有的值不是文字，已略过");
     PlotsReading plotsRead = ReadPlots(names);
     layout.plots = std::move(plotsRead.plots);
     out.problems << plotsRead.problems;
