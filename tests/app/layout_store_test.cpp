@@ -286,6 +286,19 @@ TEST(WindowLayout, ALayoutFilePutsEachPagesPlacesOnThatPage) {
     EXPECT_EQ(form.Layout->LoadFrom(old), QStringList());
     EXPECT_FALSE(form.StatsDock->isVisible()) << "分析 as it was: the file says nothing of it";
     EXPECT_TRUE(form.StripDock->isVisible());
+    // Its plots are there though: one more than 分析 had shows beside the others.
+    WindowLayout three = before;
+    three.plots.push_back({RunValue{RunValue::Kind::K}});
+    three.oneAxis.push_back(false);
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LayoutJson(three));
+    }
+    EXPECT_EQ(form.Layout->LoadFrom(old), QStringList());
+    ASSERT_EQ(form.Panels->Docks().size(), three.plots.size());
+    for (QDockWidget* dock : form.Panels->Docks())
+        EXPECT_TRUE(dock->isVisible()) << dock->objectName().toStdString();
     EXPECT_FALSE(form.Scroller->isVisible());
     form.Pages->Show(WindowPages::Page::Replay);
     EXPECT_TRUE(form.StatsDock->isVisible()) << "the old file's places on 回放";

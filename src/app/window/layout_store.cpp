@@ -160,6 +160,24 @@ QStringList LayoutStore::LoadFrom(const QString& path) {
     QStringList problems = reading.problems;
     if (reading.layout && !Apply(*reading.layout))
         problems << Utf8("布局文件里面板的位置无法使用，面板保持原处");
+    // The plots a file names, loaded on a page it holds no places for (a file with the other
+    // page's alone), are shown beside the first there: an added plot hidden could be reached
+    // from no menu.
+    if (!reading.layout)
+        return problems;
+    const bool replay = pages_->Current() == WindowPages::Page::Replay;
+    if (!(replay ? reading.layout->docks : reading.layout->analysisDocks).isEmpty())
+        return problems;
+    const auto& docks = plots_->Docks();
+    const Qt::DockWidgetArea area = window_->dockWidgetArea(docks.front());
+    for (std::size_t k = 1; k < docks.size(); ++k) {
+        if (docks[k]->isHidden()) {
+            docks[k]->setFloating(false);
+            window_->addDockWidget(area == Qt::NoDockWidgetArea ? Qt::BottomDockWidgetArea : area,
+                                   docks[k]);
+            docks[k]->show();
+        }
+    }
     return problems;
 }
 
