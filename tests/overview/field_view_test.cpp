@@ -72,24 +72,33 @@ TEST(FieldView, SaysWhatChangedOnceAndNothingForTheSame) {
     EXPECT_EQ(view.ComparisonOffset(), -100);
 }
 
+// A strip and a plot 900 pixels wide sharing one view, over a run of fields 1 .. n.
+struct SharedView {
+    explicit SharedView(int n) {
+        std::vector<std::int32_t> fields;
+        for (int f = 1; f <= n; ++f)
+            fields.push_back(f);
+        model = test::MadeUpRun(fields, fields,
+                                [](std::int32_t f) { return test::SpeedAndSum(f % 90, f); });
+        strip.SetFieldView(&view);
+        plot.SetFieldView(&view);
+        strip.resize(900, 220);
+        plot.resize(900, 200);
+        strip.SetModel(model);
+        plot.SetModel(model);
+    }
+    std::shared_ptr<RunModel> model;
+    FieldView view;
+    RunStrip strip;
+    ValuePlot plot;
+};
+
 // The strip, a plot and their rulers sharing a view agree on the field under every pixel
 // column at three zooms, and a zoom, a playhead, a cursor or a range set through one is
 // what the others show.
 TEST(FieldView, TheStripAPlotAndTheRulerAgreeOnEveryColumn) {
-    std::vector<std::int32_t> fields;
-    for (int f = 1; f <= 3000; ++f)
-        fields.push_back(f);
-    const auto model = test::MadeUpRun(fields, fields,
-                                       [](std::int32_t f) { return test::SpeedAndSum(f % 90, f); });
-    FieldView view;
-    RunStrip strip;
-    ValuePlot plot;
-    strip.SetFieldView(&view);
-    plot.SetFieldView(&view);
-    strip.resize(900, 220);
-    plot.resize(900, 200);
-    strip.SetModel(model);
-    plot.SetModel(model);
+    SharedView shared(3000);
+    auto& [model, view, strip, plot] = shared;
     const QRect area = plot.PlotRect();
     const QFontMetrics metrics(plot.font());
     for (const auto& [from, to] : {std::pair{0.0, 0.0}, {1500.0, 1601.0}, {1500.0, 1512.0}}) {
@@ -150,20 +159,8 @@ void DoubleClick(View& view, QPoint at) {
 // the playhead where it stood, though each of its presses went to the field under it at
 // once; a single click still goes there.
 TEST(FieldView, ADoubleClickFitsTheViewWithoutMovingThePlayhead) {
-    std::vector<std::int32_t> fields;
-    for (int f = 1; f <= 300; ++f)
-        fields.push_back(f);
-    const auto model = test::MadeUpRun(fields, fields,
-                                       [](std::int32_t f) { return test::SpeedAndSum(f % 90, f); });
-    FieldView view;
-    RunStrip strip;
-    ValuePlot plot;
-    strip.SetFieldView(&view);
-    plot.SetFieldView(&view);
-    strip.resize(900, 220);
-    plot.resize(900, 200);
-    strip.SetModel(model);
-    plot.SetModel(model);
+    SharedView shared(300);
+    auto& [model, view, strip, plot] = shared;
     // The window's part: a field chosen is the one the playhead goes to.
     QObject::connect(&strip, &RunStrip::FieldChosen, &view, &FieldView::SetDataHead);
     QObject::connect(&plot, &ValuePlot::FieldChosen, &view, &FieldView::SetDataHead);
