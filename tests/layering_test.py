@@ -21,7 +21,7 @@ ALLOWED = {
     "charts": {"controls", "records"},
     "playback": {"controls", "records"},
     "images": {"controls", "records", "playback"},
-    "session": {"records", "runs", "controls"},
+    "session": {"records", "runs", "replay", "controls"},
     "overview": {"records", "runs", "controls", "images", "charts", "session"},
     "camera": {"records", "runs", "controls", "images", "overview", "session"},
     # The program's window, in rooms of its own.

@@ -1,5 +1,6 @@
 #include "run_session.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include "records/drive_path.h"
@@ -14,6 +15,7 @@ RunSession::RunSession(QObject* parent)
       folder_(QString::fromStdString(DriveFolder('d'))),
       surveying_(new SurveyJob(this)),
       following_(new RunFollowing(this)),
+      replaying_(new ReplayJob(this)),
       comparisonSurveying_(new SurveyJob(this)) {
     connect(surveying_, &SurveyJob::Progress, this, [this](qulonglong done, qulonglong total) {
         emit SurveyProgress(done, total);
@@ -41,6 +43,8 @@ RunSession::~RunSession() {
 }
 
 void RunSession::Open(const QString& folder) {
+    if (QDir::cleanPath(folder) != QDir::cleanPath(folder_))
+        replaying_->Cancel();
     folder_ = folder;
     closed_ = false;
     SetDriveFolder('d', folder_.toStdString());
@@ -86,6 +90,7 @@ void RunSession::Survey(bool again) {
 
 void RunSession::Close() {
     surveying_->Cancel();
+    replaying_->Cancel();
     following_->Stop();
     comparisonSurveying_->Cancel();
     model_.reset();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bookmarks.h"
+#include "replay_job.h"
 #include "run_following.h"
 #include "runs/run_model.h"
 #include "runs/run_survey.h"
@@ -55,6 +56,9 @@ class RunSession : public QObject {
     // How its pictures are read (the rows drawn over them), opened and closed with it; without
     // a run, the calibration last used.
     ViewFile& Calibration() { return view_; }
+    // The team's own program replayed over the run; cancelled when another run is opened or
+    // the run is closed, so no copy of it works on a run no longer shown.
+    ReplayJob* Replaying() const { return replaying_; }
 
     // A second run laid over this one once surveyed, at the offset given (a replay: 0),
     // else at the one that lines the runs up (AlignedOffset; 0 where neither has moved).
@@ -106,6 +110,7 @@ class RunSession : public QObject {
     std::shared_ptr<const RunSurvey> survey_;
     SurveyJob* surveying_;
     RunFollowing* following_;
+    ReplayJob* replaying_;
     BookmarkStore bookmarks_;
     ViewFile view_;
     std::shared_ptr<const RunModel> comparison_;

@@ -1,5 +1,6 @@
 #include <QFileSystemWatcher>
 #include <QStatusBar>
+#include <functional>
 #include <thread>
 
 #include "open_run_fixture.h"
@@ -61,20 +62,28 @@ TEST_F(OpenRun, AReplayOpensAsTheComparisonAndItsDifferencesAreFound) {
     EXPECT_EQ(again.size(), 2);
 }
 
-// A program that hangs is ended by the cancel at once, and the replay says it was cancelled.
+// A program that hangs is ended at once by the cancel, and by the run it works on going
+// (closed, or another opened); the replay says it was cancelled.
 TEST_F(OpenRun, CancellingAReplayEndsItsProgram) {
-    OpenFirstWithTheStrip();
-    const QString output = QString::fromStdString((dir.Path() / "hung").string());
-    ReplaySetup setup = EchoSetup(first, output, {"hang", "3"});
-    setup.options.jobs = 1;
-    setup.options.timeout = std::chrono::milliseconds(60000);
-    QSignalSpy finished(form.Replays->Job(), &ReplayJob::Finished);
-    form.Replays->Start(setup);
-    QTest::qWait(500);
-    ASSERT_TRUE(form.Replays->Job()->Running());
-    form.Replays->Job()->Cancel();
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_TRUE(finished.at(0).at(0).value<ReplayResult>().cancelled);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"cancel", [this] { form.Replays->Job()->Cancel(); }},
+        {"close the run", [this] { form.CloseRunAction->trigger(); }},
+        {"open another run", [this] { form.OpenRun(second); }},
+    };
+    for (const auto& [way, end] : ways) {
+        OpenFirstWithTheStrip();
+        const QString output = QString::fromStdString((dir.Path() / "hung").string());
+        ReplaySetup setup = EchoSetup(first, output, {"hang", "3"});
+        setup.options.jobs = 1;
+        setup.options.timeout = std::chrono::milliseconds(60000);
+        QSignalSpy finished(form.Replays->Job(), &ReplayJob::Finished);
+        form.Replays->Start(setup);
+        QTest::qWait(500);
+        ASSERT_TRUE(form.Replays->Job()->Running()) << way;
+        end();
+        ASSERT_TRUE(finished.wait(5000)) << way;
+        EXPECT_TRUE(finished.at(0).at(0).value<ReplayResult>().cancelled) << way;
+    }
 }
 
 // With 程序更新后自动重放, writing the program anew replays again by itself.

@@ -14,12 +14,13 @@ constexpr int kCopiesNiceness = 10;
 
 }  // namespace
 
-AlgorithmReplay::AlgorithmReplay(QWidget* window, QStatusBar* status, ComparisonRun* comparison)
+AlgorithmReplay::AlgorithmReplay(QWidget* window, QStatusBar* status, ComparisonRun* comparison,
+                                 ReplayJob* job)
     : QObject(window),
       window_(window),
       status_(status),
       comparison_(comparison),
-      job_(new ReplayJob(this)),
+      job_(job),
       ask_(new QAction(Utf8("重放算法(&A)…"), this)),
       again_(new QAction(Utf8("重放(&Y)"), this)),
       progress_(new QProgressBar),

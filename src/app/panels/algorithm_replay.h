@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <optional>
 
-#include "app/jobs/replay_job.h"
 #include "comparison_run.h"
 #include "replay_dialog.h"
+#include "session/replay_job.h"
 
 namespace smartcar {
 
@@ -24,7 +24,8 @@ namespace smartcar {
 class AlgorithmReplay : public QObject {
     Q_OBJECT
   public:
-    AlgorithmReplay(QWidget* window, QStatusBar* status, ComparisonRun* comparison);
+    // `job`: the run session's replay, which this starts, shows and cancels.
+    AlgorithmReplay(QWidget* window, QStatusBar* status, ComparisonRun* comparison, ReplayJob* job);
 
     QAction* AskAction() const { return ask_; }
     QAction* AgainAction() const { return again_; }

@@ -144,7 +144,7 @@ void TForm1::BuildPanels() {
     Comparison = new ComparisonRun(Session, Panels, Strip, Stats, statusBar(), this);
     PictureWindow = new PictureDock(this, kContentWidth, Comparison);
     PictureWindow->Panel()->UseViewFile(&Session->Calibration());
-    Replays = new AlgorithmReplay(this, statusBar(), Comparison);
+    Replays = new AlgorithmReplay(this, statusBar(), Comparison, Session->Replaying());
     addAction(Replays->AgainAction());
 
     Follower = new RunFollower(Session, Strip, this);
