@@ -481,20 +481,10 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::int64_t offse
 }
 
 QString StatsPanel::Tsv() const {
+    // Figures whole, as the command line prints them: the table rounds them for the eye.
     if (!shownRange_)
         return {};
-    if (theirs_.empty())
-        return QString::fromStdString(StatsText(stats_, *shownRange_, true));
-    // With a second run, the table as it stands, under the same heads as without.
-    QString text =
-        QStringLiteral("value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n");
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        QStringList cells{table_->verticalHeaderItem(r)->text()};
-        for (int c = 0; c < table_->columnCount(); ++c)
-            cells << table_->item(r, c)->text();
-        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    return text;
+    return QString::fromStdString(StatsText(stats_, *shownRange_, true, theirs_));
 }
 
 }  // namespace smartcar

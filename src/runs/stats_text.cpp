@@ -23,14 +23,50 @@ std::string Number(const std::optional<double>& v) {
 
 }  // namespace
 
-std::string StatsText(const std::vector<ValueStats>& stats, NumberRange range, bool tabs) {
+std::string StatsText(const std::vector<ValueStats>& stats, NumberRange range, bool tabs,
+                      const std::vector<ValueStats>& theirs) {
     const std::vector<std::string> heads{"value", "count", "missing", "failing", "min", "max",
                                          "mean",  "sd",    "median",  "p5",      "p95"};
     std::vector<std::vector<std::string>> rows{heads};
-    for (const ValueStats& s : stats) {
-        rows.push_back({s.value.Name(), std::to_string(s.count), std::to_string(s.missing),
-                        std::to_string(s.failing), Number(s.min), Number(s.max), Number(s.mean),
-                        Number(s.sd), Number(s.median), Number(s.p5), Number(s.p95)});
+    const auto row = [](const std::string& name, const ValueStats& s) {
+        return std::vector<std::string>{name,
+                                        std::to_string(s.count),
+                                        std::to_string(s.missing),
+                                        std::to_string(s.failing),
+                                        Number(s.min),
+                                        Number(s.max),
+                                        Number(s.mean),
+                                        Number(s.sd),
+                                        Number(s.median),
+                                        Number(s.p5),
+                                        Number(s.p95)};
+    };
+    const auto difference = [](const std::string& name, const ValueStats& a, const ValueStats& b) {
+        const auto less = [](const std::optional<double>& x, const std::optional<double>& y) {
+            return Number(x && y ? std::optional(*x - *y) : std::nullopt);
+        };
+        const auto count = [](std::size_t x, std::size_t y) {
+            return std::to_string(static_cast<long long>(x) - static_cast<long long>(y));
+        };
+        return std::vector<std::string>{name,
+                                        count(a.count, b.count),
+                                        count(a.missing, b.missing),
+                                        count(a.failing, b.failing),
+                                        less(a.min, b.min),
+                                        less(a.max, b.max),
+                                        less(a.mean, b.mean),
+                                        less(a.sd, b.sd),
+                                        less(a.median, b.median),
+                                        less(a.p5, b.p5),
+                                        less(a.p95, b.p95)};
+    };
+    for (std::size_t k = 0; k < stats.size(); ++k) {
+        const std::string name = stats[k].value.Name();
+        rows.push_back(row(name, stats[k]));
+        if (k < theirs.size()) {
+            rows.push_back(row(name + "（对比）", theirs[k]));
+            rows.push_back(difference(name + " 差", stats[k], theirs[k]));
+        }
     }
     std::string text;
     if (!tabs)

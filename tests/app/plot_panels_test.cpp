@@ -101,7 +101,7 @@ TEST_F(OpenRun, ASecondRunReachesEveryPlotTheStripAndTheStatistics) {
     EXPECT_EQ(cell(2, 0), "speed 差");
     EXPECT_EQ(cell(2, 1), "10");
     EXPECT_EQ(cell(2, 6), "-64.50");
-    EXPECT_NE(form.Stats->Tsv().toStdString().find("speed（对比）\t20\t10\t0\t90.00\t90.00\t90.00"),
+    EXPECT_NE(form.Stats->Tsv().toStdString().find("speed（对比）\t20\t10\t0\t90\t90\t90\t"),
               std::string::npos)
         << form.Stats->Tsv().toStdString();
 

@@ -329,6 +329,30 @@ TEST(StatsText, PrintsWholeNumbersWhole) {
     }
 }
 
+// Beside a second run, each value's row is followed by the other run's and the difference,
+// figures whole as the single run's are: what 统计 copies and a report tabulates.
+TEST(StatsText, ComparesRowByRowWithFiguresWhole) {
+    ValueStats ours;
+    ours.value = RunValue{RunValue::Kind::Speed};
+    ours.count = 10;
+    ours.missing = 2;
+    ours.min = 1;
+    ours.max = 51.938123;
+    ours.mean = 25.5;
+    ours.sd = 6.27600;
+    ValueStats theirs = ours;
+    theirs.count = 12;
+    theirs.missing = 0;
+    theirs.min = 4;
+    theirs.mean = 20;
+    theirs.sd = std::nullopt;
+    EXPECT_EQ(StatsText({ours}, {1, 12}, true, {theirs}),
+              "value\tcount\tmissing\tfailing\tmin\tmax\tmean\tsd\tmedian\tp5\tp95\n"
+              "speed\t10\t2\t0\t1\t51.9381\t25.5\t6.276\t-\t-\t-\n"
+              "speed（对比）\t12\t0\t0\t4\t51.9381\t20\t-\t-\t-\t-\n"
+              "speed 差\t-2\t2\t0\t-3\t0\t5.5\t-\t-\t-\t-\n");
+}
+
 // A layout file or the plot's own entry names a value; the name reads back as that value,
 // and what is not one is refused rather than guessed.
 TEST(RunValueNames, ReadBackAsTheValueTheyName) {
