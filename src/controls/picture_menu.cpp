@@ -27,7 +27,8 @@ QString SavePng(const QImage& picture, const QString& path) {
 }
 
 QMenu* MakePictureMenu(QWidget* owner, std::function<QImage(qreal ratio)> picture,
-                       bool offerPrintSize, std::function<QString(const QString& path)> saveSvg) {
+                       bool offerPrintSize, std::function<QString(const QString& path)> saveSvg,
+                       std::function<QString(const QString& path)> savePdf) {
     auto* menu = new QMenu(owner);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto save = [owner, picture](qreal ratio) {
@@ -47,20 +48,26 @@ QMenu* MakePictureMenu(QWidget* owner, std::function<QImage(qreal ratio)> pictur
                     [save, screenRatio] { save(screenRatio); });
     if (offerPrintSize)
         menu->addAction(QString::fromUtf8("保存图片（2 倍，打印用）…"), owner, [save] { save(2); });
-    if (saveSvg) {
-        menu->addAction(QString::fromUtf8("保存为 SVG…"), owner, [owner, saveSvg] {
-            const QString path = QFileDialog::getSaveFileName(
-                owner, QString::fromUtf8("保存为 SVG"), QStringLiteral("chart.svg"),
-                QString::fromUtf8("SVG 矢量图 (*.svg)"));
+    // A vector file: its name asked for, the reason it could not be written said.
+    const auto vector = [menu, owner](const char* caption, const char* name, const char* filter,
+                                      std::function<QString(const QString&)> write) {
+        menu->addAction(QString::fromUtf8(caption), owner, [=] {
+            const QString title = QString::fromUtf8(caption).remove(QStringLiteral("…"));
+            const QString path = QFileDialog::getSaveFileName(owner, title, QString::fromUtf8(name),
+                                                              QString::fromUtf8(filter));
             if (path.isEmpty())
                 return;
-            const QString error = saveSvg(path);
+            const QString error = write(path);
             if (!error.isEmpty()) {
-                QMessageBox::warning(owner, QString::fromUtf8("保存为 SVG"),
+                QMessageBox::warning(owner, title,
                                      QString::fromUtf8("无法保存到 %1：%2").arg(path, error));
             }
         });
-    }
+    };
+    if (saveSvg)
+        vector("保存为 SVG…", "chart.svg", "SVG 矢量图 (*.svg)", saveSvg);
+    if (savePdf)
+        vector("保存为 PDF…", "chart.pdf", "PDF 文件 (*.pdf)", savePdf);
     menu->addAction(QString::fromUtf8("复制图片"), owner, [picture, screenRatio] {
         QApplication::clipboard()->setImage(picture(screenRatio));
     });

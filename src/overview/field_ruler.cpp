@@ -15,13 +15,12 @@ namespace {
 constexpr int kTickLength = 4;
 constexpr int kLabelGap = 12;
 
-// The first and last field number the view shows whole or in part.
+}  // namespace
+
 std::pair<double, double> ShownFields(const FieldAxis& axis) {
     const auto [from, to] = axis.View();
     return {std::floor(from), std::ceil(to) - 1};
 }
-
-}  // namespace
 
 FieldRulerTicks FieldTicks(const FieldAxis& axis, int left, int width,
                            const QFontMetrics& metrics) {

@@ -26,6 +26,9 @@ struct FieldRulerTicks {
 };
 FieldRulerTicks FieldTicks(const FieldAxis& axis, int left, int width, const QFontMetrics& metrics);
 
+// The first and last field number the view shows whole or in part.
+std::pair<double, double> ShownFields(const FieldAxis& axis);
+
 // "第 1500 – 1600 场 · 101 场": the fields the view shows, first and last whole.
 QString FieldSpanText(const FieldAxis& axis);
 

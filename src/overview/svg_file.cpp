@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFontInfo>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
 #include "records/error.h"
@@ -9,31 +11,89 @@
 
 namespace smartcar {
 
+namespace {
+
+// A figure is set in a write-up's column: 160 mm across, whatever its pixels.
+constexpr double kPageWidthMm = 160;
+
+int DotsPerInch(QSize size) {
+    return std::max(1, static_cast<int>(std::lround(size.width() / (kPageWidthMm / 25.4))));
+}
+
+// The face the screen draws with, by its own name and at the pixels the layout measured:
+// the file's resolution is not the screen's, and a point is not a pixel there.
+QFont FaceOf(const QFont& font) {
+    QFont face = font;
+    const QFontInfo info(font);
+    face.setFamily(info.family());
+    face.setPixelSize(info.pixelSize());
+    return face;
+}
+
+QString Written(const QString& path, const QByteArray& bytes) {
+    try {
+        WriteWholeFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
 QString WriteSvg(const QString& path, QSize size, const QString& title, const QString& description,
                  const QFont& font, const std::function<void(QPainter&)>& paint) {
+    return Written(path, SvgBytes(size, title, description, font, paint));
+}
+
+QByteArray SvgBytes(QSize size, const QString& title, const QString& description, const QFont& font,
+                    const std::function<void(QPainter&)>& paint) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(DotsPerInch(size));
     svg.setTitle(title);
     svg.setDescription(description);
     {
         QPainter p(&svg);
-        // A reader of the file has none of our font substitutions.
-        QFont face = font;
-        face.setFamily(QFontInfo(font).family());
-        p.setFont(face);
+        p.setFont(FaceOf(font));
         paint(p);
     }
-    try {
-        WriteWholeFile(path.toStdString(),
-                       std::string_view(buffer.data().constData(), buffer.data().size()));
-    } catch (const Error& e) {
-        return QString::fromStdString(e.what());
+    // A reader of the file has none of our fonts, nor our substitutions: each face named
+    // is followed by the kind of face to take in its place.
+    QString text = QString::fromUtf8(buffer.data());
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    text.replace(family, QStringLiteral("font-family=\"\\1, sans-serif\""));
+    // The page size exactly, not as the whole dots an inch make it.
+    static const QRegularExpression page(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
+    text.replace(page,
+                 QStringLiteral("<svg width=\"%1mm\" height=\"%2mm\"")
+                     .arg(kPageWidthMm)
+                     .arg(kPageWidthMm * size.height() / std::max(1, size.width()), 0, 'f', 1));
+    return text.toUtf8();
+}
+
+QString WritePdf(const QString& path, QSize size, const QString& title, const QFont& font,
+                 const std::function<void(QPainter&)>& paint) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("smartcar-replay"));
+        pdf.setResolution(DotsPerInch(size));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(
+            QSizeF(kPageWidthMm, kPageWidthMm * size.height() / std::max(1, size.width())),
+            QPageSize::Millimeter));
+        QPainter p(&pdf);
+        p.setFont(FaceOf(font));
+        paint(p);
     }
-    return {};
+    return Written(path, buffer.data());
 }
 
 }  // namespace smartcar

@@ -13,4 +13,13 @@ namespace smartcar {
 QString WriteSvg(const QString& path, QSize size, const QString& title, const QString& description,
                  const QFont& font, const std::function<void(QPainter&)>& paint);
 
+// The same file's text.
+QByteArray SvgBytes(QSize size, const QString& title, const QString& description, const QFont& font,
+                    const std::function<void(QPainter&)>& paint);
+
+// The same as a PDF page of the size a figure is given in a write-up (160 mm across,
+// height in proportion), its text as text.
+QString WritePdf(const QString& path, QSize size, const QString& title, const QFont& font,
+                 const std::function<void(QPainter&)>& paint);
+
 }  // namespace smartcar

@@ -4,6 +4,8 @@
 #include "controls/picture_menu.h"
 #include "controls/utf8.h"
 #include "field_ruler.h"
+#include "records/error.h"
+#include "records/output_file.h"
 #include "runs/run_alignment.h"
 #include "runs/value_text.h"
 #include "svg_file.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -138,7 +142,93 @@ void ValuePlot::Changed() {
 }
 
 QRect ValuePlot::LegendRect() const {
-    return QRect(0, 0, width(), kLegend);
+    return QRect(0, 0, width(), TopHeight());
+}
+
+QFont ValuePlot::TitleFont() const {
+    QFont title = font();
+    title.setBold(true);
+    title.setPixelSize(std::max(1, QFontInfo(font()).pixelSize() * 5 / 4));
+    return title;
+}
+
+int ValuePlot::TopHeight() const {
+    if (!figure_)
+        return kLegend;
+    // The title, then the legend, then the cursors where there are some.
+    const int line = fontMetrics().height();
+    const bool cursors = view_->CursorA() || view_->CursorB();
+    return QFontMetrics(TitleFont()).height() + 6 + line * (cursors ? 2 : 1) + 4;
+}
+
+int ValuePlot::LeftWidth() const {
+    return figure_ ? kLeft + fontMetrics().height() + 6 : kLeft;
+}
+
+int ValuePlot::BottomHeight() const {
+    const int ruler = FieldRulerHeight(fontMetrics());
+    return figure_ ? ruler + fontMetrics().height() + 8 : ruler + 6;
+}
+
+int ValuePlot::LaneBand() const {
+    return figure_ && lanes_ && !values_.empty() ? fontMetrics().height() + 2 : 0;
+}
+
+void ValuePlot::SetFigureStyle(std::optional<FigureStyle> style) {
+    figure_ = std::move(style);
+    Changed();
+}
+
+QString ValuePlot::FigureTitle() const {
+    const FieldAxis axis = Axis();
+    if (!axis.Run())
+        return runName_;
+    const auto [first, last] = ShownFields(axis);
+    const QString range =
+        Utf8("第 %1 – %2 场").arg(static_cast<qint64>(first)).arg(static_cast<qint64>(last));
+    return runName_.isEmpty() ? range : runName_ + QStringLiteral(" · ") + range;
+}
+
+QSize ValuePlot::FigureSize(std::optional<int> width) const {
+    // Lanes as tall as the axis needs to be read (four labels a lane), the whole no
+    // narrower than a page's column.
+    const int line = fontMetrics().height();
+    const int lanes = static_cast<int>(LaneCount());
+    const int lane = lanes_ ? std::max(110, 7 * line) : std::max(280, 16 * line);
+    const int needed = lanes * (lane + line + 8) + 4 * line + 40;
+    return {width.value_or(std::max(this->width(), 720)), needed};
+}
+
+std::unique_ptr<ValuePlot> ValuePlot::Figure(QSize size, FigureStyle style) const {
+    auto copy = std::make_unique<ValuePlot>();
+    copy->setFont(font());
+    copy->resize(size);
+    // The columns of values already worked out are taken as they are: a figure of a long
+    // run costs its drawing, not the run read again.
+    copy->model_ = model_;
+    copy->values_ = values_;
+    copy->ranges_ = ranges_;
+    copy->comparison_ = comparison_;
+    copy->comparisonName_ = comparisonName_;
+    copy->comparisonRanges_ = comparisonRanges_;
+    copy->lanes_ = lanes_;
+    copy->fixed_ = fixed_;
+    copy->runName_ = runName_;
+    FieldView& view = *copy->view_;
+    view.SetComparisonOffset(view_->ComparisonOffset());
+    view.SetCursorA(view_->CursorA());
+    view.SetCursorB(view_->CursorB());
+    if (view_->ShowsWholeRun())
+        view.ShowWholeRun();
+    else
+        copy->SetView(View().first, View().second);
+    // Outside every run unless the figures are asked for: the legend then names the values.
+    view.SetDataHead(style.playheadFigures ? view_->DataHead()
+                                           : std::numeric_limits<std::int32_t>::min());
+    if (style.title.isEmpty())
+        style.title = FigureTitle();
+    copy->SetFigureStyle(std::move(style));
+    return copy;
 }
 
 QRect ValuePlot::PlayheadRect(std::int32_t field) const {
@@ -156,7 +246,27 @@ std::vector<double> ValuePlot::ValueTicks(double low, double high, int pixels) c
     if (!(high > low))
         return {};
     // Two lines of text apart: a grid that guides the eye without crowding the lines.
-    return TickValues(low, high, NiceStep(high - low, pixels, 2 * fontMetrics().height() + 4));
+    const int line = fontMetrics().height();
+    const double span = high - low;
+    double step = NiceStep(span, pixels, 2 * line + 4);
+    std::vector<double> ticks = TickValues(low, high, step);
+    // But a lane that has room for four labels gets four: two do not tell the scale. The
+    // steps go down by 1, 2, 2.5 and 5 times a power of ten while the labels stay a line
+    // apart.
+    while (ticks.size() < 4 && pixels >= 80) {
+        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double factor = std::round(step / power * 10) / 10;
+        const double finer = factor >= 5     ? 2.5 * power
+                             : factor >= 2.5 ? 2 * power
+                             : factor >= 2   ? power
+                                             : 0.5 * power;
+        // No finer than the labels' three decimals tell apart.
+        if (finer < (factor >= 5 ? 0.01 : kSmallestTickStep) || finer / span * pixels < line + 1)
+            break;
+        step = finer;
+        ticks = TickValues(low, high, step);
+    }
+    return ticks;
 }
 
 void ValuePlot::SetLanes(bool lanes) {
@@ -171,12 +281,13 @@ std::vector<QRect> ValuePlot::LaneRects() const {
     const QRect plot = PlotRect();
     const int n = static_cast<int>(LaneCount());
     constexpr int kGap = 6;
+    const int band = LaneBand();
     const int each = std::max(1, (plot.height() - kGap * (n - 1)) / n);
     std::vector<QRect> rects;
     for (int k = 0; k < n; ++k) {
-        const int top = plot.top() + k * (each + kGap);
+        const int top = plot.top() + k * (each + kGap) + band;
         // The last lane takes what the division left over.
-        const int height = k == n - 1 ? std::max(1, plot.bottom() + 1 - top) : each;
+        const int height = std::max(1, k == n - 1 ? plot.bottom() + 1 - top : each - band);
         rects.emplace_back(plot.left(), top, plot.width(), height);
     }
     return rects;
@@ -227,10 +338,12 @@ int ValuePlot::RowIn(const QRect& lane, double low, double high, double value) {
 }
 
 QRect ValuePlot::PlotRect() const {
-    // The legend above, the field ruler below.
-    const int ruler = FieldRulerHeight(fontMetrics());
-    return QRect(kLeft, kLegend + 2, std::max(1, width() - kLeft - 4),
-                 std::max(1, height() - kLegend - 6 - ruler));
+    // The legend above, the field ruler below; a figure keeps a margin at the right for
+    // the last field's number.
+    const int left = LeftWidth();
+    const int right = figure_ ? 16 : 4;
+    return QRect(left, TopHeight() + 2, std::max(1, width() - left - right),
+                 std::max(1, height() - TopHeight() - 2 - BottomHeight()));
 }
 
 std::int32_t ValuePlot::FieldAtX(int x) const {
@@ -257,7 +370,8 @@ std::pair<QString, QStringList> ValuePlot::LegendParts() const {
     // playhead outside the view and the pointer away, the values' names alone.
     const auto [viewFrom, viewTo] = View();
     const bool playheadInView = playhead >= viewFrom && playhead + 1.0 <= viewTo;
-    if (!hovered_ && (!i || !playheadInView)) {
+    const bool namesOnly = figure_ && !figure_->playheadFigures;
+    if (namesOnly || (!hovered_ && (!i || !playheadInView))) {
         for (const RunValue& v : values_)
             parts << QString::fromStdString(v.Name());
         return {QString(), parts};
@@ -346,7 +460,19 @@ void ValuePlot::PaintLegend(QPainter& p, bool forFile) const {
     p.setPen(palette().windowText().color());
     const auto [field, values] = LegendParts();
     const QFontMetrics metrics = fontMetrics();
-    const QRect line(kLeft, 0, width() - kLeft, kLegend / 2);
+    const int lineHeight = figure_ ? metrics.height() : kLegend / 2;
+    int top = 0;
+    if (figure_) {
+        // The title over the legend, from the plot's left edge.
+        p.save();
+        p.setFont(TitleFont());
+        const int titleHeight = QFontMetrics(TitleFont()).height();
+        p.drawText(QRect(LeftWidth(), 2, width() - LeftWidth() - 4, titleHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, figure_->title);
+        p.restore();
+        top = titleHeight + 6;
+    }
+    const QRect line(LeftWidth(), top, width() - LeftWidth(), lineHeight);
     int along = line.left();
     if (!field.isEmpty()) {
         p.drawText(QRect(along, line.top(), line.right() - along, line.height()),
@@ -364,7 +490,7 @@ void ValuePlot::PaintLegend(QPainter& p, bool forFile) const {
     }
     // A picture for a report holds the cursors where there are some, not the hint.
     if (!forFile || view_->CursorA() || view_->CursorB())
-        p.drawText(QRect(kLeft, kLegend / 2, width() - kLeft, kLegend / 2),
+        p.drawText(QRect(LeftWidth(), line.bottom() + 1, width() - LeftWidth(), lineHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, CursorText());
 }
 
@@ -497,6 +623,7 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
         const std::vector<double> ticks = ValueTicks(low, high, lane.height());
         const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
         const std::vector<QString> labels = AxisLabels(ticks, step, metrics, kLeft - 6);
+        const int labelLeft = LeftWidth() - kLeft;
         for (std::size_t i = 0; i < ticks.size(); ++i) {
             const double t = ticks[i];
             const int y = RowIn(lane, low, high, t);
@@ -509,8 +636,8 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
             if (top + textHeight > lastLabelTop)
                 continue;
             lastLabelTop = top;
-            p.drawText(QRect(0, top, kLeft - 6, textHeight), Qt::AlignRight | Qt::AlignVCenter,
-                       labels[i]);
+            p.drawText(QRect(labelLeft, top, kLeft - 6, textHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, labels[i]);
         }
     }
     for (const Layer& layer : frame.layers) {
@@ -536,9 +663,17 @@ void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
             if (vector) {
                 p.setClipRect(lane);
                 p.setPen(QPen(colour, 1, compared ? Qt::DashLine : Qt::SolidLine));
-                PaintFieldByField(p, *layer.model, ranges, layer.spans.front().first,
-                                  layer.spans.back().second, static_cast<double>(layer.shift),
-                                  scale.low, scale.high, lane);
+                // A point a field while the fields are fewer than the pixels; past them a
+                // file would grow with the run and show no more than each column's extent.
+                const std::size_t first = layer.spans.front().first;
+                const std::size_t end = layer.spans.back().second;
+                if (end - first <= 2 * static_cast<std::size_t>(columns))
+                    PaintFieldByField(p, *layer.model, ranges, first, end,
+                                      static_cast<double>(layer.shift), scale.low, scale.high,
+                                      lane);
+                else
+                    PaintColumnExtents(p, layer.spans, layer.extents[v], *layer.model, ranges,
+                                       scale.low, scale.high, lane);
                 p.setClipping(false);
                 continue;
             }
@@ -660,7 +795,74 @@ void ValuePlot::PaintFieldByField(QPainter& p, const RunModel& model, const Valu
     flush();
 }
 
+void ValuePlot::PaintColumnExtents(QPainter& p,
+                                   const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                                   const std::vector<ValueRanges::Extent>& extents,
+                                   const RunModel& model, const ValueRanges& ranges, double low,
+                                   double high, const QRect& lane) const {
+    const QRect plot = PlotRect();
+    const auto row = [&](double value) {
+        return lane.bottom() - 1 - (value - low) / (high - low) * (lane.height() - 3);
+    };
+    QPolygonF line;
+    const auto flush = [&p, &line] {
+        if (line.size() == 1) {
+            p.setBrush(p.pen().color());
+            p.drawEllipse(line.front(), 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+        } else if (line.size() > 1) {
+            p.drawPolyline(line);
+        }
+        line.clear();
+    };
+    int endColumn = -2;  // the column the line last ended in with a value
+    for (std::size_t c = 0; c < spans.size() && c < extents.size(); ++c) {
+        const auto& e = extents[c];
+        const auto [first, end] = spans[c];
+        const int column = static_cast<int>(c);
+        if (!e || first == end) {
+            endColumn = -2;
+            flush();
+            continue;
+        }
+        // Joined to the column before only where the fields meet with the value on both
+        // sides, as the screen joins them.
+        const bool joined = endColumn == column - 1 && first > 0 && ranges.At(first) &&
+                            ranges.At(first - 1) &&
+                            std::int64_t{model.FieldAt(first)} - model.FieldAt(first - 1) == 1;
+        if (!joined)
+            flush();
+        const double x = plot.left() + column + 0.5;
+        const double top = row(e->second), bottom = row(e->first);
+        // Down or up, whichever end is nearer the line so far.
+        const bool downward = line.isEmpty() || std::fabs(line.back().y() - top) <=
+                                                    std::fabs(line.back().y() - bottom);
+        line << QPointF(x, downward ? top : bottom);
+        if (top != bottom)
+            line << QPointF(x, downward ? bottom : top);
+        endColumn = ranges.At(end - 1) ? column : -2;
+    }
+    flush();
+}
+
 QImage ValuePlot::Picture(qreal ratio) {
+    return Figure(FigureSize(), {{}, playheadInFigures_})->DrawnPicture(ratio);
+}
+
+QString ValuePlot::SaveSvg(const QString& path) {
+    return Figure(FigureSize(kVectorWidth), {{}, playheadInFigures_})->DrawnSvg(path);
+}
+
+QString ValuePlot::SavePdf(const QString& path) {
+    return Figure(FigureSize(kVectorWidth), {{}, playheadInFigures_})->DrawnPdf(path);
+}
+
+void ValuePlot::Draw(QPainter& p, bool vector) {
+    PaintLines(p, nullptr, vector);
+    PaintLegend(p, true);
+}
+
+QImage ValuePlot::DrawnPicture(qreal ratio) {
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     QPainter p(&image);
@@ -669,20 +871,77 @@ QImage ValuePlot::Picture(qreal ratio) {
     return image;
 }
 
-QString ValuePlot::SaveSvg(const QString& path) {
+QByteArray ValuePlot::DrawnSvgBytes() {
     QStringList names;
     for (const RunValue& v : values_)
         names << QString::fromStdString(v.Name());
-    return WriteSvg(
-        path, size(), Utf8("曲线"),
+    return SvgBytes(
+        size(), figure_ ? figure_->title : Utf8("曲线"),
         names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + FieldSpanText(Axis()), font(),
-        [this](QPainter& p) {
-            PaintLines(p, nullptr, true);
-            PaintLegend(p, true);
-        });
+        [this](QPainter& p) { Draw(p, true); });
+}
+
+QString ValuePlot::DrawnSvg(const QString& path) {
+    try {
+        const QByteArray svg = DrawnSvgBytes();
+        WriteWholeFile(path.toStdString(), std::string_view(svg.constData(), svg.size()));
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+QString ValuePlot::DrawnPdf(const QString& path) {
+    return WritePdf(path, size(), figure_ ? figure_->title : Utf8("曲线"), font(),
+                    [this](QPainter& p) { Draw(p, true); });
+}
+
+void ValuePlot::PaintAxisTitles(QPainter& p) const {
+    const QFontMetrics metrics = fontMetrics();
+    p.save();
+    p.setPen(palette().windowText().color());
+    // Each lane's value along its axis, read from below as such titles are.
+    const std::vector<QRect> lanes = LaneRects();
+    for (std::size_t k = 0; k < lanes.size(); ++k) {
+        QStringList names;
+        for (std::size_t v = 0; v < values_.size(); ++v) {
+            if (LaneOf(v) == k)
+                names << QString::fromStdString(values_[v].Name());
+        }
+        const QRect& lane = lanes[k];
+        const QString title =
+            metrics.elidedText(names.join(QStringLiteral(", ")), Qt::ElideRight, lane.height());
+        p.save();
+        p.translate(2, lane.center().y());
+        p.rotate(-90);
+        p.drawText(QRect(-lane.height() / 2, 0, lane.height(), metrics.height()), Qt::AlignCenter,
+                   title);
+        p.restore();
+    }
+    // The field axis's title under its numbers.
+    const QRect plot = PlotRect();
+    const int top = plot.bottom() + 1 + FieldRulerHeight(metrics) + 2;
+    p.drawText(QRect(plot.left(), top, plot.width(), metrics.height()), Qt::AlignCenter,
+               Utf8("场"));
+    p.restore();
 }
 
 void ValuePlot::PaintLaneNames(QPainter& p) const {
+    if (figure_ && !values_.empty()) {
+        PaintAxisTitles(p);
+        if (!lanes_)
+            return;
+        // In a band of its own over the lane, never over the lines.
+        const QFontMetrics metrics = fontMetrics();
+        const std::vector<QRect> lanes = LaneRects();
+        for (std::size_t v = 0; v < values_.size() && v < lanes.size(); ++v) {
+            p.setPen(ColourOf(v));
+            p.drawText(
+                QRect(lanes[v].left(), lanes[v].top() - LaneBand(), lanes[v].width(), LaneBand()),
+                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(values_[v].Name()));
+        }
+        return;
+    }
     if (!lanes_ || values_.size() < 2)
         return;
     const QFontMetrics metrics = fontMetrics();
@@ -919,8 +1178,14 @@ void ValuePlot::ShowMenu(QPoint global) {
     // Saved or copied as the charts are.
     QMenu* picture = MakePictureMenu(
         this, [this](qreal ratio) { return Picture(ratio); }, true,
-        [this](const QString& path) { return SaveSvg(path); });
+        [this](const QString& path) { return SaveSvg(path); },
+        [this](const QString& path) { return SavePdf(path); });
     picture->setTitle(Utf8("图片"));
+    picture->addSeparator();
+    QAction* figures = picture->addAction(Utf8("含播放头数值"), this,
+                                          [this](bool keep) { SetPlayheadInFigures(keep); });
+    figures->setCheckable(true);
+    figures->setChecked(playheadInFigures_);
     menu.addMenu(picture);
     menu.addSeparator();
     menu.addAction(Utf8("光标 A 设在播放位置"), this, [this] { SetCursorA(view_->DataHead()); });

@@ -87,11 +87,44 @@ class ValuePlot : public QWidget {
     // The row of a value in a lane, as its line is drawn, and the value at a row.
     static int RowIn(const QRect& lane, double low, double high, double value);
 
-    // The plot as a picture, without the playhead and the pointer: pixels at a ratio, or a
-    // vector SVG file (its lines a point a field, its labels text) written whole or not at
-    // all; the reason when it cannot be written, else an empty text.
+    // The plot drawn for a write-up: the run and the range named above, the legend naming
+    // the values (their figures at the playhead only when asked: 含播放头数值), each
+    // lane's name in a band of its own over it and beside its axis, the field axis named.
+    struct FigureStyle {
+        QString title;
+        bool playheadFigures = false;
+    };
+    // What the title says unless told otherwise: the run's folder and the fields shown.
+    QString FigureTitle() const;
+    // The run's folder name, for the title; its figures' playhead figures, by 含播放头数值.
+    void SetRunName(QString name) { runName_ = std::move(name); }
+    void SetPlayheadInFigures(bool keep) { playheadInFigures_ = keep; }
+    bool PlayheadInFigures() const { return playheadInFigures_; }
+    // A copy of this plot `size` across drawn as a figure: the same run, values, lanes,
+    // span, cursors and comparison, its title `style`'s (FigureTitle() when empty).
+    std::unique_ptr<ValuePlot> Figure(QSize size, FigureStyle style) const;
+    // A figure's size: each lane room for its axis. Pixels are as wide as the plot (or
+    // `width`); a vector file is laid out kVectorWidth across, so that its text reads at
+    // the size of a page's when it is set 160 mm wide.
+    static constexpr int kVectorWidth = 640;
+    QSize FigureSize(std::optional<int> width = std::nullopt) const;
+    // Laid out and drawn as a figure from now on; none: as on the screen.
+    void SetFigureStyle(std::optional<FigureStyle> style);
+
+    // The plot as a figure: pixels at a ratio, or a vector SVG or PDF file (its lines a
+    // point a field where the fields are fewer than the pixels, else each column's extent;
+    // its labels text), written whole or not at all; the reason when it cannot be written,
+    // else an empty text.
     QImage Picture(qreal ratio);
     QString SaveSvg(const QString& path);
+    QString SavePdf(const QString& path);
+    // This plot, as it is laid out, into a file.
+    QImage DrawnPicture(qreal ratio);
+    QString DrawnSvg(const QString& path);
+    QByteArray DrawnSvgBytes();
+    QString DrawnPdf(const QString& path);
+    // This plot, as it is laid out, onto a painter sized as the plot (a printer's page).
+    void Draw(QPainter& p, bool vector);
 
     // The value axis's ticks for values from low to high over `pixels` rows (the charts'
     // own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the colour of
@@ -136,6 +169,22 @@ class ValuePlot : public QWidget {
                            double high, const QRect& lane) const;
     // `forFile`: a picture saved, without the hint of how to place cursors.
     void PaintLegend(QPainter& p, bool forFile) const;
+    // A value's line drawn as a vector, each column's extent joined as the screen draws it.
+    void PaintColumnExtents(QPainter& p,
+                            const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                            const std::vector<ValueRanges::Extent>& extents, const RunModel& model,
+                            const ValueRanges& ranges, double low, double high,
+                            const QRect& lane) const;
+    // The margins around the lanes: above (the legend, and a figure's title), at the left
+    // (the value axis, and a figure's axis titles), below (the field ruler, and its title),
+    // and a figure's band over each lane that names it.
+    int TopHeight() const;
+    int LeftWidth() const;
+    int BottomHeight() const;
+    int LaneBand() const;
+    QFont TitleFont() const;
+    // A figure's axis titles: each lane's value name at its left, the field axis's below.
+    void PaintAxisTitles(QPainter& p) const;
     // What changed needs the lines drawn again.
     void Changed();
     void ViewChangedBy(const FieldView::Change& change);
@@ -175,6 +224,9 @@ class ValuePlot : public QWidget {
     // Each value's column brought up to the runs (a survey going on, landed files, other
     // values chosen).
     void RefreshRanges();
+    std::optional<FigureStyle> figure_;
+    QString runName_;
+    bool playheadInFigures_ = false;
     mutable Frame frame_;
     mutable bool frameValid_ = false;
     bool lanes_ = true;

@@ -1,6 +1,7 @@
 #include "run_session.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "records/drive_path.h"
@@ -135,6 +136,15 @@ void RunSession::SetComparisonOffset(std::int64_t offset) {
         return;
     offset_ = offset;
     emit ComparisonChanged();
+}
+
+QString RunName(const QString& folder) {
+    const QFileInfo run(QDir::cleanPath(folder));
+    const QString name = run.fileName();
+    if (name.compare(QStringLiteral("d"), Qt::CaseInsensitive) != 0)
+        return name;
+    const QString above = run.dir().dirName();
+    return above.isEmpty() || above == QStringLiteral(".") ? name : above;
 }
 
 }  // namespace smartcar

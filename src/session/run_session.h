@@ -119,4 +119,8 @@ class RunSession : public QObject {
     SurveyJob* comparisonSurveying_;
 };
 
+// What a run is called in titles and reports: its folder's name, or where that folder is
+// the card's drive (d), the name of the folder it was copied into.
+QString RunName(const QString& folder);
+
 }  // namespace smartcar

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,83 @@ TEST(PlotFile, AnSvgHoldsItsLabelsAsTextAndAPointAFieldWithAValue) {
     EXPECT_GT(png.height(), 300);
 }
 
+QStringList TextsOf(const QString& svg) {
+    QStringList texts;
+    const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto t = text.globalMatch(svg); t.hasNext();)
+        texts << t.next().captured(1).trimmed();
+    return texts;
+}
+
+// A figure for a write-up: set 160 mm wide with its faces named and a generic one after
+// them, the run and the range in its title, the field axis and each lane's axis named,
+// every lane's axis with at least four numbers (here p over 0 .. -50,000, which once had
+// two), and the values named in the legend without any field's figures.
+TEST(PlotFile, AFigureNamesItsRunRangeAndAxes) {
+    test::TempDir dir;
+    for (int f = 1; f <= 40; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "0412/d/data/%.4d.txt", f);
+        dir.Write(name, test::MakeLine(40 + f % 7, 1, 0, -50000 * (f - 1) / 39, 0, 0, 1) + "\r\n");
+    }
+    const std::string run = (dir.Path() / "0412" / "d").string();
+    const QString svgPath = QString::fromStdString((dir.Path() / "figure.svg").string());
+    QString error;
+    ASSERT_EQ(WritePlotFile(
+                  Plot(run, {QStringLiteral("speed,p"), QStringLiteral("--lanes"),
+                             QStringLiteral("--from"), QStringLiteral("10"), QStringLiteral("--to"),
+                             QStringLiteral("30"), QStringLiteral("--output"), svgPath}),
+                  &error),
+              0)
+        << error.toStdString();
+    QFile file(svgPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(svg.contains(QStringLiteral("width=\"160mm\""))) << svg.left(300).toStdString();
+    const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    ASSERT_TRUE(svg.contains(family));
+    for (auto f = family.globalMatch(svg); f.hasNext();)
+        EXPECT_TRUE(f.next().captured(1).endsWith(QStringLiteral(", sans-serif")));
+    const QStringList texts = TextsOf(svg);
+    const auto has = [&texts](const char* t) { return texts.contains(QString::fromUtf8(t)); };
+    // The title in the pieces each face draws.
+    QStringList raw;
+    const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto t = text.globalMatch(svg); t.hasNext();)
+        raw << t.next().captured(1);
+    EXPECT_TRUE(raw.join(QString()).contains(QString::fromUtf8("0412 · 第 10 – 30 场")))
+        << raw.join(u'|').toStdString();
+    EXPECT_TRUE(has("场"));
+    EXPECT_GE(texts.count(QStringLiteral("p")), 3) << "legend, lane band and axis title";
+    // The p lane's numbers: multiples of its step between -50,000 and -12,820.
+    int pNumbers = 0;
+    for (const QString& t : texts) {
+        const double v = QLocale().toDouble(t);
+        pNumbers += t.startsWith(u'-') && v <= -12820 && v >= -50000 ? 1 : 0;
+    }
+    EXPECT_GE(pNumbers, 4) << texts.join(u'|').toStdString();
+    for (const QString& t : texts)
+        EXPECT_FALSE(t.startsWith(QString::fromUtf8("第 ")) && t.endsWith(QString::fromUtf8(" 场")))
+            << "no field's figures: " << t.toStdString();
+
+    // The same as a PDF page, and at a size asked for as pixels.
+    const QString pdfPath = QString::fromStdString((dir.Path() / "figure.pdf").string());
+    ASSERT_EQ(WritePlotFile(Plot(run, {QStringLiteral("speed"), QStringLiteral("--title"),
+                                       QStringLiteral("T"), QStringLiteral("--output"), pdfPath}),
+                            &error),
+              0);
+    QFile pdf(pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    const QString pngPath = QString::fromStdString((dir.Path() / "figure.png").string());
+    ASSERT_EQ(WritePlotFile(Plot(run, {QStringLiteral("speed"), QStringLiteral("--width"),
+                                       QStringLiteral("900"), QStringLiteral("--height"),
+                                       QStringLiteral("500"), QStringLiteral("--output"), pngPath}),
+                            &error),
+              0);
+    EXPECT_EQ(QImage(pngPath).size(), QSize(900, 500));
+}
+
 // Whatever will not do is refused with exit status 2 and the reason, and no file is left
 // under the name asked for.
 TEST(PlotFile, ABadValueRangeOrPathIsRefusedAndWritesNothing) {
@@ -129,7 +207,11 @@ TEST(PlotFile, ABadValueRangeOrPathIsRefusedAndWritesNothing) {
          "--from: not a field number: nine"},
         {{QStringLiteral("speed"), QStringLiteral("--to"), QStringLiteral("99999999999"), o, out},
          "--to: not a field number"},
-        {{QStringLiteral("speed"), o, QStringLiteral("plot.pdf")}, "--output: the file must end"},
+        {{QStringLiteral("speed"), o, QStringLiteral("plot.gif")}, "--output: the file must end"},
+        {{QStringLiteral("speed"), QStringLiteral("--width"), QStringLiteral("199"), o, out},
+         "--width takes a number of pixels from 200 to 16000: 199"},
+        {{QStringLiteral("speed"), QStringLiteral("--height"), QStringLiteral("tall"), o, out},
+         "--height takes a number of pixels"},
         {{QStringLiteral("speed")}, "--plot needs --output"},
     };
     for (const Row& row : parsing) {
@@ -144,6 +226,9 @@ TEST(PlotFile, ABadValueRangeOrPathIsRefusedAndWritesNothing) {
     EXPECT_TRUE(ParseCommandLine({QStringLiteral("smartcar-replay"), QStringLiteral("--lanes"),
                                   QString::fromStdString(run)})
                     .error.contains(QStringLiteral("--lanes goes with --plot")));
+    EXPECT_TRUE(ParseCommandLine({QStringLiteral("smartcar-replay"), QStringLiteral("--title"),
+                                  QStringLiteral("x"), QString::fromStdString(run)})
+                    .error.contains(QStringLiteral("--title goes with --plot")));
 
     QString error;
     EXPECT_EQ(WritePlotFile(Plot(run, {QStringLiteral("speed"), QStringLiteral("--from"),

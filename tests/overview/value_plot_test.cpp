@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -207,9 +209,10 @@ TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
     EXPECT_TRUE(plot.LaneRange(0).has_value());
     EXPECT_FALSE(plot.LaneRange(1).has_value()) << "no record of this run has rows";
 
-    // Every tick a whole multiple of a step of 1, 2 or 5 times a power of ten, within the
-    // range, at least a label's height apart; as many as fit, one at the least where the
-    // range holds a multiple of the step; the constant's and the reversed range's none.
+    // Every tick a whole multiple of a step of 1, 2, 2.5 or 5 times a power of ten, within
+    // the range, at least a label's height apart; as many as fit, one at the least where the
+    // range holds a multiple of the step, four where a lane 80 pixels high or more holds
+    // them; the constant's and the reversed range's none.
     struct Case {
         double low, high;
         int pixels;
@@ -228,6 +231,14 @@ TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
              {5, 5, 200, 0},
              {6, 5, 200, 0},
              {0, 100, 10, 1},
+             {-50000, 0, 80, 4},
+             {-50000, 0, 96, 4},
+             {0, 1, 80, 4},
+             {0, 3.7, 80, 4},
+             {38, 61, 80, 4},
+             {29, 50, 117, 4},
+             {-61234, 62876, 90, 4},
+             {0.013, 0.0172, 80, 4},
          }) {
         const auto ticks = plot.ValueTicks(c.low, c.high, c.pixels);
         SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << " over " << c.pixels);
@@ -238,7 +249,7 @@ TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
         const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
         const double factor = step / power;
         EXPECT_TRUE(std::fabs(factor - 1) < 1e-6 || std::fabs(factor - 2) < 1e-6 ||
-                    std::fabs(factor - 5) < 1e-6)
+                    std::fabs(factor - 2.5) < 1e-6 || std::fabs(factor - 5) < 1e-6)
             << step;
         EXPECT_GE(step / (c.high - c.low) * c.pixels, label);
         for (const double t : ticks) {
@@ -249,6 +260,44 @@ TEST(ValuePlot, ValueAxesOfEmptyConstantHugeAndSqueezedLanes) {
         for (std::size_t k = 1; k < ticks.size(); ++k)
             EXPECT_NEAR(ticks[k] - ticks[k - 1], step, step * 1e-6);
     }
+}
+
+// The window's plot saved is a figure: laid out for a page whatever the panel's size, its
+// legend naming the values, not the playhead's field, unless 含播放头数值 is on; cursors
+// placed are in it.
+TEST(ValuePlot, ASavedPlotIsAFigureWithThePlayheadsFiguresOnlyWhenAsked) {
+    test::TempDir dir;
+    ValuePlot plot;
+    plot.resize(300, 120);
+    plot.SetModel(GappyRun(dir));
+    plot.SetRunName(QStringLiteral("r7"));
+    plot.SetValues({RunValue{RunValue::Kind::Speed}});
+    plot.SetPlayhead(6);
+    plot.SetCursorA(3);
+    ASSERT_NE(plot.LegendText().indexOf(QString::fromUtf8("第 6 场")), -1);
+    // The file, and its texts run together as a reader sees them.
+    const auto saved = [&] {
+        const QString path = QString::fromStdString((dir.Path() / "p.svg").string());
+        EXPECT_EQ(plot.SaveSvg(path), QString());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll());
+        QString texts;
+        const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+        for (auto t = text.globalMatch(svg); t.hasNext();)
+            texts += t.next().captured(1);
+        return std::pair(svg, texts.simplified());
+    };
+    const auto [svg, texts] = saved();
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 %1 ").arg(ValuePlot::kVectorWidth)));
+    EXPECT_TRUE(svg.contains(QStringLiteral("<title>r7 · ")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("speed 58"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("A 第 3 场"))) << texts.toStdString();
+    plot.SetPlayheadInFigures(true);
+    const QString with = saved().second;
+    EXPECT_TRUE(with.contains(QStringLiteral("speed 58")))
+        << "speed 40 + 3 x 6: " << with.toStdString();
+    EXPECT_EQ(plot.Picture(1).width(), 720) << "no narrower than a page's column";
 }
 
 // A field without the value is a gap in the line, never a zero, and the line does not

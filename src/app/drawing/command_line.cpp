@@ -100,9 +100,18 @@ QString WhyNotAValue(const QString& name) {
                           : QStringLiteral("no value is named '%1'").arg(part);
 }
 
+// The sizes a figure may be: room for a title, an axis and a lane at least, and no
+// picture a viewer cannot open.
+constexpr int kSmallestPlot = 200;
+constexpr int kLargestPlot = 16000;
+
+struct PlotLook {
+    std::optional<QString> title, width, height;
+};
+
 CommandLine PlotLine(CommandLine line, const QString& values, const QString& output,
                      const std::optional<QString>& from, const std::optional<QString>& to,
-                     bool lanes) {
+                     bool lanes, const PlotLook& look) {
     if (line.runFolder.isEmpty())
         return Refuse(QStringLiteral("--plot needs a RUN_FOLDER"));
     for (const QString& name : values.split(u',')) {
@@ -130,11 +139,29 @@ CommandLine PlotLine(CommandLine line, const QString& values, const QString& out
     if (line.from && line.to && *line.from > *line.to)
         return Refuse(
             QStringLiteral("--from %1 comes after --to %2").arg(*line.from).arg(*line.to));
+    for (const auto& [given, into, name] :
+         {std::tuple{&look.width, &line.plotWidth, "--width"},
+          std::tuple{&look.height, &line.plotHeight, "--height"}}) {
+        if (!*given)
+            continue;
+        bool ok = false;
+        const int n = given->value().trimmed().toInt(&ok);
+        if (!ok || n < kSmallestPlot || n > kLargestPlot)
+            return Refuse(QStringLiteral("%1 takes a number of pixels from %2 to %3: %4")
+                              .arg(QLatin1String(name))
+                              .arg(kSmallestPlot)
+                              .arg(kLargestPlot)
+                              .arg(given->value().left(40)));
+        *into = n;
+    }
+    line.plotTitle = look.title.value_or(QString());
     if (output.isEmpty())
-        return Refuse(QStringLiteral("--plot needs --output FILE.svg or FILE.png"));
+        return Refuse(QStringLiteral("--plot needs --output FILE.svg, FILE.pdf or FILE.png"));
     const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix != QStringLiteral("svg") && suffix != QStringLiteral("png"))
-        return Refuse(QStringLiteral("--output: the file must end in .svg or .png: ") + output);
+    if (suffix != QStringLiteral("svg") && suffix != QStringLiteral("png") &&
+        suffix != QStringLiteral("pdf"))
+        return Refuse(QStringLiteral("--output: the file must end in .svg, .pdf or .png: ") +
+                      output);
     line.action = CommandLine::Action::WritePlot;
     line.output = output;
     line.lanes = lanes;
@@ -204,10 +231,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption lanes(
         QStringLiteral("lanes"),
         QStringLiteral("With --plot: each value in a lane with its own value axis."));
+    const QCommandLineOption title(
+        QStringLiteral("title"),
+        QStringLiteral("With --plot: the figure's title (default: the run's folder name and "
+                       "the fields drawn)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption width(
+        QStringLiteral("width"),
+        QStringLiteral("With --plot: the figure's width in pixels (default 1600 for a PNG; 640 "
+                       "for SVG and PDF, which are set 160 mm wide, their text at a page's "
+                       "size)."),
+        QStringLiteral("PIXELS"));
+    const QCommandLineOption height(
+        QStringLiteral("height"),
+        QStringLiteral("With --plot: the figure's height in pixels (default: room for each "
+                       "value's axis)."),
+        QStringLiteral("PIXELS"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("With --plot: the file to write, FILE.svg (vector, its labels text) or "
-                       "FILE.png; with --picture, FILE.png. Written whole or not at all."),
+        QStringLiteral("With --plot: the file to write, by its extension FILE.svg or FILE.pdf "
+                       "(vector, 160 mm wide, its labels text) or FILE.png; with --picture, "
+                       "FILE.png. Written whole or not at all."),
         QStringLiteral("FILE"));
     const QCommandLineOption picture(
         QStringLiteral("picture"),
@@ -230,6 +274,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(from);
     parser.addOption(to);
     parser.addOption(lanes);
+    parser.addOption(title);
+    parser.addOption(width);
+    parser.addOption(height);
     parser.addOption(output);
     if (!parser.parse(WithoutQtOptions(arguments))) {
         return Refuse(parser.errorText() +
@@ -270,7 +317,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(plot) && parser.isSet(picture))
         return Refuse(QStringLiteral("--plot and --picture: one at a time"));
-    for (const auto* withPlot : {&from, &to, &lanes}) {
+    for (const auto* withPlot : {&from, &to, &lanes, &title, &width, &height}) {
         if (parser.isSet(*withPlot) && !parser.isSet(plot))
             return Refuse(QStringLiteral("--%1 goes with --plot").arg(withPlot->names().front()));
     }
@@ -286,10 +333,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                            parser.isSet(scale) ? std::optional(parser.value(scale)) : std::nullopt,
                            parser.isSet(noRows));
     if (parser.isSet(plot))
-        return PlotLine(std::move(line), parser.value(plot), parser.value(output),
-                        parser.isSet(from) ? std::optional(parser.value(from)) : std::nullopt,
-                        parser.isSet(to) ? std::optional(parser.value(to)) : std::nullopt,
-                        parser.isSet(lanes));
+        return PlotLine(
+            std::move(line), parser.value(plot), parser.value(output),
+            parser.isSet(from) ? std::optional(parser.value(from)) : std::nullopt,
+            parser.isSet(to) ? std::optional(parser.value(to)) : std::nullopt, parser.isSet(lanes),
+            PlotLook{parser.isSet(title) ? std::optional(parser.value(title)) : std::nullopt,
+                     parser.isSet(width) ? std::optional(parser.value(width)) : std::nullopt,
+                     parser.isSet(height) ? std::optional(parser.value(height)) : std::nullopt});
     return line;
 }
 

@@ -16,10 +16,13 @@ struct CommandLine {
     QString error;      // for PrintAndExit: one line for standard error
     int exitCode = 0;
     // For WritePlot: the values' names, the fields (none: the run's ends), lanes or one
-    // axis, and the file (.svg or .png) to write.
+    // axis, the file (.svg, .pdf or .png) to write, its title (none: the run and the
+    // range) and its size in pixels (none: as the values need).
     QStringList plotValues;
     std::optional<std::int32_t> from, to;
     bool lanes = false;
+    QString plotTitle;
+    std::optional<int> plotWidth, plotHeight;
     // For WritePicture: the field, whether its rows are drawn, whole pixels a pixel.
     std::int32_t pictureField = 0;
     bool pictureRows = true;

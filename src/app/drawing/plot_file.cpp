@@ -12,14 +12,13 @@
 #include "runs/run_model.h"
 #include "runs/run_survey.h"
 #include "runs/run_value.h"
+#include "session/run_session.h"
 
 namespace smartcar {
 
 namespace {
 
 constexpr int kWidth = 1600;
-constexpr int kOneAxisHeight = 420;
-constexpr int kLaneHeight = 170;
 
 }  // namespace
 
@@ -68,17 +67,20 @@ int WritePlotFile(const CommandLine& line, QString* error) {
         return 2;
     }
     ValuePlot plot;
-    plot.resize(kWidth,
-                line.lanes ? 70 + kLaneHeight * static_cast<int>(values.size()) : kOneAxisHeight);
+    const QString suffix = QFileInfo(line.output).suffix().toLower();
+    const bool vector = suffix != QStringLiteral("png");
+    const int width = line.plotWidth.value_or(vector ? ValuePlot::kVectorWidth : kWidth);
+    plot.resize(width, 300);
     plot.SetModel(model);
     plot.SetValues(values);
     plot.SetLanes(line.lanes);
     plot.SetView(from, static_cast<double>(to) + 1);
-    // Outside the run, so that the legend names the values rather than one field's.
-    plot.SetPlayhead(std::numeric_limits<std::int32_t>::min());
-    const bool svg =
-        QFileInfo(line.output).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
-    *error = svg ? plot.SaveSvg(line.output) : SavePng(plot.Picture(1), line.output);
+    plot.SetRunName(RunName(line.runFolder));
+    const QSize size(width, line.plotHeight.value_or(plot.FigureSize(width).height()));
+    const auto figure = plot.Figure(size, {line.plotTitle, false});
+    *error = suffix == QStringLiteral("svg")   ? figure->DrawnSvg(line.output)
+             : suffix == QStringLiteral("pdf") ? figure->DrawnPdf(line.output)
+                                               : SavePng(figure->DrawnPicture(1), line.output);
     if (!error->isEmpty()) {
         *error = QStringLiteral("cannot write %1: %2").arg(line.output, *error);
         return 2;

@@ -49,8 +49,7 @@ void ComparisonRun::Show() {
     const std::int64_t offset = session_->ComparisonOffset();
     if (model != shown_) {
         shown_ = model;
-        plots_->SetComparison(
-            model, model != nullptr ? QFileInfo(QDir::cleanPath(Folder())).fileName() : QString());
+        plots_->SetComparison(model, model != nullptr ? RunName(Folder()) : QString());
     }
     strip_->Field()->SetComparisonOffset(model != nullptr ? offset : 0);
     strip_->SetComparison(model);

@@ -79,6 +79,7 @@ ValuePlot* PlotPanels::Add(std::vector<RunValue> values) {
     plot->SetFieldView(strip_->Field());
     plot->SetValues(std::move(values));
     plot->SetModel(model_);
+    plot->SetRunName(runName_);
     if (comparison_ != nullptr)
         plot->SetComparison(comparison_, comparisonName_);
     connect(plot, &ValuePlot::FieldChosen, this, &PlotPanels::FieldChosen);
@@ -139,10 +140,13 @@ bool PlotPanels::AnyShown() const {
     return std::any_of(docks_.begin(), docks_.end(), [](QDockWidget* d) { return d->isVisible(); });
 }
 
-void PlotPanels::SetModel(std::shared_ptr<const RunModel> model) {
+void PlotPanels::SetModel(std::shared_ptr<const RunModel> model, const QString& runName) {
     model_ = std::move(model);
-    for (ValuePlot* plot : plots_)
+    runName_ = runName;
+    for (ValuePlot* plot : plots_) {
         plot->SetModel(model_);
+        plot->SetRunName(runName_);
+    }
 }
 
 void PlotPanels::ModelGrew() {

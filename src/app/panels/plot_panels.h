@@ -38,7 +38,8 @@ class PlotPanels : public QObject {
     std::vector<RunValue> AllValues() const;
     bool AnyShown() const;
 
-    void SetModel(std::shared_ptr<const RunModel> model);
+    // `runName`: what the plots' figures call the run.
+    void SetModel(std::shared_ptr<const RunModel> model, const QString& runName = {});
     // The run got more fields: drawn again.
     void ModelGrew();
     void SetComparison(std::shared_ptr<const RunModel> model, const QString& name = {});
@@ -62,6 +63,7 @@ class PlotPanels : public QObject {
     std::shared_ptr<const RunModel> model_;
     std::shared_ptr<const RunModel> comparison_;
     QString comparisonName_;
+    QString runName_;
 };
 
 }  // namespace smartcar

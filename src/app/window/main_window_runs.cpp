@@ -137,7 +137,7 @@ void TForm1::RunOpened(const QString& folder, bool again) {
     ShowRunStatus(Utf8("概况…"));
     // The same folder surveyed again keeps the strip's view; another run starts whole.
     Strip->SetModel(Session->Model(), Strip->Model() != nullptr && again);
-    Panels->SetModel(Session->Model());
+    Panels->SetModel(Session->Model(), RunName(Session->Folder()));
 }
 
 void TForm1::RunClosed() {
