@@ -24,14 +24,15 @@ ALLOWED = {
     "session": {"records", "runs", "replay", "controls"},
     "overview": {"records", "runs", "controls", "images", "charts", "session"},
     "camera": {"records", "runs", "controls", "images", "overview", "session"},
+    "report": {"records", "runs", "controls", "images", "overview", "camera", "session"},
     # The program's window, in rooms of its own.
     "app/jobs": {"records", "runs", "replay", "controls"},
     "app/drawing": {"records", "runs", "controls", "charts", "images", "overview", "camera",
                     "session"},
     "app/panels": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview",
-                   "camera", "session", "app/jobs"},
+                   "camera", "session", "report", "app/jobs"},
     "app/window": {"records", "runs", "replay", "controls", "charts", "playback", "images", "overview",
-                   "camera", "session", "app/jobs", "app/drawing", "app/panels"},
+                   "camera", "session", "report", "app/jobs", "app/drawing", "app/panels"},
 }
 # Folders that only hold folders of the table.
 GROUPS = {"app"}

@@ -12,6 +12,9 @@
 //   smartcar-records watch RUN_FOLDER [--jsonl]  each record as it lands, as export's rows
 //   smartcar-records replay RUN_FOLDER --algorithm PROGRAM [ARG...] --output DIR
 //                                               the user's program over the run, as a run
+//   smartcar-records report RUN_FOLDER [--from A] [--to B] [--values V,...] [--compare RUN2]
+//                           --output FILE.html   the run's survey, problems, statistics,
+//                                               plots and problem pictures in one file
 #include <pthread.h>
 #include <unistd.h>
 
@@ -37,6 +40,7 @@
 #include "records/record_file.h"
 #include "records/text_escapes.h"
 #include "replay_command.h"
+#include "report_command.h"
 #include "runs/record_outcome.h"
 #include "runs/run_export.h"
 #include "runs/run_folder.h"
@@ -155,7 +159,8 @@ constexpr const char* kHelpEnd =
     "  -v, --version                show the version and exit\n"
     "\n"
     "Exit status: 0 when everything decoded (survey: the run is whole and clean; stats: the\n"
-    "statistics were made; watch: interrupted; replay: every field answered), 1 when a\n"
+    "statistics were made; watch: interrupted; replay: every field answered; report: written), 1 "
+    "when a\n"
     "record fails, the run is not whole or a field's replay failed, 2 on bad usage, a\n"
     "folder that is not a run or cannot be read, output that cannot be written, or a\n"
     "replay's program that cannot be started.\n";
@@ -509,7 +514,8 @@ int main(int argc, char** argv) {
     if (args.empty())
         return smartcar::Usage("a command is needed");
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << smartcar::kHelp << smartcar::kReplayHelp << smartcar::kHelpEnd;
+        std::cout << smartcar::kHelp << smartcar::kReplayHelp << smartcar::kReportHelp
+                  << smartcar::kHelpEnd;
         return 0;
     }
     if (args[0] == "--version" || args[0] == "-v") {
@@ -531,5 +537,7 @@ int main(int argc, char** argv) {
         return smartcar::WatchCommand(rest);
     if (args[0] == "replay")
         return smartcar::ReplayCommand(rest);
+    if (args[0] == "report")
+        return smartcar::ReportCommand(rest);
     return smartcar::Usage("unknown command '" + smartcar::TerminalSafe(args[0]) + "'");
 }

@@ -79,4 +79,27 @@ QString DifferencesTooltip(const std::vector<FieldDifference>& all, std::int64_t
         .arg(DifferenceWords(here.front()));
 }
 
+QString DifferencesSummary(std::span<const FieldDifference> here) {
+    if (here.empty())
+        return Utf8("差异：本段每一场都与对比运行相同");
+    const std::pair<std::uint16_t, const char*> kinds[] = {
+        {kRecordDiffers, "记录"}, {kSpeedDiffers, "速度"}, {kRowCountDiffers, "有效行数"},
+        {kCentresDiffer, "中心"}, {kWidthsDiffer, "宽度"}, {kPDiffers, "P"},
+        {kBDiffers, "B"},         {kKDiffers, "K"}};
+    QStringList counts;
+    for (const auto& kind : kinds) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const std::uint16_t bit = kind.first;
+        const auto n = std::count_if(here.begin(), here.end(), [bit](const FieldDifference& d) {
+            return (d.which & bit) != 0;
+        });
+        if (n > 0)
+            counts << Utf8("%1 %2").arg(Utf8(kind.second)).arg(n);
+    }
+    return Utf8("差异：%1 场与对比运行不同（%2），第一场是第 %3 场")
+        .arg(here.size())
+        .arg(counts.join(Utf8(" · ")))
+        .arg(here.front().field);
+}
+
 }  // namespace smartcar

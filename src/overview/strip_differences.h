@@ -24,6 +24,10 @@ std::span<const FieldDifference> DifferencesIn(const std::vector<FieldDifference
 std::optional<std::int32_t> NextDifference(const std::vector<FieldDifference>& all,
                                            std::int32_t from, bool forward);
 
+// "差异：12 场与对比运行不同（速度 12 · P 3），第一场是第 40 场": what 统计 says of the
+// differing fields of a range.
+QString DifferencesSummary(std::span<const FieldDifference> here);
+
 // The tooltip over the fields [first, end) of the lane.
 QString DifferencesTooltip(const std::vector<FieldDifference>& all, std::int64_t first,
                            std::int64_t end);
