@@ -40,8 +40,8 @@ int ReportCommand(const std::vector<std::string>& args) {
     std::vector<std::string> folders;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
-        const bool valued = a == "--from" || a == "--to" || a == "--values" ||
-                            a == "--compare" || a == "--output";
+        const bool valued =
+            a == "--from" || a == "--to" || a == "--values" || a == "--compare" || a == "--output";
         if (valued && k + 1 == args.size())
             return Refused(a + " needs a value");
         if (a == "--from" || a == "--to") {
@@ -82,6 +82,11 @@ int ReportCommand(const std::vector<std::string>& args) {
                        std::to_string(*request.to) + " holds no field");
     // The plots are drawn as the window draws them, with no screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes on its own set-up (no runtime folder, say) are not the report's business.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::cerr << "smartcar-records: " << text.toStdString() << "\n";
+    });
     int argc = 1;
     char name[] = "smartcar-records";
     char* argv[] = {name, nullptr};

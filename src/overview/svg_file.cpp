@@ -55,8 +55,9 @@ QByteArray SvgBytes(QSize size, const QString& title, const QString& description
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(DotsPerInch(size));
-    svg.setTitle(title);
-    svg.setDescription(description);
+    // Written into the file as they are: a run named "a&b" would leave it unreadable.
+    svg.setTitle(title.toHtmlEscaped());
+    svg.setDescription(description.toHtmlEscaped());
     {
         QPainter p(&svg);
         p.setFont(FaceOf(font));

@@ -591,7 +591,8 @@ void ValuePlot::RefreshRanges() {
 }
 
 void ValuePlot::PaintLines(QPainter& p, QImage* pixels, bool vector) {
-    p.fillRect(rect(), palette().window());
+    // A figure goes on a page: white around it, as the page is.
+    p.fillRect(rect(), figure_ ? QBrush(Qt::white) : palette().window());
     const QRect plot = PlotRect();
     const Frame& frame = CurrentFrame();
     for (const LaneScale& scale : frame.scales) {

@@ -40,7 +40,8 @@ std::vector<ProblemRow> ProblemRows(const RunSurvey& s) {
     for (const FailedPicture& f : s.failedPictures)
         rows.push_back({{f.field, f.field}, "picture refused", f.message});
     for (const std::int32_t f : s.rowsOutOfRangeFields)
-        rows.push_back({{f, f}, "row count out of range", "shown by the playback, not decoded further"});
+        rows.push_back(
+            {{f, f}, "row count out of range", "shown by the playback, not decoded further"});
     for (const NumberRange& r : s.recordGaps)
         rows.push_back({r, "no record", {}});
     for (const NumberRange& r : s.withoutPicture)
@@ -61,7 +62,7 @@ std::string FieldsText(NumberRange r) {
 // A field's picture drawn as --picture draws it, small pictures doubled.
 ReportPicture DrawnPicture(const std::string& run, std::int32_t field, std::string problem,
                            const PictureCalibration& calibration) {
-    ReportPicture out{field, std::move(problem), {}, {}};
+    ReportPicture out{field, std::move(problem), {}, {}, {}};
     const std::string name = FormatFieldNumber(field);
     try {
         const QImage picture = LoadPicturePath(run + "/image/" + name + ".bmp");
@@ -70,12 +71,13 @@ ReportPicture DrawnPicture(const std::string& run, std::int32_t field, std::stri
             return out;
         }
         const FieldRows rows = ReadFieldRows(run + "/data/" + name + ".txt");
+        out.rowsProblem = rows.problem.toStdString();
         const int scale = picture.width() <= 200 && picture.height() <= 200 ? 2 : 1;
-        out.drawn = PictureWithRows(picture.width() > 640 || picture.height() > 640
-                                        ? picture.scaled(640, 640, Qt::KeepAspectRatio)
-                                        : picture,
-                                    scale, rows.problem.isEmpty() ? &rows.rows : nullptr,
-                                    calibration);
+        out.drawn =
+            PictureWithRows(picture.width() > 640 || picture.height() > 640
+                                ? picture.scaled(640, 640, Qt::KeepAspectRatio)
+                                : picture,
+                            scale, rows.problem.isEmpty() ? &rows.rows : nullptr, calibration);
     } catch (const Error& e) {
         out.unloaded = e.what();
     }
@@ -106,7 +108,10 @@ std::string TableOf(const std::string& tsv, bool numbers) {
             const std::string cell = line.substr(from, tab - from);
             const char* tag = head ? "th" : first ? "th scope=\"row\"" : "td";
             html += std::string("<") + tag + ">" + HtmlText(cell) + "</" +
-                    (head ? "th" : first ? "th" : "td") + ">";
+                    (head    ? "th"
+                     : first ? "th"
+                             : "td") +
+                    ">";
             if (tab == std::string::npos)
                 break;
             from = tab + 1;
@@ -157,11 +162,11 @@ ReportData GatherReport(const ReportRequest& request, SurveyControl* control) {
                         std::to_string(range.last) + " holds no field");
         const auto ends = data.model->Ends();
         if (!ends || range.last < ends->first || range.first > ends->second)
-            throw Error("fields " + std::to_string(range.first) + " to " +
-                        std::to_string(range.last) + " are outside the run" +
-                        (ends ? "'s " + std::to_string(ends->first) + " to " +
-                                    std::to_string(ends->second)
-                              : std::string()));
+            throw Error(
+                "fields " + std::to_string(range.first) + " to " + std::to_string(range.last) +
+                " are outside the run" +
+                (ends ? "'s " + std::to_string(ends->first) + " to " + std::to_string(ends->second)
+                      : std::string()));
         data.range = range;
         data.stats = RunStatistics(*data.model, range, data.request.values);
     }
@@ -179,12 +184,12 @@ ReportData GatherReport(const ReportRequest& request, SurveyControl* control) {
         data.differences = RunDifferences(*data.model, *data.comparison, data.offset);
         if (data.range) {
             const auto moved = [&data](std::int32_t f) {
-                return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                    std::int64_t{f} - data.offset, INT32_MIN, INT32_MAX));
+                return static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(std::int64_t{f} - data.offset, INT32_MIN, INT32_MAX));
             };
-            data.theirs = RunStatistics(*data.comparison,
-                                        {moved(data.range->first), moved(data.range->last)},
-                                        data.request.values);
+            data.theirs =
+                RunStatistics(*data.comparison, {moved(data.range->first), moved(data.range->last)},
+                              data.request.values);
         }
     }
     // The first problem fields in the range that have a picture to look at.
@@ -216,8 +221,8 @@ std::string ReportHtml(const ReportData& data) {
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         HtmlText(Utf8("运行报告 · ").toStdString() + data.runName) + "</title>\n<style>" + kStyle +
         "</style>\n</head>\n<body>\n";
-    html += "<h1>运行报告 " + name + "</h1>\n<p class=\"meta\">" +
-            HtmlText(data.survey.folder) + (data.range ? " · 第 " + FieldsText(*data.range) + " 场" : "") +
+    html += "<h1>运行报告 " + name + "</h1>\n<p class=\"meta\">" + HtmlName(data.survey.folder) +
+            (data.range ? " · 第 " + FieldsText(*data.range) + " 场" : "") +
             " · smartcar-records " SMARTCAR_VERSION "</p>\n";
 
     html += "<h2 id=\"survey\">概况 Survey</h2>\n<pre>" +
@@ -275,8 +280,9 @@ std::string ReportHtml(const ReportData& data) {
     }
 
     if (!data.pictures.empty()) {
-        html += "<h2 id=\"pictures\">图像 Pictures</h2>\n<p>The first problem fields with a "
-                "picture, the record's rows drawn over it.</p>\n<div class=\"pictures\">\n";
+        html +=
+            "<h2 id=\"pictures\">图像 Pictures</h2>\n<p>The first problem fields with a "
+            "picture, the record's rows drawn over it.</p>\n<div class=\"pictures\">\n";
         for (const ReportPicture& p : data.pictures) {
             html += "<figure>";
             if (p.drawn.isNull())
@@ -288,6 +294,9 @@ std::string ReportHtml(const ReportData& data) {
                         std::to_string(p.drawn.height()) + "\" src=\"data:image/png;base64," +
                         Base64Png(p.drawn) + "\">";
             html += "<figcaption>第 " + std::to_string(p.field) + " 场 · " + HtmlText(p.problem) +
+                    (p.rowsProblem.empty() || p.drawn.isNull()
+                         ? std::string()
+                         : "; rows not drawn: " + HtmlText(TerminalSafe(p.rowsProblem))) +
                     "</figcaption></figure>\n";
         }
         html += "</div>\n";
@@ -297,10 +306,9 @@ std::string ReportHtml(const ReportData& data) {
         html += "<h2 id=\"comparison\">对比 Comparison</h2>\n<p>" + name + " against " +
                 HtmlName(data.compareName) + ", its field g beside this run's g + " +
                 std::to_string(data.offset) + ".</p>\n";
-        const auto here =
-            data.range ? DifferencesIn(data.differences, data.range->first,
-                                       std::int64_t{data.range->last} + 1)
-                       : std::span<const FieldDifference>(data.differences);
+        const auto here = data.range ? DifferencesIn(data.differences, data.range->first,
+                                                     std::int64_t{data.range->last} + 1)
+                                     : std::span<const FieldDifference>(data.differences);
         html += "<p>" + HtmlText(DifferencesSummary(here).toStdString()) + "</p>\n";
         if (!here.empty()) {
             html += "<table><tr><th>field</th><th>differs in</th></tr>\n";

@@ -33,6 +33,7 @@ struct ReportPicture {
     std::string problem;  // what is wrong with the field
     QImage drawn;         // none when it could not be loaded
     std::string unloaded;
+    std::string rowsProblem;  // why its rows are not drawn over it
 };
 
 // Everything a report holds but its plots, gathered without a window (off its thread):
