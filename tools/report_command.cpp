@@ -64,6 +64,8 @@ int ReportCommand(const std::vector<std::string>& args) {
             }
         } else if (a == "--compare") {
             request.compare = args[++k];
+            if (request.compare.empty())
+                return Refused("--compare needs a RUN_FOLDER");
         } else if (a == "--output") {
             output = args[++k];
         } else if (a.starts_with("--")) {
@@ -92,8 +94,7 @@ int ReportCommand(const std::vector<std::string>& args) {
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     try {
-        // Nothing of the run is written over.
-        CheckExportOutput(LocateRun(request.run).path, output, true);
+        CheckReportOutput(request, output);
         const ReportData data = GatherReport(request);
         const std::string html = ReportHtml(data);
         WriteWholeFile(output, html);

@@ -30,6 +30,17 @@ QFont FaceOf(const QFont& font) {
     return face;
 }
 
+// Text as an XML file may hold it: markup escaped, the characters XML allows no file to
+// hold (controls but the line end and the tab) as U+FFFD.
+QString XmlText(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0xfffe || u == 0xffff)
+            c = QChar::ReplacementCharacter;
+    }
+    return text.toHtmlEscaped();
+}
+
 QString Written(const QString& path, const QByteArray& bytes) {
     try {
         WriteWholeFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
@@ -56,8 +67,8 @@ QByteArray SvgBytes(QSize size, const QString& title, const QString& description
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(DotsPerInch(size));
     // Written into the file as they are: a run named "a&b" would leave it unreadable.
-    svg.setTitle(title.toHtmlEscaped());
-    svg.setDescription(description.toHtmlEscaped());
+    svg.setTitle(XmlText(title));
+    svg.setDescription(XmlText(description));
     {
         QPainter p(&svg);
         p.setFont(FaceOf(font));

@@ -13,6 +13,7 @@
 #include "overview/strip_differences.h"
 #include "overview/value_plot.h"
 #include "records/error.h"
+#include "records/output_file.h"
 #include "records/record_file.h"
 #include "records/text_escapes.h"
 #include "runs/run_alignment.h"
@@ -54,6 +55,13 @@ std::vector<ProblemRow> ProblemRows(const RunSurvey& s) {
     return rows;
 }
 
+// "g + 5", "g − 5", "g".
+std::string Beside(std::int64_t offset) {
+    return offset == 0  ? std::string("g")
+           : offset > 0 ? "g + " + std::to_string(offset)
+                        : "g − " + std::to_string(-offset);
+}
+
 std::string FieldsText(NumberRange r) {
     return r.first == r.last ? std::to_string(r.first)
                              : std::to_string(r.first) + " – " + std::to_string(r.last);
@@ -61,7 +69,7 @@ std::string FieldsText(NumberRange r) {
 
 // A field's picture drawn as --picture draws it, small pictures doubled.
 ReportPicture DrawnPicture(const std::string& run, std::int32_t field, std::string problem,
-                           const PictureCalibration& calibration) {
+                           const PictureCalibration& calibration, bool recorded) {
     ReportPicture out{field, std::move(problem), {}, {}, {}};
     const std::string name = FormatFieldNumber(field);
     try {
@@ -70,7 +78,9 @@ ReportPicture DrawnPicture(const std::string& run, std::int32_t field, std::stri
             out.unloaded = "the picture is empty";
             return out;
         }
-        const FieldRows rows = ReadFieldRows(run + "/data/" + name + ".txt");
+        // A field without a record has no rows to draw, and nothing to say of them.
+        const FieldRows rows =
+            recorded ? ReadFieldRows(run + "/data/" + name + ".txt") : FieldRows{};
         out.rowsProblem = rows.problem.toStdString();
         const int scale = picture.width() <= 200 && picture.height() <= 200 ? 2 : 1;
         out.drawn =
@@ -136,6 +146,13 @@ figcaption{font-size:.85em;max-width:24em} .missing{color:#a00}
 
 }  // namespace
 
+void CheckReportOutput(const ReportRequest& request, const std::string& output) {
+    // Nothing of either run is written over.
+    CheckExportOutput(LocateRun(request.run).path, output, true);
+    if (!request.compare.empty())
+        CheckExportOutput(LocateRun(request.compare).path, output, true);
+}
+
 ReportData GatherReport(const ReportRequest& request, SurveyControl* control) {
     ReportData data;
     data.request = request;
@@ -180,7 +197,8 @@ ReportData GatherReport(const ReportRequest& request, SurveyControl* control) {
         if (SurveyRun(other.path, control, data.comparison.get()).cancelled)
             throw Error("the report was cancelled");
         // Lined up as the window lines a comparison up when it opens.
-        data.offset = AlignedOffset(*data.model, *data.comparison).value_or(0);
+        data.offset = request.offset ? *request.offset
+                                     : AlignedOffset(*data.model, *data.comparison).value_or(0);
         data.differences = RunDifferences(*data.model, *data.comparison, data.offset);
         if (data.range) {
             const auto moved = [&data](std::int32_t f) {
@@ -198,15 +216,22 @@ ReportData GatherReport(const ReportRequest& request, SurveyControl* control) {
     for (const ProblemRow& row : ProblemRows(data.survey)) {
         if (data.pictures.size() == kReportPictures)
             break;
-        const std::int32_t f = row.fields.first;
-        if (data.range && (f < data.range->first || f > data.range->last))
+        // The row's first field in the range; one field's picture once, whatever is wrong.
+        if (data.range &&
+            (row.fields.last < data.range->first || row.fields.first > data.range->last))
             continue;
+        const std::int32_t f =
+            data.range ? std::max(row.fields.first, data.range->first) : row.fields.first;
+        const auto shown = [f](const ReportPicture& p) { return p.field == f; };
         if (!std::binary_search(data.survey.pictures.begin(), data.survey.pictures.end(), f) ||
-            row.what == "no record")
+            row.what == "no record" ||
+            std::any_of(data.pictures.begin(), data.pictures.end(), shown))
             continue;
         if (control != nullptr && control->cancel)
             throw Error("the report was cancelled");
-        data.pictures.push_back(DrawnPicture(run, f, row.what, calibration));
+        const bool recorded =
+            std::binary_search(data.survey.records.begin(), data.survey.records.end(), f);
+        data.pictures.push_back(DrawnPicture(run, f, row.what, calibration, recorded));
     }
     return data;
 }
@@ -221,7 +246,8 @@ std::string ReportHtml(const ReportData& data) {
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         HtmlText(Utf8("运行报告 · ").toStdString() + data.runName) + "</title>\n<style>" + kStyle +
         "</style>\n</head>\n<body>\n";
-    html += "<h1>运行报告 " + name + "</h1>\n<p class=\"meta\">" + HtmlName(data.survey.folder) +
+    html += "<h1>运行报告 " + name + "</h1>\n<p class=\"meta\">" +
+            HtmlName(TerminalSafe(data.survey.folder)) +
             (data.range ? " · 第 " + FieldsText(*data.range) + " 场" : "") +
             " · smartcar-records " SMARTCAR_VERSION "</p>\n";
 
@@ -254,8 +280,8 @@ std::string ReportHtml(const ReportData& data) {
         html += "<p>fields " + std::to_string(data.range->first) + " .. " +
                 std::to_string(data.range->last) +
                 (data.comparison ? " · the rows marked （对比） are " + HtmlName(data.compareName) +
-                                       "'s, its field g beside this run's g + " +
-                                       std::to_string(data.offset) + "; 差 = this run − that one"
+                                       "'s, its field g beside this run's " + Beside(data.offset) +
+                                       "; 差 = this run − that one"
                                  : std::string()) +
                 "</p>\n" + TableOf(StatsText(data.stats, *data.range, true, data.theirs), true);
 
@@ -304,8 +330,8 @@ std::string ReportHtml(const ReportData& data) {
 
     if (data.comparison != nullptr) {
         html += "<h2 id=\"comparison\">对比 Comparison</h2>\n<p>" + name + " against " +
-                HtmlName(data.compareName) + ", its field g beside this run's g + " +
-                std::to_string(data.offset) + ".</p>\n";
+                HtmlName(data.compareName) + ", its field g beside this run's " +
+                Beside(data.offset) + ".</p>\n";
         const auto here = data.range ? DifferencesIn(data.differences, data.range->first,
                                                      std::int64_t{data.range->last} + 1)
                                      : std::span<const FieldDifference>(data.differences);

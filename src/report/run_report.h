@@ -19,12 +19,14 @@ namespace smartcar {
 
 // What a report is asked for: the run (a folder holding a run), the fields (none: the
 // records' first and last), the values (none: the standard ones) and a second run to
-// compare it with (a replay's output, say).
+// compare it with (a replay's output, say), its field g beside the run's g + offset (none:
+// lined up as a comparison opened in the window is).
 struct ReportRequest {
     std::string run;
     std::optional<std::int32_t> from, to;
     std::vector<RunValue> values;
     std::string compare;
+    std::optional<std::int64_t> offset;
 };
 
 // A problem field's picture as the report shows it: drawn with its rows, or why not.
@@ -56,6 +58,10 @@ struct ReportData {
 // How many problems the table lists and how many problem fields' pictures are shown.
 constexpr std::size_t kReportProblems = 1000;
 constexpr std::size_t kReportPictures = 12;
+
+// Throws Error when `output` would write over a file of the run or of the comparison
+// (in their data/ or image/).
+void CheckReportOutput(const ReportRequest& request, const std::string& output);
 
 // Surveys the run (and the comparison), takes the statistics and draws the problem fields'
 // pictures. Throws Error with the reason when a run cannot be read or the range holds none

@@ -140,11 +140,19 @@ void RunSession::SetComparisonOffset(std::int64_t offset) {
 
 QString RunName(const QString& folder) {
     const QFileInfo run(QDir::cleanPath(folder));
-    const QString name = run.fileName();
-    if (name.compare(QStringLiteral("d"), Qt::CaseInsensitive) != 0)
-        return name;
-    const QString above = run.dir().dirName();
-    return above.isEmpty() || above == QStringLiteral(".") ? name : above;
+    QString name = run.fileName();
+    if (name.compare(QStringLiteral("d"), Qt::CaseInsensitive) == 0) {
+        const QString above = run.dir().dirName();
+        if (!above.isEmpty() && above != QStringLiteral("."))
+            name = above;
+    }
+    // A control character in a folder's name is shown as what it is: not a character to
+    // draw, nor one an SVG file may hold.
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control || c.unicode() == 0xfffe || c.unicode() == 0xffff)
+            c = QChar::ReplacementCharacter;
+    }
+    return name;
 }
 
 }  // namespace smartcar

@@ -208,6 +208,40 @@ TEST_F(OpenRun, ADriveRootOpensTheRunInItsDFolderAndSaysSo) {
     EXPECT_EQ(form.findChild<QMessageBox*>(QStringLiteral("RefusedRun")), nullptr);
 }
 
+// 生成报告 reports what the window shows: the range chosen, the plots' values and the
+// comparison at the offset the window has, made off the window's thread; a file of either
+// run is never written over.
+TEST_F(OpenRun, TheReportIsOfTheRangeValuesAndComparisonShown) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    form.OpenComparisonRun(second);
+    QSignalSpy compared(form.Session, &RunSession::ComparisonChanged);
+    ASSERT_TRUE(compared.wait(10000));
+    form.Session->SetComparisonOffset(-95);
+    form.Panels->Add({RunValue{RunValue::Kind::P}});
+    form.View->SetSelection(10, 20);
+    const QString path = QString::fromStdString((dir.Path() / "report.html").string());
+    QSignalSpy finished(form.Reports, &ReportJob::Finished);
+    form.MakeReportTo(path);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.front().at(1).toString(), QString()) << "no error";
+    std::ifstream written(path.toStdString(), std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_NE(html.find("fields 10 .. 20"), std::string::npos);
+    EXPECT_NE(html.find("beside this run's g − 95"), std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">speed（对比）</th>"), std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">p</th>"), std::string::npos) << "the added plot's";
+    EXPECT_EQ(html.find("<th scope=\"row\">row_count</th>"), std::string::npos)
+        << "no value the plots do not show";
+
+    const QString record = second + QStringLiteral("/data/0105.txt");
+    const std::string before = MemoTextOfFile(record);
+    form.MakeReportTo(record);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.back().at(1).toString().isEmpty());
+    EXPECT_EQ(MemoTextOfFile(record), before);
+}
+
 TEST_F(OpenRun, TheRunExportsToCsvInTheBackground) {
     form.OpenRun(first);
     const QString path = QString::fromStdString((dir.Path() / "first.csv").string());

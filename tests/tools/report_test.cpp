@@ -26,9 +26,13 @@ std::string Read(const std::string& path) {
 }
 
 std::string Unescaped(std::string text) {
-    for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "},
-             {"&amp;", "&"}}) {
+    for (const auto& [entity, c] :
+         std::vector<std::pair<std::string, std::string>>{{"&lt;", "<"},
+                                                          {"&gt;", ">"},
+                                                          {"&quot;", "\""},
+                                                          {"&#39;", "'"},
+                                                          {"&nbsp;", " "},
+                                                          {"&amp;", "&"}}) {
         for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
             text.replace(at, entity.size(), c);
     }
@@ -47,8 +51,8 @@ std::vector<std::vector<std::string>> TableAfter(const std::string& html,
     const std::string table = html.substr(start, end - start);
     static const std::regex row("<tr>([\\s\\S]*?)</tr>");
     static const std::regex cell("<t[hd][^>]*>([\\s\\S]*?)</t[hd]>");
-    for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator();
-         ++r) {
+    for (auto r = std::sregex_iterator(table.begin(), table.end(), row);
+         r != std::sregex_iterator(); ++r) {
         const std::string inside = (*r)[1];
         std::vector<std::string> cells;
         for (auto c = std::sregex_iterator(inside.begin(), inside.end(), cell);
@@ -102,12 +106,12 @@ TEST(Report, TheBrowsersPageHoldsWhatSurveyAndStatsPrint) {
     ASSERT_NE(page.find("<h2 id=\"survey\">"), std::string::npos) << page.substr(0, 400);
 
     const std::size_t pre = page.find("<pre>", page.find("id=\"survey\""));
-    const std::string survey =
-        Unescaped(page.substr(pre + 5, page.find("</pre>", pre) - pre - 5));
+    const std::string survey = Unescaped(page.substr(pre + 5, page.find("</pre>", pre) - pre - 5));
     EXPECT_EQ(survey, RunCommand(kTool + " survey " + run).output);
 
     const auto stats = TableAfter(page, "id=\"stats\"");
-    const std::string printed = RunCommand(kTool + " stats " + run + " --from 1000 --to 2500").output;
+    const std::string printed =
+        RunCommand(kTool + " stats " + run + " --from 1000 --to 2500").output;
     std::vector<std::vector<std::string>> expected;
     std::istringstream lines(printed);
     std::string line;
@@ -159,16 +163,21 @@ TEST(Report, BadInputIsRefusedOrSaidAndNamesAreEscaped) {
              {ok + " --from 9 --to 3", "the range 9 .. 3 holds no field"},
              {root + "/none", "not a folder"},
              {ok + " --compare " + root + "/none", "--compare"},
+             {ok + " --compare ''", "--compare needs a RUN_FOLDER"},
          }) {
         const auto r = RunCommand(kTool + " report " + c.arguments + " --output " + out + " 2>&1");
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
         EXPECT_NE(r.output.find(c.error), std::string::npos) << c.arguments << ": " << r.output;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
     }
-    for (const std::string& bad : {root + "/no/such/folder/r.html", ok + "/data/r.html"}) {
-        const auto r = RunCommand(kTool + " report " + ok + " --output " + bad + " 2>&1");
+    // Nothing of either run is written over.
+    dir.Write("other/data/0001.txt", "  50   0    1" + std::string(245, ' ') + "   1   2   3\r\n");
+    for (const std::string& bad :
+         {root + "/no/such/folder/r.html", ok + "/data/r.html", root + "/other/data/0001.txt"}) {
+        const auto r = RunCommand(kTool + " report " + ok + " --compare " + root +
+                                  "/other --output " + bad + " 2>&1");
         EXPECT_EQ(r.exitCode, 2) << bad;
-        EXPECT_FALSE(std::filesystem::exists(bad));
+        EXPECT_TRUE(!std::filesystem::exists(bad) || Read(bad).rfind("  50", 0) == 0) << bad;
     }
 
     // A name that holds markup and a right-to-left mark is text, isolated.
@@ -178,6 +187,11 @@ TEST(Report, BadInputIsRefusedOrSaidAndNamesAreEscaped) {
     const std::string named = Read(out);
     EXPECT_EQ(named.find("<b>run"), std::string::npos);
     EXPECT_NE(named.find("<bdi>&lt;b&gt;run\u200F&amp;x</bdi>"), std::string::npos);
+
+    // A control character in a name is not written into the file's markup or figures.
+    std::filesystem::rename(root + "/" + odd, root + "/ctl\x01x");
+    ASSERT_EQ(RunCommand(kTool + " report \"" + root + "/ctl\x01x\" --output " + out).exitCode, 0);
+    EXPECT_EQ(Read(out).find('\x01'), std::string::npos);
 
     // No record: the survey says so, and there is nothing to take statistics of.
     dir.Write("empty/image/0001.bmp", "BM not a picture");

@@ -38,6 +38,7 @@ TForm1::TForm1(const QString& applicationTitle, QWidget* parent) : QMainWindow(p
     Session = new RunSession(this);
     Survey = Session->Surveying();
     Export = new ExportJob(this);
+    Reports = new ReportJob(this);
     connect(Session, &RunSession::SurveyProgress, this, [this](qulonglong done, qulonglong total) {
         ShowRunStatus(Utf8("概况 %1/%2…").arg(done).arg(total));
     });

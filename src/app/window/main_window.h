@@ -46,6 +46,7 @@
 #include "playback/playback_charts.h"
 #include "range_playing.h"
 #include "replay_charts.h"
+#include "report/report_job.h"
 #include "run_status_line.h"
 #include "runs/run_survey.h"
 #include "session/run_session.h"
@@ -95,6 +96,10 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // dialog has asked before an existing file is replaced, and what an export must never
     // replace (the run's own files, devices, folders) is refused with the reason. With a
     // range, the records numbered first .. last.
+    // 生成报告…: the run's report of the range chosen (else the whole run), the plots'
+    // values and the comparison as the window shows it, into a file asked for.
+    void MakeReport();
+    void MakeReportTo(const QString& path);
     void ExportRunTo(const QString& path, ExportFormat format,
                      std::optional<NumberRange> range = {});
     void ExportRunAsCsv(const QString& path) { ExportRunTo(path, ExportFormat::Csv); }
@@ -187,6 +192,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     RunSession* Session;       // the run shown: opened, surveyed, followed, compared
     SurveyJob* Survey;         // the session's
     ExportJob* Export;
+    ReportJob* Reports;
     std::unique_ptr<PictureFollowing> Follow;
     QAction* OpenRunAction;
     QAction* CompareAction;
@@ -201,6 +207,7 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QDockWidget* ProblemsDock;
     QAction* ReloadAction;
     QAction* ExportAction;
+    QAction* ReportAction;
     QAction* QuitAction;
     QAction* ProblemsAction;
     QAction* FollowAction;

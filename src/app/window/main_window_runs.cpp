@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <cstdint>
 
@@ -53,6 +55,7 @@ void TForm1::BuildMenus() {
         if (const auto file = AskExportFile(this, Session->Folder()))
             ExportRunTo(file->first, file->second);
     });
+    ReportAction = file->addAction(Utf8("生成报告(&G)…"), this, [this] { MakeReport(); });
     file->addSeparator();
     file->addAction(Replays->AskAction());
     file->addAction(Replays->AgainAction());
@@ -205,6 +208,68 @@ void TForm1::ExportRunTo(const QString& path, ExportFormat format,
     }
     new ExportProgress(Export, path, statusBar(), this);
     Export->Start(Session->Folder(), format, path, range, Session->Bookmarks().Notes());
+}
+
+void TForm1::MakeReport() {
+    if (Session->IsClosed()) {
+        statusBar()->showMessage(Utf8("未打开运行：没有可生成报告的运行"), 5000);
+        return;
+    }
+    // Beside the run, not in it: the run's folders hold what the car wrote.
+    const QString folder = Session->Folder();
+    const QFileInfo run(QDir::cleanPath(folder));
+    const QString path = QFileDialog::getSaveFileName(
+        this, Utf8("生成报告"), run.dir().filePath(RunName(folder) + Utf8("-报告.html")),
+        Utf8("HTML 文件 (*.html)"));
+    if (!path.isEmpty())
+        MakeReportTo(path);
+}
+
+void TForm1::MakeReportTo(const QString& path) {
+    if (Session->IsClosed())
+        return;
+    ReportRequest request;
+    request.run = Session->Folder().toStdString();
+    if (const auto selection = View->Selection()) {
+        request.from = selection->first;
+        request.to = selection->second;
+    }
+    for (const RunValue& v : Panels->AllValues()) {
+        if (std::find(request.values.begin(), request.values.end(), v) == request.values.end())
+            request.values.push_back(v);
+    }
+    if (Session->ComparisonModel() != nullptr) {
+        request.compare = Session->ComparisonFolder().toStdString();
+        request.offset = Session->ComparisonOffset();
+    }
+    auto* progress =
+        new QProgressDialog(Utf8("正在生成报告 %1…").arg(path), Utf8("取消"), 0, 0, this);
+    progress->setObjectName(QStringLiteral("ReportProgress"));
+    progress->setWindowTitle(Utf8("生成报告"));
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setMinimumDuration(300);
+    connect(progress, &QProgressDialog::canceled, Reports, &ReportJob::Cancel);
+    connect(Reports, &ReportJob::Progress, progress, [progress](qulonglong done, qulonglong total) {
+        progress->setMaximum(static_cast<int>(total));
+        progress->setValue(static_cast<int>(done));
+    });
+    connect(
+        Reports, &ReportJob::Finished, progress,
+        [this, progress](const QString& written, const QString& error) {
+            progress->close();
+            if (error.isEmpty()) {
+                statusBar()->showMessage(Utf8("报告已写到 %1").arg(written), 8000);
+                return;
+            }
+            auto* box = new QMessageBox(QMessageBox::Warning, Utf8("生成报告"), error,
+                                        QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("ReportFailed"));
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        },
+        Qt::SingleShotConnection);
+    Reports->Start(request, path);
 }
 
 void TForm1::ShowProblems() {
