@@ -8,6 +8,9 @@
 //   the playhead moving one field within 2 ms;
 // - a derived value over 1,000,000 fields within 20 ms;
 // - a typed range: the four plots drawn and its statistics within 50 ms.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -222,5 +225,26 @@ void DerivedValue(benchmark::State& state) {
 BENCHMARK(DerivedValue)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A plot of a million fields saved as an SVG figure, three values in lanes, as the plot's
+// menu saves it (a figure copy laid out for a page, drawn as vectors, written whole).
+// Goal: 200 ms and 2 MB; the file's size is the counter.
+void SaveSvg(benchmark::State& state) {
+    const int fields = static_cast<int>(state.range(0));
+    const auto model = smartcar::bench::WalkModel(fields);
+    ValuePlot plot;
+    plot.resize(1600, 480);
+    plot.SetModel(model);
+    plot.SetValues({RunValue{RunValue::Kind::Speed}, RunValue{RunValue::Kind::P},
+                    RunValue{RunValue::Kind::RowCount}});
+    const QString path = QDir::temp().filePath(QStringLiteral("smartcar-plot-bench.svg"));
+    for (auto _ : state) {
+        if (!plot.SaveSvg(path).isEmpty())
+            state.SkipWithError("the SVG was not written");
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+    QFile::remove(path);
+}
+BENCHMARK(SaveSvg)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 SMARTCAR_QT_BENCHMARK_MAIN();

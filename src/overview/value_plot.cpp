@@ -147,6 +147,9 @@ QRect ValuePlot::LegendRect() const {
 
 QFont ValuePlot::TitleFont() const {
     QFont title = font();
+    // By the face's own name, as the rest of a saved figure's text: a reader has none of
+    // our substitutions, and measures the title as we did.
+    title.setFamily(QFontInfo(font()).family());
     title.setBold(true);
     title.setPixelSize(std::max(1, QFontInfo(font()).pixelSize() * 5 / 4));
     return title;
@@ -374,6 +377,9 @@ std::pair<QString, QStringList> ValuePlot::LegendParts() const {
     if (namesOnly || (!hovered_ && (!i || !playheadInView))) {
         for (const RunValue& v : values_)
             parts << QString::fromStdString(v.Name());
+        // A figure says whose the dashed lines are; the screen says it beside the figures.
+        if (figure_ && comparison_ != nullptr && !comparisonName_.isEmpty())
+            parts << Utf8("虚线为对比运行 %1").arg(comparisonName_);
         return {QString(), parts};
     }
     // The comparison's field at the same place: at - offset.
