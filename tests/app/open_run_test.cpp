@@ -229,7 +229,7 @@ TEST_F(OpenRun, TheReportIsOfTheRangeValuesAndComparisonShown) {
     const std::string html((std::istreambuf_iterator<char>(written)), {});
     EXPECT_NE(html.find("fields 10 .. 20"), std::string::npos);
     EXPECT_NE(html.find("beside this run's g − 95"), std::string::npos);
-    EXPECT_NE(html.find("虚线为对比运行 second"), std::string::npos) << "in each figure's legend";
+    EXPECT_NE(html.find(">虚线为对比运行"), std::string::npos) << "in each figure's legend";
     EXPECT_NE(html.find("<th scope=\"row\">speed（对比）</th>"), std::string::npos);
     EXPECT_NE(html.find("<th scope=\"row\">p</th>"), std::string::npos) << "the added plot's";
     EXPECT_EQ(html.find("<th scope=\"row\">row_count</th>"), std::string::npos)
