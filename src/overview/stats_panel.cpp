@@ -459,6 +459,12 @@ void StatsPanel::Show(unsigned generation, NumberRange range, std::int64_t offse
     emit Shown();
 }
 
+QString StatsPanel::Text() const {
+    if (!shownRange_)
+        return {};
+    return QString::fromStdString(StatsText(stats_, *shownRange_, false, theirs_));
+}
+
 QString StatsPanel::Tsv() const {
     // Figures whole, as the command line prints them: the table rounds them for the eye.
     if (!shownRange_)

@@ -52,6 +52,8 @@ class StatsPanel : public QWidget {
     // With a comparison run: how many fields of the range shown differ from it, by value.
     QString DifferencesText() const { return differs_->text(); }
     QString Tsv() const;
+    // The same aligned in columns, as `smartcar-records stats` prints it.
+    QString Text() const;
     // The range the figures shown are of; none before the first are shown.
     std::optional<NumberRange> Range() const { return shownRange_; }
 

@@ -20,16 +20,6 @@ int DotsPerInch(QSize size) {
     return std::max(1, static_cast<int>(std::lround(size.width() / (kPageWidthMm / 25.4))));
 }
 
-// The face the screen draws with, by its own name and at the pixels the layout measured:
-// the file's resolution is not the screen's, and a point is not a pixel there.
-QFont FaceOf(const QFont& font) {
-    QFont face = font;
-    const QFontInfo info(font);
-    face.setFamily(info.family());
-    face.setPixelSize(info.pixelSize());
-    return face;
-}
-
 // Text as an XML file may hold it: markup escaped, the characters XML allows no file to
 // hold (controls but the line end and the tab) as U+FFFD.
 QString XmlText(QString text) {
@@ -52,6 +42,14 @@ QString Written(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+QFont FileFace(const QFont& font) {
+    QFont face = font;
+    const QFontInfo info(font);
+    face.setFamily(info.family());
+    face.setPixelSize(info.pixelSize());
+    return face;
+}
+
 QString WriteSvg(const QString& path, QSize size, const QString& title, const QString& description,
                  const QFont& font, const std::function<void(QPainter&)>& paint) {
     return Written(path, SvgBytes(size, title, description, font, paint));
@@ -71,7 +69,7 @@ QByteArray SvgBytes(QSize size, const QString& title, const QString& description
     svg.setDescription(XmlText(description));
     {
         QPainter p(&svg);
-        p.setFont(FaceOf(font));
+        p.setFont(FileFace(font));
         paint(p);
     }
     // A reader of the file has none of our fonts, nor our substitutions: each face named
@@ -102,7 +100,7 @@ QString WritePdf(const QString& path, QSize size, const QString& title, const QF
             QSizeF(kPageWidthMm, kPageWidthMm * size.height() / std::max(1, size.width())),
             QPageSize::Millimeter));
         QPainter p(&pdf);
-        p.setFont(FaceOf(font));
+        p.setFont(FileFace(font));
         paint(p);
     }
     return Written(path, buffer.data());

@@ -7,6 +7,10 @@
 
 namespace smartcar {
 
+// The face the screen draws `font` with, by its own name and at the pixels a layout
+// measured: what a file's or a printer's text is set in, whatever its resolution.
+QFont FileFace(const QFont& font);
+
 // Writes what `paint` draws as an SVG file `size` across (its text as text, in the face the
 // screen draws with, by its own name), whole under the name or not at all; the reason it
 // could not be written, else an empty text.

@@ -869,6 +869,13 @@ void ValuePlot::Draw(QPainter& p, bool vector) {
     PaintLegend(p, true);
 }
 
+void ValuePlot::DrawFigure(QPainter& p) {
+    p.save();
+    p.setFont(FileFace(font()));
+    Draw(p, true);
+    p.restore();
+}
+
 QImage ValuePlot::DrawnPicture(qreal ratio) {
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);

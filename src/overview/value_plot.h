@@ -123,8 +123,10 @@ class ValuePlot : public QWidget {
     QString DrawnSvg(const QString& path);
     QByteArray DrawnSvgBytes();
     QString DrawnPdf(const QString& path);
-    // This plot, as it is laid out, onto a painter sized as the plot (a printer's page).
+    // This plot, as it is laid out, onto a painter sized as the plot (a printer's page);
+    // DrawFigure sets its text in the faces a file's is.
     void Draw(QPainter& p, bool vector);
+    void DrawFigure(QPainter& p);
 
     // The value axis's ticks for values from low to high over `pixels` rows (the charts'
     // own rule: 1, 2 or 5 times a power of ten, a label's height apart), and the colour of

@@ -243,6 +243,63 @@ TEST_F(OpenRun, TheReportIsOfTheRangeValuesAndComparisonShown) {
     EXPECT_EQ(MemoTextOfFile(record), before);
 }
 
+// 导出 PDF: the title block and the strip and 统计 on the first page, then a page a plot
+// with its axes named, read back from the file by poppler (pdfinfo, pdftotext, pdftoppm);
+// or all on one page.
+TEST_F(OpenRun, TheAnalysisGoesToAPdfAPlotAPageOrAllOnOne) {
+    form.OpenRun(first);
+    WaitForSurvey();
+    form.Panels->Add({RunValue{RunValue::Kind::P}});
+    form.Panels->Docks()[0]->show();
+    form.Panels->Docks()[1]->show();
+    QSignalSpy shown(form.Stats, &StatsPanel::Shown);
+    form.Stats->Refresh();
+    ASSERT_TRUE(shown.wait(5000));
+    const std::string pdf = (dir.Path() / "analysis.pdf").string();
+    ASSERT_EQ(form.ExportAnalysisPdfTo(QString::fromStdString(pdf), PrintLayout::PlotPerPage),
+              QString());
+    const auto run = [](const std::string& command) {
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t got; pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, got);
+        if (pipe)
+            ::pclose(pipe);
+        return out;
+    };
+    const auto pages = [&] {
+        const std::string info = run("pdfinfo " + pdf);
+        const std::size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    };
+    EXPECT_EQ(pages(), 3) << "the strip and 统计, then a page a plot";
+    const std::string text = run("pdftotext -layout " + pdf + " -");
+    // (pdftotext reads "fi" as its ligature)
+    EXPECT_NE(text.find("rst · 第 1 – 30 场"), std::string::npos) << text;
+    EXPECT_NE(text.find("value"), std::string::npos) << "统计's figures: " << text;
+    EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 2);
+    const std::string third = run("pdftotext -f 3 -l 3 " + pdf + " -");
+    EXPECT_NE(third.find("场"), std::string::npos) << third;
+    EXPECT_NE(third.find("p"), std::string::npos) << third;
+    run("pdftoppm -r 40 -f 1 -l 1 -png " + pdf + " " + (dir.Path() / "page").string());
+    const QImage page(QString::fromStdString((dir.Path() / "page-1.png").string()));
+    ASSERT_FALSE(page.isNull());
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 100) << "the page is drawn on";
+
+    ASSERT_EQ(form.ExportAnalysisPdfTo(QString::fromStdString(pdf), PrintLayout::AllOnOne),
+              QString());
+    EXPECT_EQ(pages(), 1);
+    // Never into the run's own folders.
+    const QString intoRun = first + QStringLiteral("/data/0001.pdf");
+    EXPECT_FALSE(form.ExportAnalysisPdfTo(intoRun, PrintLayout::AllOnOne).isEmpty());
+    EXPECT_FALSE(QFile::exists(intoRun));
+}
+
 TEST_F(OpenRun, TheRunExportsToCsvInTheBackground) {
     form.OpenRun(first);
     const QString path = QString::fromStdString((dir.Path() / "first.csv").string());

@@ -17,6 +17,7 @@
 
 #include "app/jobs/export_job.h"
 #include "app/panels/algorithm_replay.h"
+#include "app/panels/analysis_print.h"
 #include "app/panels/comparison_run.h"
 #include "app/panels/error_report.h"
 #include "app/panels/picture_dock.h"
@@ -100,6 +101,12 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     // values and the comparison as the window shows it, into a file asked for.
     void MakeReport();
     void MakeReportTo(const QString& path);
+    // 打印… and 导出 PDF…: the 分析 page's strip, 统计 and plots on paper, each plot on a
+    // page of its own or all on one; the PDF written whole or not at all (the reason, else
+    // an empty text).
+    void PrintAnalysis();
+    void ExportAnalysisPdf();
+    QString ExportAnalysisPdfTo(const QString& path, PrintLayout layout);
     void ExportRunTo(const QString& path, ExportFormat format,
                      std::optional<NumberRange> range = {});
     void ExportRunAsCsv(const QString& path) { ExportRunTo(path, ExportFormat::Csv); }
@@ -208,6 +215,8 @@ class TForm1 : public QMainWindow, public PlaybackControls, public ImageControls
     QAction* ReloadAction;
     QAction* ExportAction;
     QAction* ReportAction;
+    QAction* PrintAction;
+    QAction* PdfAction;
     QAction* QuitAction;
     QAction* ProblemsAction;
     QAction* FollowAction;

@@ -3,13 +3,20 @@
 // controls do; a user who never opens another run sees the window as designed.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <cstdint>
 
 #include "app/panels/about_box.h"
@@ -20,6 +27,8 @@
 #include "controls/utf8.h"
 #include "main_window.h"
 #include "records/drive_path.h"
+#include "records/error.h"
+#include "records/output_file.h"
 #include "records/record_file.h"
 #include "run_opening.h"
 #include "run_status_line.h"
@@ -56,6 +65,9 @@ void TForm1::BuildMenus() {
             ExportRunTo(file->first, file->second);
     });
     ReportAction = file->addAction(Utf8("生成报告(&G)…"), this, [this] { MakeReport(); });
+    PdfAction = file->addAction(Utf8("导出 PDF(&D)…"), this, [this] { ExportAnalysisPdf(); });
+    PrintAction = file->addAction(Utf8("打印(&P)…"), this, [this] { PrintAnalysis(); });
+    PrintAction->setShortcut(QKeySequence::Print);
     file->addSeparator();
     file->addAction(Replays->AskAction());
     file->addAction(Replays->AgainAction());
@@ -270,6 +282,106 @@ void TForm1::MakeReportTo(const QString& path) {
         },
         Qt::SingleShotConnection);
     Reports->Start(request, path);
+}
+
+namespace {
+
+// What of the 分析 page goes on paper: the plots shown (all, when none is), the strip and
+// 统计's figures, under the title a saved figure has.
+PrintedAnalysis OnPaper(const PlotPanels& panels, RunStrip* strip, const StatsPanel& stats) {
+    PrintedAnalysis what;
+    for (std::size_t k = 0; k < panels.Plots().size(); ++k) {
+        if (panels.Docks()[k]->isVisible())
+            what.plots.push_back(panels.Plots()[k]);
+    }
+    if (what.plots.empty())
+        what.plots = panels.Plots();
+    what.title = panels.Plots().front()->FigureTitle();
+    what.strip = strip;
+    what.statsText = stats.Text();
+    return what;
+}
+
+}  // namespace
+
+QString TForm1::ExportAnalysisPdfTo(const QString& path, PrintLayout layout) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(Panels->Plots().front()->FigureTitle());
+        pdf.setCreator(QStringLiteral("smartcar-replay"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        smartcar::PrintAnalysis(pdf, OnPaper(*Panels, Strip, *Stats), layout);
+    }
+    try {
+        // Never into the run's own folders, as every file the window writes.
+        CheckExportOutput(Session->Folder().toStdString(), path.toStdString(), true);
+        WriteWholeFile(path.toStdString(),
+                       std::string_view(buffer.data().constData(), buffer.data().size()));
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+void TForm1::ExportAnalysisPdf() {
+    if (Session->IsClosed()) {
+        statusBar()->showMessage(Utf8("未打开运行：没有可导出的分析"), 5000);
+        return;
+    }
+    const QString folder = Session->Folder();
+    const QString path = QFileDialog::getSaveFileName(
+        this, Utf8("导出 PDF"),
+        QFileInfo(QDir::cleanPath(folder)).dir().filePath(RunName(folder) + Utf8("-分析.pdf")),
+        Utf8("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    bool ok = false;
+    const QStringList layouts{Utf8("每页一个曲线"), Utf8("全部在一页")};
+    const QString chosen =
+        QInputDialog::getItem(this, Utf8("导出 PDF"), Utf8("版式："), layouts, 0, false, &ok);
+    if (!ok)
+        return;
+    const QString error = ExportAnalysisPdfTo(
+        path, chosen == layouts[1] ? PrintLayout::AllOnOne : PrintLayout::PlotPerPage);
+    if (error.isEmpty()) {
+        statusBar()->showMessage(Utf8("已导出到 %1").arg(path), 8000);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, Utf8("导出 PDF"),
+                    Utf8("无法保存到 %1：%2").arg(path, error), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TForm1::PrintAnalysis() {
+    if (Session->IsClosed()) {
+        statusBar()->showMessage(Utf8("未打开运行：没有可打印的分析"), 5000);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(Utf8("打印分析"));
+    // The layout as a tab of the printer's own dialog.
+    auto* tab = new QWidget;
+    tab->setWindowTitle(Utf8("版式"));
+    auto* perPage = new QRadioButton(Utf8("每页一个曲线"), tab);
+    auto* allOnOne = new QRadioButton(Utf8("全部在一页"), tab);
+    perPage->setAccessibleName(perPage->text());
+    allOnOne->setAccessibleName(allOnOne->text());
+    perPage->setChecked(true);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(perPage);
+    layout->addWidget(allOnOne);
+    layout->addStretch();
+    dialog.setOptionTabs({tab});
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    smartcar::PrintAnalysis(
+        printer, OnPaper(*Panels, Strip, *Stats),
+        allOnOne->isChecked() ? PrintLayout::AllOnOne : PrintLayout::PlotPerPage);
 }
 
 void TForm1::ShowProblems() {
