@@ -36,6 +36,19 @@ namespace {
 constexpr int kLeft = 58;
 constexpr int kLegend = 34;  // two lines: the values, then the cursors
 
+// A line drawn so far, then emptied: a point alone between gaps is a dot, since a line of
+// one point shows nothing.
+void DrawLineOrDot(QPainter& p, QPolygonF& line) {
+    if (line.size() == 1) {
+        p.setBrush(p.pen().color());
+        p.drawEllipse(line.front(), 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+    } else if (line.size() > 1) {
+        p.drawPolyline(line);
+    }
+    line.clear();
+}
+
 std::int32_t ClampField(double f) {
     return static_cast<std::int32_t>(std::clamp(f, -2147483648.0, 2147483647.0));
 }
@@ -775,17 +788,7 @@ void ValuePlot::PaintFieldByField(QPainter& p, const RunModel& model, const Valu
     const double per = plot.width() / (viewTo - viewFrom);
     const double span = high - low;
     QPolygonF line;
-    // A field alone between gaps is a dot: a line of one point shows nothing.
-    const auto flush = [&p, &line] {
-        if (line.size() == 1) {
-            p.setBrush(p.pen().color());
-            p.drawEllipse(line.front(), 1.5, 1.5);
-            p.setBrush(Qt::NoBrush);
-        } else if (line.size() > 1) {
-            p.drawPolyline(line);
-        }
-        line.clear();
-    };
+    const auto flush = [&p, &line] { DrawLineOrDot(p, line); };
     std::int64_t before = std::numeric_limits<std::int64_t>::min();
     for (std::size_t i = first; i < end; ++i) {
         const auto value = ranges.At(i);
@@ -812,16 +815,7 @@ void ValuePlot::PaintColumnExtents(QPainter& p,
         return lane.bottom() - 1 - (value - low) / (high - low) * (lane.height() - 3);
     };
     QPolygonF line;
-    const auto flush = [&p, &line] {
-        if (line.size() == 1) {
-            p.setBrush(p.pen().color());
-            p.drawEllipse(line.front(), 1.5, 1.5);
-            p.setBrush(Qt::NoBrush);
-        } else if (line.size() > 1) {
-            p.drawPolyline(line);
-        }
-        line.clear();
-    };
+    const auto flush = [&p, &line] { DrawLineOrDot(p, line); };
     int endColumn = -2;  // the column the line last ended in with a value
     for (std::size_t c = 0; c < spans.size() && c < extents.size(); ++c) {
         const auto& e = extents[c];

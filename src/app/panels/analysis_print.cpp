@@ -42,13 +42,12 @@ Block TitleBlock(const QString& title, const QFont& base) {
 
 Block StripBlock(RunStrip* strip) {
     const QImage picture = strip->Picture(2);
-    const int height = picture.isNull() || picture.width() == 0
-                           ? 0
-                           : static_cast<int>(static_cast<qint64>(kWidth) *
-                                              picture.height() / picture.width());
-    return {height + 8, [picture, height](QPainter& p) {
-                p.drawImage(QRect(0, 0, kWidth, height), picture);
-            }};
+    const int height =
+        picture.isNull() || picture.width() == 0
+            ? 0
+            : static_cast<int>(static_cast<qint64>(kWidth) * picture.height() / picture.width());
+    return {height + 8,
+            [picture, height](QPainter& p) { p.drawImage(QRect(0, 0, kWidth, height), picture); }};
 }
 
 Block StatsBlock(const QString& text, const QFont& base) {
