@@ -286,8 +286,8 @@ void TForm1::MakeReportTo(const QString& path) {
 
 namespace {
 
-// What of the 分析 page goes on paper: the plots shown (all, when none is), the strip and
-// 统计's figures, under the title a saved figure has.
+// What of the 分析 page goes on paper: the plots shown (all, when none is), the strip where
+// it is shown and 统计's figures where it has some, under the title a saved figure has.
 PrintedAnalysis OnPaper(const PlotPanels& panels, RunStrip* strip, const StatsPanel& stats) {
     PrintedAnalysis what;
     for (std::size_t k = 0; k < panels.Plots().size(); ++k) {
@@ -297,7 +297,8 @@ PrintedAnalysis OnPaper(const PlotPanels& panels, RunStrip* strip, const StatsPa
     if (what.plots.empty())
         what.plots = panels.Plots();
     what.title = panels.Plots().front()->FigureTitle();
-    what.strip = strip;
+    // The strip as it is on screen, or not at all: hidden, it keeps a size of no use.
+    what.strip = strip->isVisible() ? strip : nullptr;
     what.statsText = stats.Text();
     return what;
 }
