@@ -116,8 +116,14 @@ TEST(SmartcarRecords, WatchPrintsEachRecordAsItLands) {
     const std::string run = dir.Path().string() + "/run";
     CommandResult watched;
     std::thread watching([&] {
-        watched = RunCommand("timeout --preserve-status -s INT 3 " + kTool + " watch " + run +
-                             " --jsonl");
+        // Under LeakSanitizer the watcher's exit-time leak check once stopped the world
+        // while its thread was ending and never came back: this child is not leak-checked
+        // (the watcher's code is, in the runs tests), and one that hangs anyway is killed
+        // ten seconds after its interrupt, failing here rather than holding the suite.
+        watched = RunCommand(
+            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" "
+            "timeout --preserve-status -k 10 -s INT 3 " +
+            kTool + " watch " + run + " --jsonl");
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     std::string faster = GoodLine();
